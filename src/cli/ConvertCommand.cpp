@@ -1,0 +1,200 @@
+#include "cli/ConvertCommand.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+
+#include "core/ConversionRun.h"
+#include "core/PageReader.h"
+#include "engine/BuiltinEngine.h"
+#include "platform/Error.h"
+#include "platform/EventQueue.h"
+#include "platform/Path.h"
+
+namespace quorvel {
+namespace {
+
+struct ConvertArguments {
+  std::string folder;
+  RunOptions options;
+};
+
+// A text typed on the command line, with its line breaks as the window's memo holds them.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// Parses the arguments after "convert"; a message on failure.
+std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std::string& message) {
+  ConvertArguments parsed;
+  bool haveFolder = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&](std::string_view name) -> std::optional<std::string> {
+      if (arg.starts_with(std::string(name) + "="))
+        return arg.substr(name.size() + 1);
+      if (arg != name)
+        return std::nullopt;
+      if (i + 1 >= args.size()) {
+        message = std::string(name) + " needs a value";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (arg == "--no-per-page") {
+      parsed.options.perPage = false;
+    } else if (arg == "--merge") {
+      parsed.options.merged = true;
+    } else if (arg == "--collapse-blank-lines") {
+      parsed.options.collapseBlankLines = true;
+    } else if (std::optional<std::string> header = value("--header")) {
+      parsed.options.header = WithCrLf(*header);
+    } else if (std::optional<std::string> footer = value("--footer")) {
+      parsed.options.footer = WithCrLf(*footer);
+    } else if (!message.empty()) {
+      return std::nullopt;
+    } else if (arg.starts_with("--") || (arg.starts_with("-") && arg.size() > 1)) {
+      message = "unknown option " + arg;
+      return std::nullopt;
+    } else if (!haveFolder) {
+      // Pages are loaded by their absolute paths, as the window's folder picker gives them.
+      parsed.folder = path::Absolute(arg);
+      haveFolder = true;
+    } else {
+      message = "only one folder can be converted at a time";
+      return std::nullopt;
+    }
+  }
+  if (!haveFolder) {
+    message = "no folder given";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+// The run's reports on a terminal: a progress bar on stderr when it is a terminal.
+class TerminalView final : public RunView {
+ public:
+  TerminalView(ConvertArguments args, std::FILE* err)
+      : args_(std::move(args)), err_(err), tty_(isatty(fileno(err)) != 0) {}
+
+  bool warned() const { return warned_; }
+
+  std::string FolderText() override { return args_.folder; }
+  void SetFolderText(const std::string& text) override { args_.folder = text; }
+  void ShowWarning(const std::string& text, const std::string& caption) override {
+    std::fprintf(err_, "%s: %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
+    warned_ = true;
+  }
+  void LockInputs() override {}
+  RunOptions Options() override { return args_.options; }
+  void ProgressStart(int n) override {
+    total_ = n;
+    position_ = 0;
+  }
+  void ProgressStep() override {
+    ++position_;
+    Draw();
+  }
+  void ShowStatus(const std::string&, std::optional<Rgb>) override {}
+  void ProgressEnd(int n) override {
+    position_ = n;
+    Draw();
+    if (tty_ && total_ > 0)
+      std::fputc('\n', err_);
+  }
+  void UnlockInputs() override {}
+
+  // Ends a bar that an error cut short.
+  void BreakLine() {
+    if (tty_ && position_ > 0 && position_ < total_)
+      std::fputc('\n', err_);
+  }
+
+ private:
+  static std::string Narrow(const std::string& utf8) { return CodePage::Ansi().FromUtf8(utf8); }
+
+  void Draw() {
+    if (!tty_ || total_ <= 0)
+      return;
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(static_cast<long long>(position_) * kWidth / total_);
+    const int percent = static_cast<int>(static_cast<long long>(position_) * 100 / total_);
+    std::fprintf(err_, "\r[%s%s] %d/%d pages %3d%%", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, ' ').c_str(), position_, total_, percent);
+    std::fflush(err_);
+  }
+
+  ConvertArguments args_;
+  std::FILE* err_;
+  bool tty_;
+  bool warned_ = false;
+  int total_ = 0;
+  int position_ = 0;
+};
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage:\n"
+         "  quorvel                      open the window\n"
+         "  quorvel convert FOLDER [OPTIONS]\n"
+         "\n"
+         "Converts every page (.htm, .html) in the subfolders of FOLDER, at any depth, into\n"
+         "plain text: the text of the page's body as a browser renders it. Pages directly in\n"
+         "FOLDER are skipped. Text files are written in the locale's code page with CR LF line\n"
+         "ends; existing files of the same name are replaced.\n"
+         "\n"
+         "Options:\n"
+         "  --no-per-page            do not write a .txt beside each page\n"
+         "  --merge                  write one merged .txt per subfolder, inside it and named\n"
+         "                           after it; index pages come first\n"
+         "  --collapse-blank-lines   shrink runs of four or more blank lines\n"
+         "  --header TEXT            first line of every file written, unless blank\n"
+         "  --footer TEXT            last line of every file written, unless blank\n"
+         "  -h, --help               show this text\n"
+         "\n"
+         "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
+         "2 the folder does not exist or the arguments are wrong.\n";
+}
+
+int ConvertCommand(const std::vector<std::string>& args, std::FILE* err) {
+  std::string message;
+  std::optional<ConvertArguments> parsed = Parse(args, message);
+  if (!parsed) {
+    std::fprintf(err, "quorvel convert: %s\n\n%s", message.c_str(), UsageText().c_str());
+    return kExitBadInput;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const CodePage& cp = CodePage::Ansi();
+  FileSystem& fs = RealFileSystem();
+  LocalEventQueue events;
+  BuiltinEngine engine(events, fs, cp);
+  ProgressBarModel pbGetTxt;
+  PageReader reader(engine, events, pbGetTxt, cp);
+  TerminalView view(std::move(*parsed), err);
+  RunSummary summary;
+  try {
+    summary = RunConversion(view, reader, fs, cp);
+  } catch (const std::exception& e) {
+    view.BreakLine();
+    std::fprintf(err, "quorvel convert: %s\n", e.what());
+    return kExitError;
+  }
+  if (view.warned())
+    return kExitBadInput;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(err, "%d pages converted, %d skipped, %d files written, %.2f s\n",
+               summary.pagesConverted, summary.pagesSkipped, summary.filesWritten, seconds);
+  return kExitOk;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,164 @@
+#include "core/ConversionRun.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "core/uFile.h"
+#include "core/uStringFunc.h"
+#include "platform/Path.h"
+#include "platform/StringList.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPageFilter = ".html.htm";
+constexpr const char* kWrongFolderText = "所选目录不正确!";
+constexpr const char* kWrongFolderCaption = "警告";
+constexpr const char* kDone = "已完成";
+
+// Unlocks the inputs on every way out of the run.
+class UnlockOnExit {
+ public:
+  explicit UnlockOnExit(RunView& view) : view_(view) {}
+  UnlockOnExit(const UnlockOnExit&) = delete;
+  UnlockOnExit& operator=(const UnlockOnExit&) = delete;
+  ~UnlockOnExit() { view_.UnlockInputs(); }
+
+ private:
+  RunView& view_;
+};
+
+bool IsIndex(std::string_view baseName) {
+  if (baseName.size() != 5)
+    return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    char c = baseName[i];
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    if (c != "INDEX"[i])
+      return false;
+  }
+  return true;
+}
+
+void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
+  if (!IsBlank(options.header))
+    lines.Insert(0, options.header);
+  if (!IsBlank(options.footer))
+    lines.Add(options.footer);
+}
+
+}  // namespace
+
+RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, const CodePage& cp) {
+  RunSummary summary;
+  // 11. Cleanup on every way out, also after a wrong folder.
+  const UnlockOnExit unlock(view);
+
+  // 1. The folder text without its trailing separator, written back when it changed.
+  const std::string typed = view.FolderText();
+  const std::string folder = path::WithoutTrailingSeparator(cp, typed);
+  if (folder != typed)
+    view.SetFolderText(folder);
+
+  // 2. Folder test.
+  if (!fs.IsFolder(folder)) {
+    view.ShowWarning(kWrongFolderText, kWrongFolderCaption);
+    return summary;
+  }
+  summary.folderFound = true;
+
+  // 3. Lock, then take the inputs once.
+  view.LockInputs();
+  const RunOptions options = view.Options();
+
+  // 4. Scan.
+  StringList FileList;
+  std::vector<FolderEntry> FolderList;
+  ScanFolder(fs, folder, kPageFilter, FileList, FolderList);
+
+  // 5. Nothing found.
+  if (FileList.Empty())
+    return summary;
+
+  // 6. One merge list per folder, found by the folder's own path: a page's text goes only into
+  // the merged file of the folder that directly holds it, whatever its name holds.
+  std::vector<StringList> MergedTexts(FolderList.size());
+  std::unordered_map<std::string, std::size_t> folderIndex;
+  for (std::size_t k = 0; k < FolderList.size(); ++k) {
+    folderIndex.emplace(FolderList[k].Path(), k);
+  }
+
+  // 7. Progress start.
+  const int n = static_cast<int>(FileList.Count());
+  summary.pages = n;
+  view.ProgressStart(n);
+  view.ShowStatus(std::string(kDone) + "1%", kStatusBlack);
+
+  // 8. The pages.
+  for (int i = 0; i < n; ++i) {
+    const std::string& F = FileList[static_cast<std::size_t>(i)];
+    // 1. The bar shows i + 1 while this page is converted.
+    view.ProgressStep();
+    // 2. A page that is gone, or is now a folder, is skipped. 3-4. So is a page directly in
+    // the chosen folder.
+    const std::string_view PagePath = path::Prefix(cp, F);
+    const std::string_view PageDir = path::Parent(cp, F);
+    if (!fs.IsFile(F) || PageDir == folder) {
+      ++summary.pagesSkipped;
+    } else {
+      // 5-6. The page's text.
+      const std::string BaseName = ExtractFileNameNoExt(cp, F);
+      const std::string text = pages.GetPageText(F);
+      ++summary.pagesConverted;
+      // 7-8. Its lines, collapsed on request.
+      StringList PageLines;
+      PageLines.SetText(text);
+      if (options.collapseBlankLines)
+        CollapseBlankLines(cp, PageLines);
+      // 9. The text for merging, before header and footer.
+      std::string MergeText = PageLines.Text();
+      // 10. The per-page file beside the page.
+      if (options.perPage) {
+        AddHeaderAndFooter(PageLines, options);
+        PageLines.SaveToFile(fs, std::string(PagePath) + BaseName + ".txt");
+        ++summary.filesWritten;
+      }
+      // 11. Index pages first, the one met last at the very front; others in scan order.
+      if (options.merged) {
+        if (const auto k = folderIndex.find(std::string(PageDir)); k != folderIndex.end()) {
+          StringList& merged = MergedTexts[k->second];
+          if (IsIndex(BaseName)) {
+            merged.Insert(0, std::move(MergeText));
+          } else {
+            merged.Add(std::move(MergeText));
+          }
+        }
+      }
+    }
+    // 13. The percentage of the pages before this one.
+    const long long percent = static_cast<long long>(i) * 100 / n;
+    view.ShowStatus(std::string(kDone) + std::to_string(percent) + "%", std::nullopt);
+  }
+
+  // 9. Merged files, after the last page, in the folders' scan order.
+  if (options.merged) {
+    for (std::size_t k = 0; k < FolderList.size(); ++k) {
+      StringList& merged = MergedTexts[k];
+      if (merged.Empty())
+        continue;
+      AddHeaderAndFooter(merged, options);
+      const FolderEntry& entry = FolderList[k];
+      merged.SaveToFile(fs, path::Join(entry.Path(), entry.name + ".txt"));
+      ++summary.filesWritten;
+      merged.Clear();
+    }
+  }
+
+  // 10. Progress end.
+  view.ProgressEnd(n);
+  view.ShowStatus(std::string(kDone) + "100%", kStatusRed);
+  return summary;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+#include "core/PageReader.h"
+
+namespace quorvel {
+namespace {
+
+// Sets the wait indicator full on every way out of a read.
+class FullOnExit {
+ public:
+  explicit FullOnExit(ProgressBar& bar) : bar_(bar) {}
+  FullOnExit(const FullOnExit&) = delete;
+  FullOnExit& operator=(const FullOnExit&) = delete;
+  ~FullOnExit() { bar_.SetPosition(100); }
+
+ private:
+  ProgressBar& bar_;
+};
+
+}  // namespace
+
+PageReader::PageReader(HtmlEngine& engine, EventQueue& events, ProgressBar& pbGetTxt,
+                       const CodePage& cp)
+    : engine_(engine), events_(events), pbGetTxt_(pbGetTxt), cp_(cp) {
+  engine_.SetOnDocumentComplete([this] { DocumentComplete(); });
+}
+
+PageReader::~PageReader() {
+  engine_.SetOnDocumentComplete(nullptr);
+}
+
+std::string PageReader::GetPageText(const std::string& path) {
+  // 1. A report from before this call must not end its wait.
+  PageLoaded_ = false;
+  // 2. The indicator ends full however the read ends.
+  const FullOnExit full(pbGetTxt_);
+  // 3-4. Send the engine to the path, unchanged but for the conversion.
+  engine_.Navigate(cp_.ToUtf8(path));
+  // 5. The indicator for the wait.
+  pbGetTxt_.SetMax(100);
+  pbGetTxt_.SetPosition(0);
+  pbGetTxt_.SetStep(5);
+  // 6. Handle what is waiting until the completion report has come; no limit.
+  while (!PageLoaded_) {
+    events_.ProcessPendingEvents();
+    pbGetTxt_.StepIt();
+  }
+  // 7. No document gives the empty text; so does a document without a body.
+  HtmlDocument* document = engine_.Document();
+  if (document == nullptr)
+    return std::string();
+  HtmlElement* body = document->Body();
+  if (body == nullptr)
+    return std::string();
+  // 8-9. The body's rendered text, in the narrow code page.
+  return cp_.FromUtf8(body->RenderedText());
+}
+
+void PageReader::DocumentComplete() {
+  if (!engine_.Busy())
+    PageLoaded_ = true;
+}
+
+void PageReader::LoadStartPage() {
+  engine_.Navigate(kStartPage);
+}
+
+}  // namespace quorvel

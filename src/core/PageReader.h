@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "core/ProgressBar.h"
+#include "engine/HtmlEngine.h"
+#include "platform/CodePage.h"
+#include "platform/EventQueue.h"
+
+namespace quorvel {
+
+// Where the conversion run gets a page's text.
+class PageTextSource {
+ public:
+  virtual ~PageTextSource() = default;
+  // The rendered text of the page's body, in the narrow code page; empty when the engine
+  // offers no document. Raises the engine's errors.
+  virtual std::string GetPageText(const std::string& path) = 0;
+};
+
+// Reads pages through an HTML engine the way the window does: send the engine to the page,
+// handle pending events until its completion report has set PageLoaded, then read the body's
+// rendered text. The wait steps the indicator pbGetTxt.
+class PageReader final : public PageTextSource {
+ public:
+  // Listens to the engine's completion reports for as long as it lives.
+  PageReader(HtmlEngine& engine, EventQueue& events, ProgressBar& pbGetTxt, const CodePage& cp);
+  ~PageReader() override;
+  PageReader(const PageReader&) = delete;
+  PageReader& operator=(const PageReader&) = delete;
+
+  std::string GetPageText(const std::string& path) override;
+
+  // The engine's completion report: the load has ended unless the engine is still busy.
+  void DocumentComplete();
+
+  // Sends the engine to the start page; nothing waits for it.
+  void LoadStartPage();
+
+  bool PageLoaded() const { return PageLoaded_; }
+
+  // A portal's home page, as a bare host name.
+  static constexpr const char* kStartPage = "www.hao123.com";
+
+ private:
+  HtmlEngine& engine_;
+  EventQueue& events_;
+  ProgressBar& pbGetTxt_;
+  const CodePage& cp_;
+  bool PageLoaded_ = false;
+};
+
+}  // namespace quorvel

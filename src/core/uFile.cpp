@@ -1,0 +1,79 @@
+#include "core/uFile.h"
+
+#include <memory>
+
+#include "platform/Path.h"
+
+namespace quorvel {
+namespace {
+
+// The extension is the name from its last dot on, dot included; empty without a dot.
+bool PassesFilter(std::string_view name, std::string_view filter) {
+  if (filter.empty())
+    return true;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos)
+    return false;
+  return filter.find(name.substr(dot)) != std::string_view::npos;
+}
+
+// One level of the walk: a folder's entries, read whole when the level starts, so that no
+// listing stays open while the walk is deeper down and the depth is not bound by open files.
+struct Level {
+  std::string path;
+  std::vector<FileSystem::Entry> entries;
+  std::size_t next = 0;
+};
+
+Level ListLevel(FileSystem& fs, std::string path) {
+  Level level{std::move(path), {}, 0};
+  if (std::unique_ptr<FileSystem::Listing> listing = fs.List(level.path)) {
+    while (std::optional<FileSystem::Entry> entry = listing->Next()) {
+      level.entries.push_back(std::move(*entry));
+    }
+  }
+  return level;
+}
+
+}  // namespace
+
+std::string FolderEntry::Text() const {
+  return parent + "*" + name + "=" + name;
+}
+
+std::string FolderEntry::Path() const {
+  return path::Join(parent, name);
+}
+
+void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter,
+                StringList& FileList, std::vector<FolderEntry>& FolderList) {
+  // Depth first without recursion: the stack holds one level per folder on the way down.
+  std::vector<Level> stack;
+  stack.push_back(ListLevel(fs, std::string(folder)));
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const FileSystem::Entry& entry = level.entries[level.next++];
+    if (entry.name == "." || entry.name == "..")
+      continue;
+    switch (entry.kind) {
+      case FileSystem::EntryKind::Folder: {
+        FolderList.push_back(FolderEntry{level.path, entry.name});
+        std::string sub = path::Join(level.path, entry.name);
+        stack.push_back(ListLevel(fs, std::move(sub)));  // invalidates `level`
+        break;
+      }
+      case FileSystem::EntryKind::File:
+        if (PassesFilter(entry.name, filter))
+          FileList.Add(path::Join(level.path, entry.name));
+        break;
+      case FileSystem::EntryKind::FolderLink:
+        break;
+    }
+  }
+}
+
+}  // namespace quorvel

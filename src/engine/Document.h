@@ -1,0 +1,31 @@
+#pragma once
+
+#include <gumbo.h>
+
+#include <memory>
+#include <string>
+
+namespace quorvel {
+
+// A page parsed by gumbo, owning its tree and the source text the tree points into.
+class ParsedDocument {
+ public:
+  // Parses UTF-8 text as an HTML document.
+  explicit ParsedDocument(std::string utf8);
+  ParsedDocument(ParsedDocument&&) noexcept;
+  ParsedDocument& operator=(ParsedDocument&&) noexcept;
+  ~ParsedDocument();
+
+  const GumboNode* Root() const { return output_->root; }
+  // The html element's body child, or nothing (a frameset document has none).
+  const GumboNode* Body() const;
+
+ private:
+  class Memory;
+
+  std::unique_ptr<const std::string> source_;  // gumbo keeps pointers into it: never moved
+  std::unique_ptr<Memory> memory_;             // every block of the tree
+  GumboOutput* output_ = nullptr;              // lives in memory_
+};
+
+}  // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The body element of a loaded document.
+class HtmlElement {
+ public:
+  virtual ~HtmlElement() = default;
+  // The element's text as the engine renders it, without markup, in UTF-8. Raises Error.
+  virtual std::string RenderedText() = 0;
+};
+
+// A loaded document.
+class HtmlDocument {
+ public:
+  virtual ~HtmlDocument() = default;
+  // The body element, or nothing when the document has none. Raises Error.
+  virtual HtmlElement* Body() = 0;
+};
+
+// An HTML engine, with just what page reading needs of a browser. Strings are UTF-8.
+class HtmlEngine {
+ public:
+  virtual ~HtmlEngine() = default;
+
+  // Starts loading an address: an absolute file path as it stands (no scheme, nothing
+  // escaped) or a bare host name. May return before the load has finished. A failure that
+  // the engine reports raises Error.
+  virtual void Navigate(std::string_view address) = 0;
+  // Whether the engine is still loading. Raises Error.
+  virtual bool Busy() = 0;
+  // The loaded document, or nothing. Raises Error.
+  virtual HtmlDocument* Document() = 0;
+
+  // The completion report: called on the thread that handles the engine's events, at least
+  // once per load while the engine is not busy.
+  void SetOnDocumentComplete(std::function<void()> handler) {
+    onDocumentComplete_ = std::move(handler);
+  }
+
+ protected:
+  void ReportDocumentComplete() {
+    if (onDocumentComplete_)
+      onDocumentComplete_();
+  }
+
+ private:
+  std::function<void()> onDocumentComplete_;
+};
+
+}  // namespace quorvel

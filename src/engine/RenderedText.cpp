@@ -1,0 +1,311 @@
+#include "engine/RenderedText.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "engine/Style.h"
+
+namespace quorvel {
+namespace {
+
+constexpr bool IsCollapsible(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The list of items of the rendered text collection steps: strings and required line break
+// counts. Collapsible white space is processed here as CSS Text 3 does across inline
+// boundaries: a run becomes one space, and none is kept at the start or end of a line.
+class Collector {
+ public:
+  // A required line break count (the standard's step for blocks and paragraphs).
+  void RequireLineBreaks(int count) {
+    items_.push_back(Item{{}, count});
+    LineBoundary();
+  }
+
+  // A forced line break or tab that the standard appends as a string.
+  void AppendBreakString(std::string_view s) {
+    Text().append(s);
+    LineBoundary();
+  }
+
+  // The start or end of a box of its own (a table cell): white space does not cross it.
+  void LineBoundary() {
+    pendingSpace_ = false;
+    lineStart_ = true;
+  }
+
+  // An atomic inline (inline-block, replaced element) is content of its line: white space
+  // before it stays, and its own text starts and ends lines of its own.
+  void AtomicInlineStart() {
+    FlushSpace();
+    lineStart_ = true;
+  }
+  void AtomicInlineEnd() {
+    pendingSpace_ = false;
+    lineStart_ = false;
+  }
+
+  void AppendText(std::string_view text, WhiteSpace whiteSpace) {
+    switch (whiteSpace) {
+      case WhiteSpace::Normal:
+      case WhiteSpace::Nowrap:
+        AppendCollapsed(text);
+        break;
+      case WhiteSpace::PreLine:
+        // Segment breaks are kept, spaces and tabs around them collapse away.
+        for (std::size_t start = 0;;) {
+          const std::size_t nl = text.find('\n', start);
+          AppendCollapsed(text.substr(start, nl - start));
+          if (nl == std::string_view::npos)
+            break;
+          AppendBreakString("\n");
+          start = nl + 1;
+        }
+        break;
+      case WhiteSpace::Pre:
+      case WhiteSpace::PreWrap:
+      case WhiteSpace::BreakSpaces:
+        if (text.empty())
+          return;
+        FlushSpace();
+        Text().append(text);
+        lineStart_ = text.back() == '\n';
+        break;
+    }
+  }
+
+  // Steps 3 and 4 of the innerText getter: drop leading and trailing required line breaks,
+  // replace each run of them by as many newlines as its largest count, and join.
+  std::string Result() const {
+    std::size_t first = 0, last = items_.size();
+    const auto isBreak = [](const Item& item) { return item.breaks > 0 || item.text.empty(); };
+    while (first < last && isBreak(items_[first])) ++first;
+    while (last > first && isBreak(items_[last - 1])) --last;
+    std::string out;
+    int pendingBreaks = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const Item& item = items_[i];
+      if (item.breaks > 0) {
+        pendingBreaks = std::max(pendingBreaks, item.breaks);
+        continue;
+      }
+      if (item.text.empty())
+        continue;
+      out.append(static_cast<std::size_t>(pendingBreaks), '\n');
+      pendingBreaks = 0;
+      out += item.text;
+    }
+    return out;
+  }
+
+ private:
+  struct Item {
+    std::string text;
+    int breaks = 0;
+  };
+
+  std::string& Text() {
+    if (items_.empty() || items_.back().breaks > 0)
+      items_.push_back(Item{});
+    return items_.back().text;
+  }
+
+  void FlushSpace() {
+    if (pendingSpace_)
+      Text() += ' ';
+    pendingSpace_ = false;
+  }
+
+  void AppendCollapsed(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (IsCollapsible(text[i])) {
+        if (!lineStart_)
+          pendingSpace_ = true;
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < text.size() && !IsCollapsible(text[j])) ++j;
+      FlushSpace();
+      Text().append(text.substr(i, j - i));
+      lineStart_ = false;
+      i = j;
+    }
+  }
+
+  std::vector<Item> items_;
+  bool pendingSpace_ = false;
+  bool lineStart_ = true;
+};
+
+const GumboVector& Children(const GumboNode* node) {
+  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+bool IsElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+bool IsWhitespaceOnly(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsCollapsible);
+}
+
+// Boxes that hold no text of their own: white space between their children is not rendered.
+bool DropsWhitespaceChildren(Display display) {
+  return display == Display::Table || display == Display::TableRowGroup ||
+         display == Display::TableRow || display == Display::TableColumnGroup ||
+         display == Display::TableColumn;
+}
+
+// Replaced and embedded elements render no text of their children.
+bool RendersNoChildren(const GumboNode* element) {
+  if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+    return false;
+  switch (element->v.element.tag) {
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_CANVAS:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_OBJECT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The displays of an element's rendered element siblings after it.
+bool HasLaterSibling(const GumboNode* node, Display wanted, const ComputedStyle& parentStyle) {
+  const GumboNode* parent = node->parent;
+  const GumboVector& siblings = Children(parent);
+  for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
+    const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
+    if (IsElement(sibling) && ComputeStyle(sibling, parentStyle).display == wanted)
+      return true;
+  }
+  return false;
+}
+
+// Whether a table row is followed by another row of the same table, in a later row group too.
+bool HasLaterRow(const GumboNode* row, const ComputedStyle& style) {
+  if (HasLaterSibling(row, Display::TableRow, style))
+    return true;
+  const GumboNode* group = row->parent;
+  if (group == nullptr || !IsElement(group) ||
+      ComputeStyle(group, style).display != Display::TableRowGroup) {
+    return false;
+  }
+  const GumboVector& groups = Children(group->parent);
+  for (unsigned i = group->index_within_parent + 1; i < groups.length; ++i) {
+    const auto* next = static_cast<const GumboNode*>(groups.data[i]);
+    if (!IsElement(next) || ComputeStyle(next, style).display != Display::TableRowGroup)
+      continue;
+    const GumboVector& rows = Children(next);
+    for (unsigned j = 0; j < rows.length; ++j) {
+      const auto* r = static_cast<const GumboNode*>(rows.data[j]);
+      if (IsElement(r) && ComputeStyle(r, style).display == Display::TableRow)
+        return true;
+    }
+  }
+  return false;
+}
+
+struct Frame {
+  const GumboNode* node;
+  ComputedStyle style;
+  bool atomicInline = false;
+  unsigned next = 0;  // index of the next child to visit
+};
+
+}  // namespace
+
+std::string RenderedText(const GumboNode* element) {
+  Collector collector;
+  // HTML standard, rendered text collection steps, walked without recursion: a frame per open
+  // element, its opening steps on entry and its closing steps when its children are done.
+  std::vector<Frame> stack;
+  const ComputedStyle rootStyle = ComputeStyle(element, ComputedStyle{});
+  if (rootStyle.display == Display::None)
+    return std::string();
+  stack.push_back(Frame{element, rootStyle});
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const GumboVector& children = Children(frame.node);
+    if (frame.next < children.length && !RendersNoChildren(frame.node)) {
+      const auto* child = static_cast<const GumboNode*>(children.data[frame.next++]);
+      switch (child->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE: {
+          const std::string_view text = child->v.text.text;
+          if (DropsWhitespaceChildren(frame.style.display) && IsWhitespaceOnly(text))
+            break;
+          collector.AppendText(text, frame.style.whiteSpace);
+          break;
+        }
+        case GUMBO_NODE_ELEMENT: {
+          const ComputedStyle style = ComputeStyle(child, frame.style);
+          if (style.display == Display::None)
+            break;
+          // A br element gives a newline.
+          if (child->v.element.tag == GUMBO_TAG_BR &&
+              child->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+            collector.AppendBreakString("\n");
+            break;
+          }
+          // A p element is surrounded by two required line breaks, other block-level boxes
+          // and table captions by one.
+          if (child->v.element.tag == GUMBO_TAG_P) {
+            collector.RequireLineBreaks(2);
+          } else if (IsBlockLevel(style.display) || style.display == Display::TableCaption) {
+            collector.RequireLineBreaks(1);
+          } else if (style.display == Display::TableCell) {
+            collector.LineBoundary();
+          }
+          const bool atomic = style.display == Display::InlineBlock ||
+                              (style.display == Display::Inline && RendersNoChildren(child));
+          if (atomic)
+            collector.AtomicInlineStart();
+          stack.push_back(Frame{child, style, atomic});
+          break;
+        }
+        default:  // comments, templates' contents, the document type
+          break;
+      }
+      continue;
+    }
+    // The element's children are done: its closing steps.
+    const Frame done = frame;
+    stack.pop_back();
+    if (stack.empty())
+      break;
+    const ComputedStyle& parentStyle = stack.back().style;
+    if (done.style.display == Display::TableCell) {
+      // A cell that is not the last of its row is followed by a tab.
+      collector.LineBoundary();
+      if (HasLaterSibling(done.node, Display::TableCell, parentStyle)) {
+        collector.AppendBreakString("\t");
+      }
+    } else if (done.style.display == Display::TableRow) {
+      // A row that is not the last of its table is followed by a newline.
+      if (HasLaterRow(done.node, parentStyle))
+        collector.AppendBreakString("\n");
+    } else if (done.node->v.element.tag == GUMBO_TAG_P) {
+      collector.RequireLineBreaks(2);
+    } else if (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption) {
+      collector.RequireLineBreaks(1);
+    } else if (done.atomicInline) {
+      collector.AtomicInlineEnd();
+    }
+  }
+  return collector.Result();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,286 @@
+#include "engine/Sniff.h"
+
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+constexpr bool IsSpace(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+constexpr bool IsAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view prefix) {
+  if (s.size() - pos < prefix.size())
+    return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (Lower(s[pos + i]) != prefix[i])
+      return false;
+  }
+  return true;
+}
+
+struct Attribute {
+  std::string name;
+  std::string value;
+};
+
+// The standard's "get an attribute"; nothing when there is none or the bytes run out.
+std::optional<Attribute> GetAttribute(std::string_view s, std::size_t& pos) {
+  const auto end = [&] { return pos >= s.size(); };
+  // 1. Skip white space and "/".
+  while (!end() && (IsSpace(s[pos]) || s[pos] == '/')) ++pos;
+  if (end())
+    return std::nullopt;
+  // 2. ">" ends the tag.
+  if (s[pos] == '>')
+    return std::nullopt;
+  // 3. An attribute starts.
+  Attribute attr;
+  // 4-5. The name.
+  for (;; ++pos) {
+    if (end())
+      return std::nullopt;
+    const char c = s[pos];
+    if (c == '=' && !attr.name.empty()) {
+      ++pos;
+      goto value;
+    }
+    if (IsSpace(c))
+      break;
+    if (c == '/' || c == '>')
+      return attr;
+    attr.name += Lower(c);
+  }
+  // 6. Spaces.
+  while (!end() && IsSpace(s[pos])) ++pos;
+  if (end())
+    return std::nullopt;
+  // 7. Not "=": an attribute without value.
+  if (s[pos] != '=')
+    return attr;
+  // 8. Past "=".
+  ++pos;
+value:
+  // 9. White space before the value.
+  while (!end() && IsSpace(s[pos])) ++pos;
+  if (end())
+    return std::nullopt;
+  // 10. A quoted value, or the first byte of an unquoted one.
+  if (const char quote = s[pos]; quote == '"' || quote == '\'') {
+    for (++pos; !end(); ++pos) {
+      if (s[pos] == quote) {
+        ++pos;
+        return attr;
+      }
+      attr.value += Lower(s[pos]);
+    }
+    return std::nullopt;
+  }
+  if (s[pos] == '>')
+    return attr;
+  attr.value += Lower(s[pos++]);
+  // 11-12. The rest of an unquoted value.
+  for (; !end(); ++pos) {
+    if (IsSpace(s[pos]) || s[pos] == '>')
+      return attr;
+    attr.value += Lower(s[pos]);
+  }
+  return std::nullopt;
+}
+
+// HTML standard, "extracting a character encoding from a meta element".
+std::optional<EncodingName> EncodingFromContent(std::string_view s) {
+  std::size_t pos = 0;
+  for (;;) {
+    // 2. Find "charset".
+    const std::size_t found = [&] {
+      for (std::size_t i = pos; i + 7 <= s.size(); ++i) {
+        if (StartsWithNoCase(s, i, "charset"))
+          return i;
+      }
+      return std::string_view::npos;
+    }();
+    if (found == std::string_view::npos)
+      return std::nullopt;
+    pos = found + 7;
+    // 3. Skip white space.
+    while (pos < s.size() && IsSpace(s[pos])) ++pos;
+    // 4. Not "=": search again after "charset".
+    if (pos >= s.size() || s[pos] != '=')
+      continue;
+    // 5. Past "=" and white space.
+    ++pos;
+    while (pos < s.size() && IsSpace(s[pos])) ++pos;
+    if (pos >= s.size())
+      return std::nullopt;
+    // 6. The value, quoted or up to white space or ";".
+    if (const char quote = s[pos]; quote == '"' || quote == '\'') {
+      const std::size_t close = s.find(quote, pos + 1);
+      if (close == std::string_view::npos)
+        return std::nullopt;
+      return GetEncoding(s.substr(pos + 1, close - pos - 1));
+    }
+    std::size_t stop = pos;
+    while (stop < s.size() && !IsSpace(s[stop]) && s[stop] != ';') ++stop;
+    return GetEncoding(s.substr(pos, stop - pos));
+  }
+}
+
+// The meta element's part of the prescan, from the byte after "<meta" and its space or "/".
+std::optional<EncodingName> PrescanMeta(std::string_view s, std::size_t& pos) {
+  std::vector<std::string> seen;
+  bool gotPragma = false;
+  std::optional<bool> needPragma;
+  std::optional<EncodingName> charset;
+  bool charsetFailed = false;
+  while (std::optional<Attribute> attr = GetAttribute(s, pos)) {
+    if (std::find(seen.begin(), seen.end(), attr->name) != seen.end())
+      continue;
+    seen.push_back(attr->name);
+    if (attr->name == "http-equiv") {
+      if (attr->value == "content-type")
+        gotPragma = true;
+    } else if (attr->name == "content") {
+      if (!charset && !charsetFailed) {
+        if (std::optional<EncodingName> e = EncodingFromContent(attr->value)) {
+          charset = e;
+          needPragma = true;
+        }
+      }
+    } else if (attr->name == "charset") {
+      charset = GetEncoding(attr->value);
+      charsetFailed = !charset;
+      needPragma = false;
+    }
+  }
+  // Processing.
+  if (!needPragma)
+    return std::nullopt;
+  if (*needPragma && !gotPragma)
+    return std::nullopt;
+  if (!charset)
+    return std::nullopt;
+  if (*charset == "UTF-16BE" || *charset == "UTF-16LE")
+    return "UTF-8";
+  if (*charset == "x-user-defined")
+    return "windows-1252";
+  return charset;
+}
+
+struct DetectorDeleter {
+  void operator()(uchardet_t d) const { uchardet_delete(d); }
+};
+
+std::optional<EncodingName> Detect(std::string_view bytes) {
+  std::unique_ptr<std::remove_pointer_t<uchardet_t>, DetectorDeleter> detector(uchardet_new());
+  if (!detector)
+    return std::nullopt;
+  if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)
+    return std::nullopt;
+  uchardet_data_end(detector.get());
+  const char* name = uchardet_get_charset(detector.get());
+  if (name == nullptr || *name == '\0')
+    return std::nullopt;
+  return GetEncoding(name);
+}
+
+// Elements that belong in a document's head.
+bool IsHeadElement(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"base",     "head",   "html",  "link",     "meta",
+                                                "noscript", "script", "style", "template", "title"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+}  // namespace
+
+std::optional<EncodingName> Prescan(std::string_view bytes) {
+  // The first 1024 bytes are always scanned. Past them, as Chromium does, the scan goes on
+  // while only head elements (and comments) come, so that a long comment before the meta
+  // element does not hide it, but a meta element in the body never counts.
+  constexpr std::size_t kUnconditional = 1024;
+  const std::string_view s = bytes;
+  std::size_t pos = 0;
+  bool pastHead = false;
+  while (pos < s.size()) {
+    if (pastHead && pos >= kUnconditional)
+      return std::nullopt;
+    if (s.substr(pos, 4) == "<!--") {
+      // A comment ends at the first "-->", whose dashes may be those of "<!--".
+      const std::size_t close = s.find("-->", pos + 2);
+      if (close == std::string_view::npos)
+        return std::nullopt;
+      pos = close + 3;
+      continue;
+    }
+    if (StartsWithNoCase(s, pos, "<meta") && pos + 5 < s.size() &&
+        (IsSpace(s[pos + 5]) || s[pos + 5] == '/')) {
+      pos += 6;
+      if (std::optional<EncodingName> e = PrescanMeta(s, pos))
+        return e;
+      ++pos;
+      continue;
+    }
+    if (s[pos] == '<' && pos + 1 < s.size() &&
+        (IsAlpha(s[pos + 1]) || (s[pos + 1] == '/' && pos + 2 < s.size() && IsAlpha(s[pos + 2])))) {
+      // Another tag: skip its name and attributes.
+      const std::size_t nameStart = pos + (s[pos + 1] == '/' ? 2 : 1);
+      pos = nameStart;
+      while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>' && s[pos] != '/') ++pos;
+      std::string name(s.substr(nameStart, pos - nameStart));
+      for (char& c : name) c = Lower(c);
+      if (!IsHeadElement(name))
+        pastHead = true;
+      while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>') ++pos;
+      while (GetAttribute(s, pos)) {
+      }
+      ++pos;
+      continue;
+    }
+    if (s.substr(pos, 2) == "<!" || s.substr(pos, 2) == "</" || s.substr(pos, 2) == "<?") {
+      const std::size_t close = s.find('>', pos + 2);
+      if (close == std::string_view::npos)
+        return std::nullopt;
+      pos = close + 1;
+      continue;
+    }
+    ++pos;
+  }
+  return std::nullopt;
+}
+
+std::optional<SniffResult> DeclaredEncoding(std::string_view bytes) {
+  // 1. A byte-order mark decides.
+  if (bytes.starts_with("\xEF\xBB\xBF"))
+    return SniffResult{"UTF-8", 3};
+  if (bytes.starts_with("\xFE\xFF"))
+    return SniffResult{"UTF-16BE", 2};
+  if (bytes.starts_with("\xFF\xFE"))
+    return SniffResult{"UTF-16LE", 2};
+  // 4. A declaration found by the prescan.
+  if (std::optional<EncodingName> declared = Prescan(bytes))
+    return SniffResult{*declared, 0};
+  return std::nullopt;
+}
+
+SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback) {
+  if (std::optional<SniffResult> declared = DeclaredEncoding(bytes))
+    return *declared;
+  // 7. The frequency detector, for pages saved without a declaration.
+  if (std::optional<EncodingName> detected = Detect(bytes))
+    return {*detected, 0};
+  // 8. The default.
+  return {fallback, 0};
+}
+
+}  // namespace quorvel

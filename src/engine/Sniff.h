@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "engine/Encoding.h"
+
+namespace quorvel {
+
+struct SniffResult {
+  EncodingName encoding;
+  std::size_t bomLength = 0;  // bytes of byte-order mark to skip before decoding
+};
+
+// HTML standard, "prescan a byte stream to determine its encoding".
+std::optional<EncodingName> Prescan(std::string_view bytes);
+
+// What the page itself says: its byte-order mark, else the prescan's finding.
+std::optional<SniffResult> DeclaredEncoding(std::string_view bytes);
+
+// HTML standard, "encoding sniffing algorithm" for a file without transport-layer information:
+// byte-order mark, prescan, then a frequency detector over the whole file, then fallback.
+SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback = "windows-1252");
+
+}  // namespace quorvel

@@ -1,0 +1,261 @@
+#include "engine/Style.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+const char* Attribute(const GumboNode* element, const char* name) {
+  const GumboAttribute* attr = gumbo_get_attribute(&element->v.element.attributes, name);
+  return attr == nullptr ? nullptr : attr->value;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y + 32);
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The name of an element that gumbo has no tag number for.
+std::string_view UnknownTagName(const GumboElement& e) {
+  GumboStringPiece name = e.original_tag;
+  gumbo_tag_from_original_text(&name);
+  return std::string_view(name.data, name.length);
+}
+
+// HTML standard, "Rendering": the user agent style sheet's display values.
+Display DefaultDisplay(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML)
+    return Display::Inline;
+  if (Attribute(element, "hidden") != nullptr)
+    return Display::None;
+  switch (e.tag) {
+    case GUMBO_TAG_UNKNOWN: {
+      const std::string_view name = UnknownTagName(e);
+      if (EqualsNoCase(name, "dialog")) {
+        return Attribute(element, "open") != nullptr ? Display::Block : Display::None;
+      }
+      return EqualsNoCase(name, "search") ? Display::Block : Display::Inline;
+    }
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_BASEFONT:
+    case GUMBO_TAG_DATALIST:
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_RP:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_NOSCRIPT:  // a browser with scripting on does not render it
+      return Display::None;
+    case GUMBO_TAG_INPUT: {
+      const char* type = Attribute(element, "type");
+      return type != nullptr && EqualsNoCase(type, "hidden") ? Display::None : Display::InlineBlock;
+    }
+    case GUMBO_TAG_HTML:
+    case GUMBO_TAG_BODY:
+    case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_FIGURE:
+    case GUMBO_TAG_FIGCAPTION:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_LEGEND:
+    case GUMBO_TAG_LISTING:
+    case GUMBO_TAG_MAIN:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_DETAILS:
+    case GUMBO_TAG_SUMMARY:
+    case GUMBO_TAG_DIR:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_MENU:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_ASIDE:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_HGROUP:
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_FIELDSET:
+    case GUMBO_TAG_OPTGROUP:
+    case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_FRAMESET:
+    case GUMBO_TAG_FRAME:
+      return Display::Block;
+    case GUMBO_TAG_LI:
+      return Display::ListItem;
+    case GUMBO_TAG_TABLE:
+      return Display::Table;
+    case GUMBO_TAG_CAPTION:
+      return Display::TableCaption;
+    case GUMBO_TAG_THEAD:
+    case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_TFOOT:
+      return Display::TableRowGroup;
+    case GUMBO_TAG_COLGROUP:
+      return Display::TableColumnGroup;
+    case GUMBO_TAG_COL:
+      return Display::TableColumn;
+    case GUMBO_TAG_TR:
+      return Display::TableRow;
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+      return Display::TableCell;
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_METER:
+    case GUMBO_TAG_PROGRESS:
+      return Display::InlineBlock;
+    default:
+      return Display::Inline;
+  }
+}
+
+WhiteSpace DefaultWhiteSpace(const GumboNode* element, WhiteSpace inherited) {
+  const GumboElement& e = element->v.element;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML)
+    return inherited;
+  switch (e.tag) {
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_LISTING:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_PLAINTEXT:
+      return WhiteSpace::Pre;
+    case GUMBO_TAG_TEXTAREA:
+      return WhiteSpace::PreWrap;
+    case GUMBO_TAG_NOBR:
+      return WhiteSpace::Nowrap;
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+      return Attribute(element, "nowrap") != nullptr ? WhiteSpace::Nowrap : inherited;
+    default:
+      return inherited;
+  }
+}
+
+std::optional<Display> ParseDisplay(std::string_view v) {
+  static constexpr std::pair<std::string_view, Display> kValues[] = {
+      {"none", Display::None},
+      {"inline", Display::Inline},
+      {"block", Display::Block},
+      {"list-item", Display::ListItem},
+      {"inline-block", Display::InlineBlock},
+      {"table", Display::Table},
+      {"table-caption", Display::TableCaption},
+      {"table-row-group", Display::TableRowGroup},
+      {"table-header-group", Display::TableRowGroup},
+      {"table-footer-group", Display::TableRowGroup},
+      {"table-column-group", Display::TableColumnGroup},
+      {"table-column", Display::TableColumn},
+      {"table-row", Display::TableRow},
+      {"table-cell", Display::TableCell},
+      {"flex", Display::Block},
+      {"grid", Display::Block},
+      {"flow-root", Display::Block},
+      {"inline-flex", Display::InlineBlock},
+      {"inline-grid", Display::InlineBlock},
+      {"inline-table", Display::InlineBlock},
+  };
+  for (const auto& [name, display] : kValues) {
+    if (EqualsNoCase(v, name))
+      return display;
+  }
+  return std::nullopt;
+}
+
+std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
+  static constexpr std::pair<std::string_view, WhiteSpace> kValues[] = {
+      {"normal", WhiteSpace::Normal},    {"nowrap", WhiteSpace::Nowrap},
+      {"pre", WhiteSpace::Pre},          {"pre-wrap", WhiteSpace::PreWrap},
+      {"pre-line", WhiteSpace::PreLine}, {"break-spaces", WhiteSpace::BreakSpaces},
+  };
+  for (const auto& [name, ws] : kValues) {
+    if (EqualsNoCase(v, name))
+      return ws;
+  }
+  return std::nullopt;
+}
+
+// The declarations of a style attribute that rendered text needs; later ones win.
+void ApplyStyleAttribute(std::string_view css, ComputedStyle& style) {
+  while (!css.empty()) {
+    const std::size_t semi = css.find(';');
+    const std::string_view decl = css.substr(0, semi);
+    css = semi == std::string_view::npos ? std::string_view() : css.substr(semi + 1);
+    const std::size_t colon = decl.find(':');
+    if (colon == std::string_view::npos)
+      continue;
+    const std::string_view name = Trim(decl.substr(0, colon));
+    std::string_view value = Trim(decl.substr(colon + 1));
+    if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
+      value = Trim(value.substr(0, bang));
+    }
+    if (EqualsNoCase(name, "display")) {
+      if (std::optional<Display> d = ParseDisplay(value))
+        style.display = *d;
+    } else if (EqualsNoCase(name, "white-space")) {
+      if (std::optional<WhiteSpace> ws = ParseWhiteSpace(value))
+        style.whiteSpace = *ws;
+    }
+  }
+}
+
+}  // namespace
+
+ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent) {
+  ComputedStyle style;
+  style.display = DefaultDisplay(element);
+  style.whiteSpace = DefaultWhiteSpace(element, parent.whiteSpace);
+  if (const char* css = Attribute(element, "style"))
+    ApplyStyleAttribute(css, style);
+  return style;
+}
+
+bool IsBlockLevel(Display display) {
+  return display == Display::Block || display == Display::ListItem || display == Display::Table;
+}
+
+}  // namespace quorvel

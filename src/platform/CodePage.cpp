@@ -1,0 +1,260 @@
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace quorvel {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at pos (Unicode 15, table 3-7), or 0 when the
+// bytes there are no well-formed sequence.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
+  const std::size_t left = s.size() - pos;
+  const unsigned char b0 = byte(0);
+  if (b0 < 0x80)
+    return 1;
+  const auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return i < left && byte(i) >= lo && byte(i) <= hi;
+  };
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    return cont(1) ? 2 : 0;
+  if (b0 == 0xE0)
+    return cont(1, 0xA0) && cont(2) ? 3 : 0;
+  if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF)
+    return cont(1) && cont(2) ? 3 : 0;
+  if (b0 == 0xED)
+    return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+  if (b0 == 0xF0)
+    return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (b0 >= 0xF1 && b0 <= 0xF3)
+    return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (b0 == 0xF4)
+    return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
+}
+
+// The escape of one undecodable byte: U+DC80..U+DCFF in (otherwise ill-formed) UTF-8.
+void AppendEscape(std::string& out, unsigned char b) {
+  const unsigned cp = 0xDC00 + b;
+  out += static_cast<char>(0xE0 | (cp >> 12));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+// The byte that an escape at pos stands for, or -1.
+int EscapedByte(std::string_view s, std::size_t pos) {
+  if (pos + 2 >= s.size() || static_cast<unsigned char>(s[pos]) != 0xED)
+    return -1;
+  const auto b1 = static_cast<unsigned char>(s[pos + 1]);
+  const auto b2 = static_cast<unsigned char>(s[pos + 2]);
+  if ((b1 != 0xB2 && b1 != 0xB3) || b2 < 0x80 || b2 > 0xBF)
+    return -1;
+  const unsigned cp = 0xD000 | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+  return static_cast<int>(cp - 0xDC00);
+}
+
+bool IsNoBreakSpace(std::string_view s, std::size_t pos) {
+  return s.substr(pos, 2) == "\xC2\xA0";
+}
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using IconvHandle = std::unique_ptr<void, IconvCloser>;
+
+IconvHandle OpenIconv(const std::string& to, const std::string& from) {
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return nullptr;
+  return IconvHandle(cd);
+}
+
+// Runs iconv over input; at every byte it cannot convert, onError(input, pos, out) appends
+// a replacement and gives how many input bytes it stands for.
+template <typename OnError>
+std::string Convert(const IconvHandle& cd, std::string_view input, OnError onError) {
+  std::string out;
+  out.reserve(input.size() + input.size() / 2 + 16);
+  std::size_t pos = 0;
+  char buffer[4096];
+  while (pos < input.size()) {
+    char* in = const_cast<char*>(input.data() + pos);
+    std::size_t inLeft = input.size() - pos;
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    const int err = errno;
+    out.append(buffer, outPtr);
+    pos = static_cast<std::size_t>(in - input.data());
+    if (rc != static_cast<std::size_t>(-1))
+      break;
+    if (err == E2BIG)
+      continue;
+    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    pos += std::max<std::size_t>(1, onError(input, pos, out));
+  }
+  return out;
+}
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return r;
+}
+
+}  // namespace
+
+CodePage::CodePage(Kind kind, std::string iconvName, bool fourByte)
+    : kind_(kind), iconvName_(std::move(iconvName)), fourByte_(fourByte) {
+  ideographicSpace_ = FromUtf8("\xE3\x80\x80");
+  if (ideographicSpace_ == "?")
+    ideographicSpace_.clear();
+}
+
+CodePage CodePage::Utf8() {
+  return CodePage(Kind::Utf8, "UTF-8", false);
+}
+CodePage CodePage::Gbk() {
+  return CodePage(Kind::DoubleByte, "GBK", false);
+}
+CodePage CodePage::Gb18030() {
+  return CodePage(Kind::DoubleByte, "GB18030", true);
+}
+
+CodePage CodePage::ForCodeset(std::string_view codeset) {
+  const std::string name = Upper(codeset);
+  if (name.empty() || name == "UTF-8" || name == "UTF8" || name == "ANSI_X3.4-1968" ||
+      name == "ASCII" || name == "US-ASCII") {
+    return Utf8();
+  }
+  if (name == "GB18030")
+    return Gb18030();
+  if (name == "GBK" || name == "CP936")
+    return Gbk();
+  if (!OpenIconv(name, "UTF-8"))
+    return Utf8();
+  static constexpr std::string_view kDoubleByte[] = {"GB2312",    "EUC-CN", "BIG5",   "BIG5-HKSCS",
+                                                     "EUC-KR",    "CP949",  "EUC-TW", "SJIS",
+                                                     "SHIFT_JIS", "EUC-JP", "CP932"};
+  const bool doubleByte =
+      std::find(std::begin(kDoubleByte), std::end(kDoubleByte), name) != std::end(kDoubleByte);
+  return CodePage(doubleByte ? Kind::DoubleByte : Kind::SingleByte, name, false);
+}
+
+const CodePage& CodePage::Ansi() {
+  static const CodePage ansi = ForCodeset(nl_langinfo(CODESET));
+  return ansi;
+}
+
+std::size_t CodePage::CharLength(std::string_view text, std::size_t pos) const {
+  if (pos >= text.size())
+    return 0;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  const std::size_t left = text.size() - pos;
+  switch (kind_) {
+    case Kind::SingleByte:
+      return 1;
+    case Kind::Utf8: {
+      const std::size_t n = Utf8SequenceLength(text, pos);
+      return n == 0 ? 1 : n;
+    }
+    case Kind::DoubleByte:
+      if (at(0) < 0x81 || at(0) == 0xFF || left < 2)
+        return 1;
+      if (fourByte_ && left >= 4 && at(1) >= 0x30 && at(1) <= 0x39 && at(2) >= 0x81 &&
+          at(2) <= 0xFE && at(3) >= 0x30 && at(3) <= 0x39) {
+        return 4;
+      }
+      return at(1) >= 0x40 && at(1) != 0x7F && at(1) != 0xFF ? 2 : 1;
+  }
+  return 1;
+}
+
+std::size_t CodePage::LastCharStart(std::string_view text) const {
+  if (kind_ == Kind::SingleByte)
+    return text.size() - 1;
+  if (kind_ == Kind::Utf8) {
+    // UTF-8 synchronises backwards: step over at most three continuation bytes.
+    std::size_t start = text.size() - 1;
+    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80;
+         ++i) {
+      --start;
+    }
+    return start + CharLength(text, start) == text.size() ? start : text.size() - 1;
+  }
+  // A trail byte of a double-byte code page can look like a lead byte: walk from the start.
+  std::size_t pos = 0;
+  std::size_t last = 0;
+  while (pos < text.size()) {
+    last = pos;
+    pos += CharLength(text, pos);
+  }
+  return last;
+}
+
+std::string CodePage::FromUtf8(std::string_view utf8) const {
+  const auto replace = [](std::string_view in, std::size_t pos, std::string& out) -> std::size_t {
+    if (const int b = EscapedByte(in, pos); b >= 0) {
+      out += static_cast<char>(b);
+      return 3;
+    }
+    out += IsNoBreakSpace(in, pos) ? ' ' : '?';
+    const std::size_t n = Utf8SequenceLength(in, pos);
+    return n == 0 ? 1 : n;
+  };
+  if (kind_ == Kind::Utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+      const std::size_t n = Utf8SequenceLength(utf8, pos);
+      if (n > 0) {
+        out.append(utf8.substr(pos, n));
+        pos += n;
+      } else {
+        pos += replace(utf8, pos, out);
+      }
+    }
+    return out;
+  }
+  const IconvHandle cd = OpenIconv(iconvName_, "UTF-8");
+  if (!cd)
+    return std::string(utf8);
+  return Convert(cd, utf8, replace);
+}
+
+std::string CodePage::ToUtf8(std::string_view narrow) const {
+  const auto escape = [](std::string_view in, std::size_t pos, std::string& out) -> std::size_t {
+    AppendEscape(out, static_cast<unsigned char>(in[pos]));
+    return 1;
+  };
+  if (kind_ == Kind::Utf8) {
+    std::string out;
+    out.reserve(narrow.size());
+    std::size_t pos = 0;
+    while (pos < narrow.size()) {
+      const std::size_t n = Utf8SequenceLength(narrow, pos);
+      if (n > 0) {
+        out.append(narrow.substr(pos, n));
+        pos += n;
+      } else {
+        pos += escape(narrow, pos, out);
+      }
+    }
+    return out;
+  }
+  const IconvHandle cd = OpenIconv("UTF-8", iconvName_);
+  if (!cd)
+    return std::string(narrow);
+  return Convert(cd, narrow, escape);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Everything the program does with files goes through this layer, so tests can make a write
+// fail, a folder vanish or a disk fill up without touching the machine. Paths are narrow
+// strings, the file system's own bytes.
+class FileSystem {
+ public:
+  enum class EntryKind { File, Folder, FolderLink };
+  struct Entry {
+    std::string name;
+    EntryKind kind;
+  };
+
+  // The entries of one folder, in the file system's own order, "." and ".." included.
+  class Listing {
+   public:
+    virtual ~Listing() = default;
+    // The next entry, or nothing at the end or when the listing breaks off.
+    virtual std::optional<Entry> Next() = 0;
+  };
+
+  virtual ~FileSystem() = default;
+
+  // The path names an existing folder (links followed).
+  virtual bool IsFolder(const std::string& path) = 0;
+  // The path names an existing file that is not a folder (links followed).
+  virtual bool IsFile(const std::string& path) = 0;
+  // Starts listing a folder; nothing when the listing cannot start.
+  virtual std::unique_ptr<Listing> List(const std::string& path) = 0;
+  // The whole content of a file. Raises Error naming the file and the system's reason.
+  virtual std::string ReadFile(const std::string& path) = 0;
+  // Creates or replaces a file with these bytes. A file that cannot be created or written
+  // raises Error naming the file's full path and the system's reason.
+  virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
+};
+
+// The machine's file system.
+FileSystem& RealFileSystem();
+
+}  // namespace quorvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/CodePage.h"
+
+// Path rules of the platform, in one place. Windows separates with "\" and ends a drive with
+// ":"; here "/" is the one separator and "/" alone is the root.
+namespace quorvel::path {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// Whether the byte ends a path component: the separator, and on Windows also a drive's ":".
+constexpr bool IsDelimiter(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+// Index of the last delimiter of path, stepping by characters so that the second byte of a
+// double-byte character never counts; npos when there is none.
+std::size_t LastDelimiter(const CodePage& cp, std::string_view path);
+
+// path up to and including its last delimiter (empty when it holds none).
+std::string_view Prefix(const CodePage& cp, std::string_view path);
+
+// The folder that holds path: its prefix without the final separator, which stays where it is
+// the root ("/", or on Windows a drive's "D:\" and a trailing ":").
+std::string_view Parent(const CodePage& cp, std::string_view path);
+
+// What follows the last delimiter (all of path when it holds none).
+std::string_view LastComponent(const CodePage& cp, std::string_view path);
+
+// folder, one separator, name; a folder that already ends in a separator (the root) gets no
+// second one.
+std::string Join(std::string_view folder, std::string_view name);
+
+// A chosen folder's text in the form the run works with: without its trailing separator.
+// The root keeps its separator, so "/" never becomes an empty text.
+std::string WithoutTrailingSeparator(const CodePage& cp, std::string_view folder);
+
+// path made absolute against the working folder; an absolute or empty path as it is.
+std::string Absolute(std::string_view path);
+
+// The folder of the running program, ending in a separator.
+std::string ExecutableFolder();
+
+}  // namespace quorvel::path

@@ -1,0 +1,111 @@
+#include "cli/ConvertCommand.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+struct Result {
+  int status;
+  std::string err;
+};
+
+Result Convert(std::vector<std::string> args) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
+  const int status = ConvertCommand(args, err.get());
+  std::rewind(err.get());
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err.get()))
+    text.append(buffer, n);
+  return {status, text};
+}
+
+TEST(ConvertCommandTest, ConvertsATreeOfGbkAndUtf8Pages) {
+  test::TempDir dir;
+  dir.Write("site/news/gbk.html",
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+            "<title>T</title></head><body><h1>\xD0\xC2\xCE\xC5</h1><p>\xD6\xD0\xCE\xC4</p></body>"
+            "</html>");
+  dir.Write("site/news/index.html",
+            "<!DOCTYPE html><meta charset=utf-8><body><div>\xE9\xA6\x96\xE9\xA1\xB5</div>"
+            "<script>document.write('x')</script></body>");
+  dir.Write("site/top.html", "<p>skipped</p>");
+  const Result r = Convert({dir / "site", "--merge", "--header", "H"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/news/gbk.txt"),
+            "H\r\n\xE6\x96\xB0\xE9\x97\xBB\r\n\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n");
+  EXPECT_EQ(dir.Read("site/news/index.txt"), "H\r\n\xE9\xA6\x96\xE9\xA1\xB5\r\n");
+  EXPECT_EQ(dir.Read("site/news/news.txt"),
+            "H\r\n\xE9\xA6\x96\xE9\xA1\xB5\r\n\r\n\xE6\x96\xB0\xE9\x97\xBB\r\n\r\n"
+            "\xE4\xB8\xAD\xE6\x96\x87\r\n\r\n");
+  EXPECT_FALSE(dir.Exists("site/top.txt"));
+  EXPECT_NE(r.err.find("2 pages converted, 1 skipped, 3 files written"), std::string::npos)
+      << r.err;
+}
+
+TEST(ConvertCommandTest, AWrongFolderIsWarnedAboutWithStatus2) {
+  test::TempDir dir;
+  const Result r = Convert({dir / "missing"});
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_EQ(r.err, "警告: 所选目录不正确!\n");
+}
+
+TEST(ConvertCommandTest, AnErrorStopsWithStatus1AndKeepsEarlierFiles) {
+  test::TempDir dir;
+  dir.Write("site/a/1.html", "one");
+  dir.Write("site/a/2.html", "two");
+  dir.Write("site/a/1.txt", "");
+  dir.Write("site/a/2.txt", "read-only");
+  ASSERT_EQ(chmod((dir / "site/a/1.txt").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((dir / "site/a/2.txt").c_str(), 0444), 0);
+  const Result r = Convert({dir / "site"});
+  EXPECT_EQ(r.status, kExitError);
+  // Which page comes first depends on the file system's order; either names its file.
+  EXPECT_NE(r.err.find("Cannot create file \"" + dir / "site/a/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("site/a/2.txt"), "read-only");
+}
+
+TEST(ConvertCommandTest, ArgumentsAreChecked) {
+  test::TempDir dir;
+  const std::vector<std::vector<std::string>> wrong = {
+      {}, {"--merge"}, {dir.path(), dir.path()}, {dir.path(), "--bogus"}, {dir.path(), "--header"}};
+  for (const auto& args : wrong) {
+    const Result r = Convert(args);
+    EXPECT_EQ(r.status, kExitBadInput);
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  }
+}
+
+TEST(ConvertCommandTest, OptionsReachTheRun) {
+  test::TempDir dir;
+  dir.Write("site/f/p.html", "<p>a</p><br><br><br><br><br><p>b</p>");
+  const Result r = Convert({dir / "site", "--no-per-page", "--merge", "--collapse-blank-lines",
+                            "--footer=line1\nline2"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_FALSE(dir.Exists("site/f/p.txt"));
+  EXPECT_EQ(dir.Read("site/f/f.txt"), "a\r\n\r\nb\r\n\r\nline1\r\nline2\r\n");
+}
+
+TEST(ConvertCommandTest, ARelativeFolderIsTakenFromTheWorkingFolder) {
+  test::TempDir dir;
+  dir.Write("site/f/p.html", "<p>a</p>");
+  char* previous = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const Result r = Convert({"site"});
+  ASSERT_EQ(chdir(previous), 0);
+  free(previous);
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/f/p.txt"), "a\r\n");
+}
+
+}  // namespace
+}  // namespace quorvel

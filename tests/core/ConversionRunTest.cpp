@@ -1,0 +1,341 @@
+#include "core/ConversionRun.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/Error.h"
+#include "support/MemoryFileSystem.h"
+
+namespace quorvel {
+namespace {
+
+// Logs every report of the run as one line.
+class RecordingView final : public RunView {
+ public:
+  std::string folder;
+  RunOptions options;
+  std::vector<std::string> log;
+
+  std::string FolderText() override { return folder; }
+  void SetFolderText(const std::string& text) override {
+    folder = text;
+    log.push_back("folder " + text);
+  }
+  void ShowWarning(const std::string& text, const std::string& caption) override {
+    log.push_back("warning " + text + " | " + caption);
+  }
+  void LockInputs() override { log.push_back("lock"); }
+  RunOptions Options() override { return options; }
+  void ProgressStart(int n) override { log.push_back("start " + std::to_string(n)); }
+  void ProgressStep() override { log.push_back("step"); }
+  void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override {
+    std::string line = "status " + caption;
+    if (colour == kStatusBlack)
+      line += " black";
+    if (colour == kStatusRed)
+      line += " red";
+    log.push_back(line);
+  }
+  void ProgressEnd(int n) override { log.push_back("end " + std::to_string(n)); }
+  void UnlockInputs() override { log.push_back("unlock"); }
+};
+
+// Page texts by path; a page can also act when it is read.
+class FakePages final : public PageTextSource {
+ public:
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::function<void()>> actions;
+  std::vector<std::string> read;
+
+  std::string GetPageText(const std::string& path) override {
+    read.push_back(path);
+    if (const auto a = actions.find(path); a != actions.end())
+      a->second();
+    const auto t = texts.find(path);
+    return t == texts.end() ? "text of " + path : t->second;
+  }
+};
+
+struct RunFixture {
+  test::MemoryFileSystem fs;
+  RecordingView view;
+  FakePages pages;
+
+  RunFixture() {
+    view.folder = "/site";
+    fs.AddFolder("/site");
+  }
+  void Page(const std::string& path, std::string text) {
+    fs.AddFile(path, "<html>");
+    pages.texts[path] = std::move(text);
+  }
+  RunSummary Go() { return RunConversion(view, pages, fs, CodePage::Utf8()); }
+};
+
+TEST(ConversionRunTest, ThreePagesReportTheirProgressInOrder) {
+  RunFixture run;
+  run.Page("/site/a/1.html", "one");
+  run.Page("/site/a/2.html", "two");
+  run.Page("/site/b/3.htm", "three");
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.view.log, (std::vector<std::string>{"lock", "start 3", "status 已完成1% black",
+                                                    "step", "status 已完成0%", "step",
+                                                    "status 已完成33%", "step", "status 已完成66%",
+                                                    "end 3", "status 已完成100% red", "unlock"}));
+  EXPECT_EQ(run.fs.Content("/site/a/1.txt"), "one\r\n");
+  EXPECT_EQ(run.fs.Content("/site/b/3.txt"), "three\r\n");
+  EXPECT_EQ(summary.pagesConverted, 3);
+  EXPECT_EQ(summary.filesWritten, 3);
+}
+
+TEST(ConversionRunTest, AWrongFolderIsWarnedAboutAfterItsSeparatorIsCut) {
+  struct Case {
+    std::string folder;
+    std::vector<std::string> log;
+  };
+  const std::string warning = "warning 所选目录不正确! | 警告";
+  const Case cases[] = {
+      {"", {warning, "unlock"}},
+      {"/nowhere", {warning, "unlock"}},
+      {"/nowhere/", {"folder /nowhere", warning, "unlock"}},
+      {"/site/page.htm", {warning, "unlock"}},
+  };
+  for (const Case& c : cases) {
+    RunFixture run;
+    run.Page("/site/page.htm", "x");
+    run.view.folder = c.folder;
+    const RunSummary summary = run.Go();
+    EXPECT_EQ(run.view.log, c.log) << c.folder;
+    EXPECT_FALSE(summary.folderFound);
+  }
+}
+
+TEST(ConversionRunTest, ATrailingSeparatorIsCutAndWrittenBack) {
+  RunFixture run;
+  run.view.folder = "/site/";
+  run.Page("/site/a/p.html", "x");
+  run.Go();
+  EXPECT_EQ(run.view.log.front(), "folder /site");
+  EXPECT_EQ(run.fs.Content("/site/a/p.txt"), "x\r\n");
+}
+
+TEST(ConversionRunTest, ATreeWithoutPagesOnlyLocksAndUnlocks) {
+  RunFixture run;
+  run.fs.AddFile("/site/a/readme.txt");
+  run.Go();
+  EXPECT_EQ(run.view.log, (std::vector<std::string>{"lock", "unlock"}));
+}
+
+TEST(ConversionRunTest, PagesDirectlyInTheChosenFolderAreSkipped) {
+  RunFixture run;
+  run.Page("/site/a.html", "x");
+  run.Page("/site/b.html", "y");
+  run.view.options.merged = true;
+  const RunSummary summary = run.Go();
+  EXPECT_TRUE(run.pages.read.empty());
+  EXPECT_TRUE(run.fs.writes().empty());
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status 已完成100% red");
+  EXPECT_EQ(summary.pagesSkipped, 2);
+}
+
+TEST(ConversionRunTest, ThePagesOfTheRootAreSkippedToo) {
+  RunFixture run;
+  run.view.folder = "/";
+  run.Page("/top.html", "x");
+  run.Page("/site/p.html", "y");
+  run.Go();
+  EXPECT_EQ(run.pages.read, std::vector<std::string>{"/site/p.html"});
+  EXPECT_EQ(run.fs.Content("/top.txt"), "<missing>");
+}
+
+TEST(ConversionRunTest, WithoutOptionsEveryPageIsStillReadAndNothingWritten) {
+  RunFixture run;
+  run.Page("/site/a/p.html", "x");
+  run.view.options.perPage = false;
+  run.Go();
+  EXPECT_EQ(run.pages.read.size(), 1u);
+  EXPECT_TRUE(run.fs.writes().empty());
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status 已完成100% red");
+}
+
+TEST(ConversionRunTest, IndexPagesComeFirstInTheMergedFile) {
+  RunFixture run;
+  run.view.options = {false, true, false, "", ""};
+  run.Page("/site/f/a.html", "A");
+  run.Page("/site/f/Index.htm", "I1");
+  run.Page("/site/f/index.html", "I2");
+  run.Page("/site/f/z.html", "Z");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/f/f.txt"), "I2\r\n\r\nI1\r\n\r\nA\r\n\r\nZ\r\n\r\n");
+  EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/f.txt"});
+}
+
+TEST(ConversionRunTest, TheLaterOfTwoPagesWithOneBaseNameWins) {
+  RunFixture run;
+  run.Page("/site/f/a.html", "first");
+  run.Page("/site/f/a.htm", "second");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/f/a.txt"), "second\r\n");
+}
+
+TEST(ConversionRunTest, TheMergedFileReplacesAPageFileOfTheSameName) {
+  RunFixture run;
+  run.view.options = {true, true, false, "H", ""};
+  run.Page("/site/F/F.html", "page");
+  run.Go();
+  EXPECT_EQ(run.fs.writes(), (std::vector<std::string>{"/site/F/F.txt", "/site/F/F.txt"}));
+  EXPECT_EQ(run.fs.Content("/site/F/F.txt"), "H\r\npage\r\n\r\n");
+}
+
+TEST(ConversionRunTest, HeaderAndFooterAreAddedWhenNotBlank) {
+  struct Case {
+    std::string header;
+    std::string footer;
+    std::string perPage;
+    std::string merged;
+  };
+  const Case cases[] = {
+      {"", "", "x\r\n", "x\r\n\r\n"},
+      {" \t\r\n", "\r\n", "x\r\n", "x\r\n\r\n"},
+      {"head", "foot", "head\r\nx\r\nfoot\r\n", "head\r\nx\r\n\r\nfoot\r\n"},
+      // Ideographic spaces are not blank; blank lines around a text stay.
+      {"\xE3\x80\x80\xE3\x80\x80", "", "\xE3\x80\x80\xE3\x80\x80\r\nx\r\n",
+       "\xE3\x80\x80\xE3\x80\x80\r\nx\r\n\r\n"},
+      {"\r\n top \r\n", "", "\r\n top \r\n\r\nx\r\n", "\r\n top \r\n\r\nx\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    RunFixture run;
+    run.view.options = {true, true, false, c.header, c.footer};
+    run.Page("/site/f/p.html", "x");
+    run.Go();
+    EXPECT_EQ(run.fs.Content("/site/f/p.txt"), c.perPage) << c.header;
+    EXPECT_EQ(run.fs.Content("/site/f/f.txt"), c.merged) << c.header;
+  }
+}
+
+TEST(ConversionRunTest, APageWithoutText) {
+  RunFixture run;
+  run.view.options = {true, true, false, "", ""};
+  run.Page("/site/f/empty.html", "");
+  run.Page("/site/g/empty.html", "");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/f/empty.txt"), "");
+  EXPECT_EQ(run.fs.Content("/site/f/f.txt"), "\r\n");
+  RunFixture framed;
+  framed.view.options = {true, false, false, "H", "F"};
+  framed.Page("/site/f/empty.html", "");
+  framed.Go();
+  EXPECT_EQ(framed.fs.Content("/site/f/empty.txt"), "H\r\nF\r\n");
+}
+
+TEST(ConversionRunTest, LinesEndInCrLfWhateverTheirBreaks) {
+  RunFixture run;
+  run.Page("/site/f/lf.html", "a\nb\n");
+  run.Page("/site/f/cr.html", "a\rb\r\nc");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/f/lf.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(run.fs.Content("/site/f/cr.txt"), "a\r\nb\r\nc\r\n");
+}
+
+TEST(ConversionRunTest, BlankLinesCollapseOnRequestBeforeMerging) {
+  RunFixture run;
+  run.view.options = {true, true, true, "", ""};
+  run.Page("/site/f/p.html", "a\n\n\n\n\nb");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/f/p.txt"), "a\r\n\r\nb\r\n");
+  EXPECT_EQ(run.fs.Content("/site/f/f.txt"), "a\r\n\r\nb\r\n\r\n");
+}
+
+TEST(ConversionRunTest, APageGoesOnlyIntoTheMergedFileOfItsOwnFolder) {
+  RunFixture run;
+  run.view.options = {false, true, false, "", ""};
+  run.Page("/site/a/b/deep.html", "deep");
+  run.Page("/site/c/top.html", "top");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/a/b/b.txt"), "deep\r\n\r\n");
+  EXPECT_EQ(run.fs.Content("/site/a/a.txt"), "<missing>");
+  EXPECT_EQ(run.fs.writes(), (std::vector<std::string>{"/site/a/b/b.txt", "/site/c/c.txt"}));
+}
+
+// Names and paths that hold "=", "*" or "\" and names that differ only in letter case.
+TEST(ConversionRunTest, MergedFilesFollowTheFoldersWhateverTheirNames) {
+  RunFixture run;
+  run.view.folder = "/we*ird=/site";
+  run.fs.AddFolder("/we*ird=/site");
+  run.view.options = {false, true, false, "", ""};
+  run.Page("/we*ird=/site/a/p.html", "a");
+  run.Page("/we*ird=/site/a=b/p.html", "a=b");
+  run.Page("/we*ird=/site/s*t\\u/p.html", "star");
+  run.Page("/we*ird=/site/News/p.html", "News");
+  run.Page("/we*ird=/site/news/p.html", "news");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/we*ird=/site/a/a.txt"), "a\r\n\r\n");
+  EXPECT_EQ(run.fs.Content("/we*ird=/site/a=b/a=b.txt"), "a=b\r\n\r\n");
+  EXPECT_EQ(run.fs.Content("/we*ird=/site/s*t\\u/s*t\\u.txt"), "star\r\n\r\n");
+  EXPECT_EQ(run.fs.Content("/we*ird=/site/News/News.txt"), "News\r\n\r\n");
+  EXPECT_EQ(run.fs.Content("/we*ird=/site/news/news.txt"), "news\r\n\r\n");
+  EXPECT_EQ(run.fs.writes().size(), 5u);
+}
+
+TEST(ConversionRunTest, AFileThatCannotBeCreatedStopsTheRunAndKeepsEarlierFiles) {
+  RunFixture run;
+  run.view.options = {true, true, false, "", ""};
+  run.Page("/site/f/1.html", "one");
+  run.Page("/site/f/2.html", "two");
+  run.Page("/site/f/3.html", "three");
+  run.fs.FailWrites("/site/f/2.txt", EACCES);
+  try {
+    run.Go();
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"/site/f/2.txt\". Permission denied");
+  }
+  EXPECT_EQ(run.view.log.back(), "unlock");
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "step");
+  EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/1.txt"});
+  EXPECT_EQ(run.pages.read.size(), 2u);
+}
+
+TEST(ConversionRunTest, AnEngineErrorStopsTheRun) {
+  RunFixture run;
+  run.Page("/site/f/1.html", "one");
+  run.Page("/site/f/2.html", "two");
+  run.pages.actions["/site/f/2.html"] = [] { throw Error("engine failed"); };
+  EXPECT_THROW(run.Go(), Error);
+  EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/1.txt"});
+  EXPECT_EQ(run.view.log.back(), "unlock");
+}
+
+TEST(ConversionRunTest, AFailingMergedFileKeepsTheMergedFilesBeforeIt) {
+  RunFixture run;
+  run.view.options = {false, true, false, "", ""};
+  run.Page("/site/a/p.html", "a");
+  run.Page("/site/b/p.html", "b");
+  run.Page("/site/c/p.html", "c");
+  run.fs.FailWrites("/site/b/b.txt", ENOSPC);
+  EXPECT_THROW(run.Go(), Error);
+  EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/a/a.txt"});
+}
+
+TEST(ConversionRunTest, APageGoneBeforeItsTurnIsSkippedAndCounted) {
+  RunFixture run;
+  run.Page("/site/f/1.html", "one");
+  run.Page("/site/f/2.html", "two");
+  run.Page("/site/f/3.html", "three");
+  run.pages.actions["/site/f/1.html"] = [&] {
+    run.fs.Remove("/site/f/2.html");
+    run.fs.Remove("/site/f/3.html");
+    run.fs.AddFolder("/site/f/3.html");  // a page that has become a folder
+  };
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.pages.read, std::vector<std::string>{"/site/f/1.html"});
+  EXPECT_EQ(summary.pagesSkipped, 2);
+  EXPECT_EQ(std::count(run.view.log.begin(), run.view.log.end(), "step"), 3);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,157 @@
+#include "core/PageReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/Error.h"
+
+namespace quorvel {
+namespace {
+
+// A bar that records every position it takes.
+class RecordingBar final : public ProgressBarModel {
+ public:
+  void SetPosition(int position) override {
+    ProgressBarModel::SetPosition(position);
+    positions.push_back(position);
+  }
+  void StepIt() override {
+    ProgressBarModel::StepIt();
+    positions.push_back(position());
+  }
+  std::vector<int> positions;
+};
+
+// An engine whose every answer a test scripts.
+class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public HtmlElement {
+ public:
+  std::vector<std::string> navigated;
+  std::function<void()> onNavigate;  // runs inside Navigate
+  bool busy = false;
+  bool hasDocument = true;
+  bool hasBody = true;
+  std::string text = "text";
+
+  void Navigate(std::string_view address) override {
+    navigated.emplace_back(address);
+    if (onNavigate)
+      onNavigate();
+  }
+  bool Busy() override { return busy; }
+  HtmlDocument* Document() override { return hasDocument ? this : nullptr; }
+  HtmlElement* Body() override { return hasBody ? this : nullptr; }
+  std::string RenderedText() override { return text; }
+  void Complete() { ReportDocumentComplete(); }
+};
+
+// A queue that runs a script of events, one batch per pass of the wait.
+class ScriptedQueue final : public EventQueue {
+ public:
+  std::vector<std::function<void()>> passes;
+  int processed = 0;
+
+  void Post(std::function<void()> event) override { passes.push_back(std::move(event)); }
+  void ProcessPendingEvents() override {
+    if (processed < static_cast<int>(passes.size()))
+      passes[processed]();
+    ++processed;
+  }
+};
+
+struct Fixture {
+  ScriptedEngine engine;
+  ScriptedQueue events;
+  RecordingBar bar;
+  PageReader reader{engine, events, bar, CodePage::Utf8()};
+};
+
+TEST(PageReaderTest, WaitsUntilACompletionFindsTheEngineIdle) {
+  Fixture f;
+  f.events.passes = {[] {}, [&] { f.engine.Complete(); }};
+  EXPECT_EQ(f.reader.GetPageText("/site/a/p.html"), "text");
+  EXPECT_EQ(f.engine.navigated, std::vector<std::string>{"/site/a/p.html"});
+  // Position 0 for the wait, a step per pass, full at the end.
+  EXPECT_EQ(f.bar.positions, (std::vector<int>{0, 5, 10, 100}));
+  EXPECT_EQ(f.bar.max(), 100);
+  EXPECT_EQ(f.bar.step(), 5);
+  EXPECT_TRUE(f.reader.PageLoaded());
+}
+
+TEST(PageReaderTest, ACompletionDuringTheLoadRequestEndsTheWaitBeforeItsFirstPass) {
+  Fixture f;
+  f.engine.onNavigate = [&] { f.engine.Complete(); };
+  EXPECT_EQ(f.reader.GetPageText("/p.html"), "text");
+  EXPECT_EQ(f.bar.positions, (std::vector<int>{0, 100}));
+  EXPECT_EQ(f.events.processed, 0);
+}
+
+TEST(PageReaderTest, ACompletionWhileBusyIsIgnored) {
+  Fixture f;
+  f.engine.busy = true;
+  f.events.passes = {[&] { f.engine.Complete(); },
+                     [&] {
+                       f.engine.busy = false;
+                       f.engine.Complete();
+                     }};
+  f.reader.GetPageText("/p.html");
+  EXPECT_EQ(f.events.processed, 2);
+}
+
+TEST(PageReaderTest, ACompletionBeforeTheCallHasNoEffect) {
+  Fixture f;
+  f.reader.LoadStartPage();
+  f.engine.Complete();  // the start page completes
+  ASSERT_TRUE(f.reader.PageLoaded());
+  f.events.passes = {[] {}, [] {}, [&] { f.engine.Complete(); }};
+  f.reader.GetPageText("/p.html");
+  EXPECT_EQ(f.events.processed, 3);
+  EXPECT_EQ(f.engine.navigated, (std::vector<std::string>{PageReader::kStartPage, "/p.html"}));
+}
+
+TEST(PageReaderTest, TheIndicatorWrapsWhileALoadTakesLong) {
+  Fixture f;
+  f.events.passes.assign(22, [] {});
+  f.events.passes.push_back([&] { f.engine.Complete(); });
+  f.reader.GetPageText("/p.html");
+  const std::vector<int> tail(f.bar.positions.end() - 5, f.bar.positions.end());
+  // ..., 95, 100, then from the beginning again: 0, 5, then full at the end.
+  EXPECT_EQ(tail, (std::vector<int>{100, 0, 5, 10, 100}));
+}
+
+TEST(PageReaderTest, NoDocumentOrNoBodyGivesTheEmptyText) {
+  for (const bool document : {false, true}) {
+    Fixture f;
+    f.engine.hasDocument = document;
+    f.engine.hasBody = false;
+    f.engine.onNavigate = [&] { f.engine.Complete(); };
+    EXPECT_EQ(f.reader.GetPageText("/p.html"), "");
+    EXPECT_EQ(f.bar.position(), 100);
+  }
+}
+
+TEST(PageReaderTest, AFailedLoadRequestRaisesWithoutWaiting) {
+  Fixture f;
+  f.bar.SetPosition(40);
+  f.engine.onNavigate = [] { throw Error("load failed"); };
+  EXPECT_THROW(f.reader.GetPageText("/p.html"), Error);
+  EXPECT_EQ(f.events.processed, 0);
+  EXPECT_EQ(f.bar.position(), 100);
+}
+
+TEST(PageReaderTest, TextAndPathCrossTheBoundaryInTheNarrowCodePage) {
+  ScriptedEngine engine;
+  ScriptedQueue events;
+  RecordingBar bar;
+  const CodePage gbk = CodePage::Gbk();
+  PageReader reader(engine, events, bar, gbk);
+  engine.onNavigate = [&] { engine.Complete(); };
+  // 中文 and a Thai letter that GBK lacks.
+  engine.text = "\xE4\xB8\xAD\xE6\x96\x87 \xE0\xB8\x81";
+  EXPECT_EQ(reader.GetPageText("/\xD6\xD0 dir/p.html"), "\xD6\xD0\xCE\xC4 ?");
+  EXPECT_EQ(engine.navigated[0], "/\xE4\xB8\xAD dir/p.html");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,105 @@
+#include "engine/Sniff.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quorvel {
+namespace {
+
+struct PrescanCase {
+  std::string html;
+  std::optional<std::string> encoding;
+};
+
+void PrintTo(const PrescanCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.html.substr(0, 60));
+}
+
+class PrescanTest : public testing::TestWithParam<PrescanCase> {};
+
+TEST_P(PrescanTest, FindsTheDeclaredEncoding) {
+  const std::optional<EncodingName> found = Prescan(GetParam().html);
+  EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, GetParam().encoding)
+      << GetParam().html;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrescanTest,
+    testing::Values(
+        PrescanCase{"<meta charset=gb2312>", "GBK"}, PrescanCase{"<META CHARSET='GBK'>", "GBK"},
+        PrescanCase{R"(<meta http-equiv="Content-Type" content="text/html; charset=gb2312">)",
+                    "GBK"},
+        PrescanCase{R"(<meta content="text/html; charset=utf-8" http-equiv=content-type>)",
+                    "UTF-8"},
+        // A content charset needs the http-equiv pragma.
+        PrescanCase{R"(<meta content="text/html; charset=gb2312">)", std::nullopt},
+        PrescanCase{"<meta charset=utf-16le>", "UTF-8"},
+        PrescanCase{"<meta charset=x-user-defined>", "windows-1252"},
+        PrescanCase{"<!-- <meta charset=gbk> --><meta charset=big5>", "Big5"},
+        PrescanCase{"<title><meta charset=gbk></title>", "GBK"},
+        PrescanCase{"<meta charset=nonsense><meta charset=gbk>", "GBK"},
+        PrescanCase{"<div title='<meta charset=gbk>'><meta charset=big5>", "Big5"},
+        PrescanCase{"<metacharset=gbk>", std::nullopt},
+        PrescanCase{"<meta charset=\"gbk", std::nullopt},
+        // Past the first 1024 bytes only head elements may come before the declaration.
+        PrescanCase{"<!--" + std::string(2000, 'x') + "--><meta charset=gbk>", "GBK"},
+        PrescanCase{"<title>" + std::string(2000, 'x') + "</title><meta charset=gbk>", "GBK"},
+        PrescanCase{std::string(2000, ' ') + "<div><meta charset=gbk>", std::nullopt},
+        PrescanCase{"<body>" + std::string(2000, ' ') + "<meta charset=gbk>", std::nullopt}));
+
+TEST(SniffEncodingTest, ByteOrderMarksComeFirst) {
+  EXPECT_EQ(SniffEncoding("\xEF\xBB\xBF<meta charset=gbk>").encoding, "UTF-8");
+  EXPECT_EQ(SniffEncoding("\xEF\xBB\xBFx").bomLength, 3u);
+  EXPECT_EQ(SniffEncoding("\xFF\xFEx").encoding, "UTF-16LE");
+  EXPECT_EQ(SniffEncoding("\xFE\xFFx").encoding, "UTF-16BE");
+}
+
+TEST(SniffEncodingTest, UndeclaredPagesAreDetected) {
+  // Enough undeclared GBK text for the detector to be sure.
+  std::string gbk = "<html><body><p>";
+  for (int i = 0; i < 40; ++i) gbk += "\xD6\xD0\xB9\xFA\xC8\xCB\xC3\xF1\xB9\xB2\xBA\xCD\xB9\xFA";
+  gbk += "</p></body></html>";
+  const EncodingName found = SniffEncoding(gbk).encoding;
+  EXPECT_TRUE(found == "GBK" || found == "gb18030") << found;
+  EXPECT_EQ(SniffEncoding("<p>plain ascii</p>").encoding, "windows-1252");
+  std::string utf8 = "<p>";
+  for (int i = 0; i < 40; ++i) utf8 += "\xE4\xB8\xAD\xE5\x9B\xBD\xE4\xBA\xBA\xE6\xB0\x91";
+  EXPECT_EQ(SniffEncoding(utf8).encoding, "UTF-8");
+}
+
+// The html5lib encoding tests: each #data block declares its #encoding, or none for
+// windows-1252, the default these tests assume.
+TEST(SniffEncodingTest, Html5libEncodingCases) {
+  const std::filesystem::path dir =
+      std::filesystem::path(QUORVEL_CONFORMANCE_DIR) / "html5lib-encoding" / "encoding";
+  int cases = 0;
+  for (const char* name : {"tests1.dat", "tests2.dat", "test-yahoo-jp.dat"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    ASSERT_TRUE(in) << (dir / name);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string all = buffer.str();
+    for (std::size_t at = all.find("#data\n"); at != std::string::npos;) {
+      const std::size_t dataStart = at + 6;
+      const std::size_t encodingMark = all.find("\n#encoding\n", dataStart);
+      ASSERT_NE(encodingMark, std::string::npos);
+      const std::string data = all.substr(dataStart, encodingMark - dataStart);
+      const std::size_t labelStart = encodingMark + 11;
+      const std::string label = all.substr(labelStart, all.find('\n', labelStart) - labelStart);
+      const std::optional<SniffResult> declared = DeclaredEncoding(data);
+      const EncodingName found = declared ? declared->encoding : "windows-1252";
+      EXPECT_EQ(std::optional<EncodingName>(found), GetEncoding(label))
+          << name << ": expected " << label << " for\n"
+          << data;
+      ++cases;
+      at = all.find("#data\n", labelStart);
+    }
+  }
+  EXPECT_EQ(cases, 82);
+}
+
+}  // namespace
+}  // namespace quorvel

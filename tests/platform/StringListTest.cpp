@@ -1,0 +1,84 @@
+#include "platform/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+struct SplitCase {
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.text);
+}
+
+class StringListSplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(StringListSplitTest, SplitsAtEveryKindOfLineBreak) {
+  StringList list;
+  list.SetText(GetParam().text);
+  EXPECT_EQ(list.Items(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StringListSplitTest,
+    testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\nb", {"a", "b"}},
+                    SplitCase{"a\nb\n", {"a", "b"}}, SplitCase{"a\rb\r", {"a", "b"}},
+                    SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\r\n", {""}},
+                    SplitCase{"\n\n", {"", ""}}, SplitCase{"a\r\n\r\n", {"a", ""}},
+                    SplitCase{"a\r", {"a"}}));
+
+TEST(StringListTest, TextEndsEveryItemWithCrLf) {
+  StringList list;
+  EXPECT_EQ(list.Text(), "");
+  list.Add("a");
+  list.Add("");
+  list.Insert(0, "h");
+  EXPECT_EQ(list.Text(), "h\r\na\r\n\r\n");
+  StringList other;
+  other.AddStrings(list);
+  other.Add("z");
+  EXPECT_EQ(other.Count(), 4u);
+  EXPECT_EQ(other[3], "z");
+}
+
+TEST(StringListTest, NameLookupIgnoresAsciiCase) {
+  StringList list;
+  list.SetText("noequals\nPath*News=News\npath*news=news\na=b=c");
+  EXPECT_EQ(list.IndexOfName("PATH*NEWS"), 1u);
+  EXPECT_EQ(list.IndexOfName("a"), 3u);
+  EXPECT_EQ(list.IndexOfName("noequals"), std::nullopt);
+  EXPECT_EQ(list.IndexOfName("a=b"), std::nullopt);
+}
+
+TEST(StringListTest, SaveReplacesTheFileWithoutByteOrderMark) {
+  test::TempDir dir;
+  dir.Write("out.txt", "old content that is longer");
+  StringList list;
+  list.SetText("\xE4\xB8\xAD\nb");
+  list.SaveToFile(RealFileSystem(), dir / "out.txt");
+  EXPECT_EQ(dir.Read("out.txt"), "\xE4\xB8\xAD\r\nb\r\n");
+}
+
+TEST(StringListTest, SaveThatCannotCreateTheFileNamesItAndTheReason) {
+  test::TempDir dir;
+  const std::string path = dir / "missing/out.txt";
+  StringList list;
+  list.Add("x");
+  try {
+    list.SaveToFile(RealFileSystem(), path);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file \"" + path + "\". No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,127 @@
+#include "support/MemoryFileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/Error.h"
+
+namespace quorvel::test {
+namespace {
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+class VectorListing final : public FileSystem::Listing {
+ public:
+  explicit VectorListing(std::vector<FileSystem::Entry> entries) : entries_(std::move(entries)) {}
+  std::optional<FileSystem::Entry> Next() override {
+    if (next_ == entries_.size())
+      return std::nullopt;
+    return entries_[next_++];
+  }
+
+ private:
+  std::vector<FileSystem::Entry> entries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() {
+  folders_["/"];
+}
+
+void MemoryFileSystem::AddEntry(const std::string& path, EntryKind kind) {
+  const std::string parent = ParentOf(path);
+  AddFolder(parent);
+  std::vector<Entry>& entries = folders_[parent];
+  const std::string name = NameOf(path);
+  const bool known =
+      std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+  if (!known)
+    entries.push_back(Entry{name, kind});
+}
+
+void MemoryFileSystem::AddFolder(const std::string& path) {
+  // The missing folders from path upwards, then added from the top down.
+  std::vector<std::string> missing;
+  for (std::string p = path; p != "/" && !folders_.contains(p); p = ParentOf(p)) {
+    missing.push_back(p);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    folders_[ParentOf(*it)].push_back(Entry{NameOf(*it), EntryKind::Folder});
+    folders_[*it] = {Entry{".", EntryKind::Folder}, Entry{"..", EntryKind::Folder}};
+  }
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, std::string bytes) {
+  AddEntry(path, EntryKind::File);
+  files_[path] = std::move(bytes);
+}
+
+void MemoryFileSystem::AddFolderLink(const std::string& path) {
+  AddEntry(path, EntryKind::FolderLink);
+}
+
+void MemoryFileSystem::Remove(const std::string& path) {
+  files_.erase(path);
+  folders_.erase(path);
+  std::vector<Entry>& entries = folders_[ParentOf(path)];
+  std::erase_if(entries, [&](const Entry& e) { return e.name == NameOf(path); });
+}
+
+void MemoryFileSystem::FailWrites(const std::string& path, int err) {
+  writeFaults_[path] = err;
+}
+
+void MemoryFileSystem::FailListing(const std::string& path) {
+  listingFaults_.insert(path);
+}
+
+std::string MemoryFileSystem::Content(const std::string& path) const {
+  const auto it = files_.find(path);
+  return it == files_.end() ? "<missing>" : it->second;
+}
+
+bool MemoryFileSystem::IsFolder(const std::string& path) {
+  return folders_.contains(path);
+}
+
+bool MemoryFileSystem::IsFile(const std::string& path) {
+  return files_.contains(path);
+}
+
+std::unique_ptr<FileSystem::Listing> MemoryFileSystem::List(const std::string& path) {
+  const auto it = folders_.find(path);
+  if (it == folders_.end() || listingFaults_.contains(path))
+    return nullptr;
+  return std::make_unique<VectorListing>(it->second);
+}
+
+std::string MemoryFileSystem::ReadFile(const std::string& path) {
+  const auto it = files_.find(path);
+  if (it == files_.end()) {
+    throw Error("Cannot open file \"" + path + "\". " + SystemReason(ENOENT));
+  }
+  return it->second;
+}
+
+void MemoryFileSystem::WriteFile(const std::string& path, std::string_view bytes) {
+  if (const auto fault = writeFaults_.find(path); fault != writeFaults_.end()) {
+    throw Error("Cannot create file \"" + path + "\". " + SystemReason(fault->second));
+  }
+  if (!folders_.contains(ParentOf(path))) {
+    throw Error("Cannot create file \"" + path + "\". " + SystemReason(ENOENT));
+  }
+  AddEntry(path, EntryKind::File);
+  files_[path] = std::string(bytes);
+  writes_.push_back(path);
+}
+
+}  // namespace quorvel::test

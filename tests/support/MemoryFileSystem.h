@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace quorvel::test {
+
+// A file system in memory whose listings keep the order in which entries were added, with
+// faults to inject. Paths are absolute and "/"-separated.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  MemoryFileSystem();
+
+  // Adds a folder or a file; missing parent folders are added first.
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path, std::string bytes = {});
+  void AddFolderLink(const std::string& path);
+  void Remove(const std::string& path);
+  // Writes to this path fail with the system's reason for err.
+  void FailWrites(const std::string& path, int err);
+  // Listing this folder fails.
+  void FailListing(const std::string& path);
+
+  // Paths written, in order.
+  const std::vector<std::string>& writes() const { return writes_; }
+  // A file's bytes; "<missing>" when there is none.
+  std::string Content(const std::string& path) const;
+
+  bool IsFolder(const std::string& path) override;
+  bool IsFile(const std::string& path) override;
+  std::unique_ptr<Listing> List(const std::string& path) override;
+  std::string ReadFile(const std::string& path) override;
+  void WriteFile(const std::string& path, std::string_view bytes) override;
+
+ private:
+  void AddEntry(const std::string& path, EntryKind kind);
+
+  std::map<std::string, std::vector<Entry>> folders_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, int> writeFaults_;
+  std::set<std::string> listingFaults_;
+  std::vector<std::string> writes_;
+};
+
+}  // namespace quorvel::test
