@@ -24,8 +24,7 @@ struct ConvertArguments {
 std::string WithCrLf(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-      out += '\r';
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
     out += text[i];
   }
   return out;
@@ -38,10 +37,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&](std::string_view name) -> std::optional<std::string> {
-      if (arg.starts_with(std::string(name) + "="))
-        return arg.substr(name.size() + 1);
-      if (arg != name)
-        return std::nullopt;
+      if (arg.starts_with(std::string(name) + "=")) return arg.substr(name.size() + 1);
+      if (arg != name) return std::nullopt;
       if (i + 1 >= args.size()) {
         message = std::string(name) + " needs a value";
         return std::nullopt;
@@ -107,23 +104,20 @@ class TerminalView final : public RunView {
   void ProgressEnd(int n) override {
     position_ = n;
     Draw();
-    if (tty_ && total_ > 0)
-      std::fputc('\n', err_);
+    if (tty_ && total_ > 0) std::fputc('\n', err_);
   }
   void UnlockInputs() override {}
 
   // Ends a bar that an error cut short.
   void BreakLine() {
-    if (tty_ && position_ > 0 && position_ < total_)
-      std::fputc('\n', err_);
+    if (tty_ && position_ > 0 && position_ < total_) std::fputc('\n', err_);
   }
 
  private:
   static std::string Narrow(const std::string& utf8) { return CodePage::Ansi().FromUtf8(utf8); }
 
   void Draw() {
-    if (!tty_ || total_ <= 0)
-      return;
+    if (!tty_ || total_ <= 0) return;
     constexpr int kWidth = 30;
     const int filled = static_cast<int>(static_cast<long long>(position_) * kWidth / total_);
     const int percent = static_cast<int>(static_cast<long long>(position_) * 100 / total_);
@@ -188,8 +182,7 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err) {
     std::fprintf(err, "quorvel convert: %s\n", e.what());
     return kExitError;
   }
-  if (view.warned())
-    return kExitBadInput;
+  if (view.warned()) return kExitBadInput;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::fprintf(err, "%d pages converted, %d skipped, %d files written, %.2f s\n",

@@ -29,23 +29,18 @@ class UnlockOnExit {
 };
 
 bool IsIndex(std::string_view baseName) {
-  if (baseName.size() != 5)
-    return false;
+  if (baseName.size() != 5) return false;
   for (std::size_t i = 0; i < 5; ++i) {
     char c = baseName[i];
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-    if (c != "INDEX"[i])
-      return false;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != "INDEX"[i]) return false;
   }
   return true;
 }
 
 void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
-  if (!IsBlank(options.header))
-    lines.Insert(0, options.header);
-  if (!IsBlank(options.footer))
-    lines.Add(options.footer);
+  if (!IsBlank(options.header)) lines.Insert(0, options.header);
+  if (!IsBlank(options.footer)) lines.Add(options.footer);
 }
 
 }  // namespace
@@ -58,8 +53,7 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
   // 1. The folder text without its trailing separator, written back when it changed.
   const std::string typed = view.FolderText();
   const std::string folder = path::WithoutTrailingSeparator(cp, typed);
-  if (folder != typed)
-    view.SetFolderText(folder);
+  if (folder != typed) view.SetFolderText(folder);
 
   // 2. Folder test.
   if (!fs.IsFolder(folder)) {
@@ -78,8 +72,7 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
   ScanFolder(fs, folder, kPageFilter, FileList, FolderList);
 
   // 5. Nothing found.
-  if (FileList.Empty())
-    return summary;
+  if (FileList.Empty()) return summary;
 
   // 6. One merge list per folder, found by the folder's own path: a page's text goes only into
   // the merged file of the folder that directly holds it, whatever its name holds.
@@ -114,8 +107,7 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
       // 7-8. Its lines, collapsed on request.
       StringList PageLines;
       PageLines.SetText(text);
-      if (options.collapseBlankLines)
-        CollapseBlankLines(cp, PageLines);
+      if (options.collapseBlankLines) CollapseBlankLines(cp, PageLines);
       // 9. The text for merging, before header and footer.
       std::string MergeText = PageLines.Text();
       // 10. The per-page file beside the page.
@@ -145,8 +137,7 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
   if (options.merged) {
     for (std::size_t k = 0; k < FolderList.size(); ++k) {
       StringList& merged = MergedTexts[k];
-      if (merged.Empty())
-        continue;
+      if (merged.Empty()) continue;
       AddHeaderAndFooter(merged, options);
       const FolderEntry& entry = FolderList[k];
       merged.SaveToFile(fs, path::Join(entry.Path(), entry.name + ".txt"));

@@ -45,18 +45,15 @@ std::string PageReader::GetPageText(const std::string& path) {
   }
   // 7. No document gives the empty text; so does a document without a body.
   HtmlDocument* document = engine_.Document();
-  if (document == nullptr)
-    return std::string();
+  if (document == nullptr) return std::string();
   HtmlElement* body = document->Body();
-  if (body == nullptr)
-    return std::string();
+  if (body == nullptr) return std::string();
   // 8-9. The body's rendered text, in the narrow code page.
   return cp_.FromUtf8(body->RenderedText());
 }
 
 void PageReader::DocumentComplete() {
-  if (!engine_.Busy())
-    PageLoaded_ = true;
+  if (!engine_.Busy()) PageLoaded_ = true;
 }
 
 void PageReader::LoadStartPage() {

@@ -9,11 +9,9 @@ namespace {
 
 // The extension is the name from its last dot on, dot included; empty without a dot.
 bool PassesFilter(std::string_view name, std::string_view filter) {
-  if (filter.empty())
-    return true;
+  if (filter.empty()) return true;
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos)
-    return false;
+  if (dot == std::string_view::npos) return false;
   return filter.find(name.substr(dot)) != std::string_view::npos;
 }
 
@@ -57,8 +55,7 @@ void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter
       continue;
     }
     const FileSystem::Entry& entry = level.entries[level.next++];
-    if (entry.name == "." || entry.name == "..")
-      continue;
+    if (entry.name == "." || entry.name == "..") continue;
     switch (entry.kind) {
       case FileSystem::EntryKind::Folder: {
         FolderList.push_back(FolderEntry{level.path, entry.name});
@@ -67,8 +64,7 @@ void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter
         break;
       }
       case FileSystem::EntryKind::File:
-        if (PassesFilter(entry.name, filter))
-          FileList.Add(path::Join(level.path, entry.name));
+        if (PassesFilter(entry.name, filter)) FileList.Add(path::Join(level.path, entry.name));
         break;
       case FileSystem::EntryKind::FolderLink:
         break;

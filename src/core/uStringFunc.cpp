@@ -10,8 +10,7 @@ namespace {
 // Deletes the ideographic spaces that begin at a character boundary.
 std::string Clean(const CodePage& cp, std::string_view line) {
   const std::string& space = cp.IdeographicSpace();
-  if (space.empty() || line.find(space) == std::string_view::npos)
-    return std::string(line);
+  if (space.empty() || line.find(space) == std::string_view::npos) return std::string(line);
   std::string cleaned;
   cleaned.reserve(line.size());
   std::size_t pos = 0;

@@ -27,8 +27,7 @@ ParsedDocument ParsePage(std::string_view bytes) {
 std::optional<std::string> PageBodyText(std::string_view bytes) {
   const ParsedDocument document = ParsePage(bytes);
   const GumboNode* body = document.Body();
-  if (body == nullptr)
-    return std::nullopt;
+  if (body == nullptr) return std::nullopt;
   return RenderedText(body);
 }
 

@@ -38,8 +38,7 @@ class ParsedDocument::Memory {
   }
 
   static void Deallocate(void*, void* block) {
-    if (block == nullptr)
-      return;
+    if (block == nullptr) return;
     Header* header = static_cast<Header*>(block) - 1;
     header->prev->next = header->next;
     header->next->prev = header->prev;
@@ -72,13 +71,11 @@ ParsedDocument::~ParsedDocument() = default;
 
 const GumboNode* ParsedDocument::Body() const {
   const GumboNode* html = Root();
-  if (html == nullptr || html->type != GUMBO_NODE_ELEMENT)
-    return nullptr;
+  if (html == nullptr || html->type != GUMBO_NODE_ELEMENT) return nullptr;
   const GumboVector& children = html->v.element.children;
   for (unsigned i = 0; i < children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);
-    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY)
-      return child;
+    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY) return child;
   }
   return nullptr;
 }

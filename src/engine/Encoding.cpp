@@ -290,16 +290,12 @@ std::string DecodeUtf8(std::string_view in) {
       needed = 1;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
       needed = 2;
-      if (b0 == 0xE0)
-        lower = 0xA0;
-      if (b0 == 0xED)
-        upper = 0x9F;
+      if (b0 == 0xE0) lower = 0xA0;
+      if (b0 == 0xED) upper = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
       needed = 3;
-      if (b0 == 0xF0)
-        lower = 0x90;
-      if (b0 == 0xF4)
-        upper = 0x8F;
+      if (b0 == 0xF0) lower = 0x90;
+      if (b0 == 0xF4) upper = 0x8F;
     } else {
       out += kReplacement;
       ++i;
@@ -308,8 +304,7 @@ std::string DecodeUtf8(std::string_view in) {
     std::size_t seen = 1;
     while (seen <= needed && i + seen < in.size()) {
       const auto b = static_cast<unsigned char>(in[i + seen]);
-      if (b < lower || b > upper)
-        break;
+      if (b < lower || b > upper) break;
       lower = 0x80;
       upper = 0xBF;
       ++seen;
@@ -362,11 +357,9 @@ std::string IconvName(EncodingName encoding) {
       {"macintosh", "MACINTOSH"},
   };
   for (const auto& [name, iconvName] : kNames) {
-    if (name == encoding)
-      return std::string(iconvName);
+    if (name == encoding) return std::string(iconvName);
   }
-  if (encoding.starts_with("windows-"))
-    return "CP" + std::string(encoding.substr(8));
+  if (encoding.starts_with("windows-")) return "CP" + std::string(encoding.substr(8));
   return std::string(encoding);
 }
 
@@ -377,8 +370,7 @@ struct IconvCloser {
 std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
   const std::string from = IconvName(encoding);
   iconv_t raw = iconv_open("UTF-8", from.c_str());
-  if (raw == reinterpret_cast<iconv_t>(-1))
-    return DecodeWindows1252(in);
+  if (raw == reinterpret_cast<iconv_t>(-1)) return DecodeWindows1252(in);
   std::unique_ptr<void, IconvCloser> cd(raw);
   std::string out;
   out.reserve(in.size() * 3 / 2 + 16);
@@ -393,10 +385,8 @@ std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
     const int err = errno;
     out.append(buffer, outPtr);
     pos = static_cast<std::size_t>(inPtr - in.data());
-    if (rc != static_cast<std::size_t>(-1))
-      break;
-    if (err == E2BIG)
-      continue;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (err == E2BIG) continue;
     // A malformed or truncated sequence: one U+FFFD, then resynchronise on the next byte.
     iconv(raw, nullptr, nullptr, nullptr, nullptr);
     out += kReplacement;
@@ -412,26 +402,20 @@ std::optional<EncodingName> GetEncoding(std::string_view label) {
   while (!label.empty() && IsAsciiWhitespace(label.back())) label.remove_suffix(1);
   std::string lower(label);
   for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   const auto it =
       std::lower_bound(std::begin(kLabels), std::end(kLabels), lower,
                        [](const Label& l, const std::string& s) { return l.label < s; });
-  if (it == std::end(kLabels) || it->label != lower)
-    return std::nullopt;
+  if (it == std::end(kLabels) || it->label != lower) return std::nullopt;
   return it->encoding;
 }
 
 std::string DecodeToUtf8(std::string_view bytes, EncodingName encoding) {
-  if (encoding == "UTF-8")
-    return DecodeUtf8(bytes);
-  if (encoding == "windows-1252")
-    return DecodeWindows1252(bytes);
-  if (encoding == "x-user-defined")
-    return DecodeUserDefined(bytes);
-  if (encoding == "replacement")
-    return bytes.empty() ? std::string() : std::string(kReplacement);
+  if (encoding == "UTF-8") return DecodeUtf8(bytes);
+  if (encoding == "windows-1252") return DecodeWindows1252(bytes);
+  if (encoding == "x-user-defined") return DecodeUserDefined(bytes);
+  if (encoding == "replacement") return bytes.empty() ? std::string() : std::string(kReplacement);
   return DecodeWithIconv(bytes, encoding);
 }
 

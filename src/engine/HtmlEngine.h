@@ -44,8 +44,7 @@ class HtmlEngine {
 
  protected:
   void ReportDocumentComplete() {
-    if (onDocumentComplete_)
-      onDocumentComplete_();
+    if (onDocumentComplete_) onDocumentComplete_();
   }
 
  private:

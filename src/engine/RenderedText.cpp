@@ -58,8 +58,7 @@ class Collector {
         for (std::size_t start = 0;;) {
           const std::size_t nl = text.find('\n', start);
           AppendCollapsed(text.substr(start, nl - start));
-          if (nl == std::string_view::npos)
-            break;
+          if (nl == std::string_view::npos) break;
           AppendBreakString("\n");
           start = nl + 1;
         }
@@ -67,8 +66,7 @@ class Collector {
       case WhiteSpace::Pre:
       case WhiteSpace::PreWrap:
       case WhiteSpace::BreakSpaces:
-        if (text.empty())
-          return;
+        if (text.empty()) return;
         FlushSpace();
         Text().append(text);
         lineStart_ = text.back() == '\n';
@@ -91,8 +89,7 @@ class Collector {
         pendingBreaks = std::max(pendingBreaks, item.breaks);
         continue;
       }
-      if (item.text.empty())
-        continue;
+      if (item.text.empty()) continue;
       out.append(static_cast<std::size_t>(pendingBreaks), '\n');
       pendingBreaks = 0;
       out += item.text;
@@ -107,14 +104,12 @@ class Collector {
   };
 
   std::string& Text() {
-    if (items_.empty() || items_.back().breaks > 0)
-      items_.push_back(Item{});
+    if (items_.empty() || items_.back().breaks > 0) items_.push_back(Item{});
     return items_.back().text;
   }
 
   void FlushSpace() {
-    if (pendingSpace_)
-      Text() += ' ';
+    if (pendingSpace_) Text() += ' ';
     pendingSpace_ = false;
   }
 
@@ -122,8 +117,7 @@ class Collector {
     std::size_t i = 0;
     while (i < text.size()) {
       if (IsCollapsible(text[i])) {
-        if (!lineStart_)
-          pendingSpace_ = true;
+        if (!lineStart_) pendingSpace_ = true;
         ++i;
         continue;
       }
@@ -162,8 +156,7 @@ bool DropsWhitespaceChildren(Display display) {
 
 // Replaced and embedded elements render no text of their children.
 bool RendersNoChildren(const GumboNode* element) {
-  if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
-    return false;
+  if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
   switch (element->v.element.tag) {
     case GUMBO_TAG_IMG:
     case GUMBO_TAG_INPUT:
@@ -187,16 +180,14 @@ bool HasLaterSibling(const GumboNode* node, Display wanted, const ComputedStyle&
   const GumboVector& siblings = Children(parent);
   for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
     const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
-    if (IsElement(sibling) && ComputeStyle(sibling, parentStyle).display == wanted)
-      return true;
+    if (IsElement(sibling) && ComputeStyle(sibling, parentStyle).display == wanted) return true;
   }
   return false;
 }
 
 // Whether a table row is followed by another row of the same table, in a later row group too.
 bool HasLaterRow(const GumboNode* row, const ComputedStyle& style) {
-  if (HasLaterSibling(row, Display::TableRow, style))
-    return true;
+  if (HasLaterSibling(row, Display::TableRow, style)) return true;
   const GumboNode* group = row->parent;
   if (group == nullptr || !IsElement(group) ||
       ComputeStyle(group, style).display != Display::TableRowGroup) {
@@ -205,13 +196,11 @@ bool HasLaterRow(const GumboNode* row, const ComputedStyle& style) {
   const GumboVector& groups = Children(group->parent);
   for (unsigned i = group->index_within_parent + 1; i < groups.length; ++i) {
     const auto* next = static_cast<const GumboNode*>(groups.data[i]);
-    if (!IsElement(next) || ComputeStyle(next, style).display != Display::TableRowGroup)
-      continue;
+    if (!IsElement(next) || ComputeStyle(next, style).display != Display::TableRowGroup) continue;
     const GumboVector& rows = Children(next);
     for (unsigned j = 0; j < rows.length; ++j) {
       const auto* r = static_cast<const GumboNode*>(rows.data[j]);
-      if (IsElement(r) && ComputeStyle(r, style).display == Display::TableRow)
-        return true;
+      if (IsElement(r) && ComputeStyle(r, style).display == Display::TableRow) return true;
     }
   }
   return false;
@@ -232,8 +221,7 @@ std::string RenderedText(const GumboNode* element) {
   // element, its opening steps on entry and its closing steps when its children are done.
   std::vector<Frame> stack;
   const ComputedStyle rootStyle = ComputeStyle(element, ComputedStyle{});
-  if (rootStyle.display == Display::None)
-    return std::string();
+  if (rootStyle.display == Display::None) return std::string();
   stack.push_back(Frame{element, rootStyle});
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -245,15 +233,13 @@ std::string RenderedText(const GumboNode* element) {
         case GUMBO_NODE_CDATA:
         case GUMBO_NODE_WHITESPACE: {
           const std::string_view text = child->v.text.text;
-          if (DropsWhitespaceChildren(frame.style.display) && IsWhitespaceOnly(text))
-            break;
+          if (DropsWhitespaceChildren(frame.style.display) && IsWhitespaceOnly(text)) break;
           collector.AppendText(text, frame.style.whiteSpace);
           break;
         }
         case GUMBO_NODE_ELEMENT: {
           const ComputedStyle style = ComputeStyle(child, frame.style);
-          if (style.display == Display::None)
-            break;
+          if (style.display == Display::None) break;
           // A br element gives a newline.
           if (child->v.element.tag == GUMBO_TAG_BR &&
               child->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
@@ -271,8 +257,7 @@ std::string RenderedText(const GumboNode* element) {
           }
           const bool atomic = style.display == Display::InlineBlock ||
                               (style.display == Display::Inline && RendersNoChildren(child));
-          if (atomic)
-            collector.AtomicInlineStart();
+          if (atomic) collector.AtomicInlineStart();
           stack.push_back(Frame{child, style, atomic});
           break;
         }
@@ -284,8 +269,7 @@ std::string RenderedText(const GumboNode* element) {
     // The element's children are done: its closing steps.
     const Frame done = frame;
     stack.pop_back();
-    if (stack.empty())
-      break;
+    if (stack.empty()) break;
     const ComputedStyle& parentStyle = stack.back().style;
     if (done.style.display == Display::TableCell) {
       // A cell that is not the last of its row is followed by a tab.
@@ -295,8 +279,7 @@ std::string RenderedText(const GumboNode* element) {
       }
     } else if (done.style.display == Display::TableRow) {
       // A row that is not the last of its table is followed by a newline.
-      if (HasLaterRow(done.node, parentStyle))
-        collector.AppendBreakString("\n");
+      if (HasLaterRow(done.node, parentStyle)) collector.AppendBreakString("\n");
     } else if (done.node->v.element.tag == GUMBO_TAG_P) {
       collector.RequireLineBreaks(2);
     } else if (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption) {

@@ -21,11 +21,9 @@ constexpr char Lower(char c) {
 }
 
 bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view prefix) {
-  if (s.size() - pos < prefix.size())
-    return false;
+  if (s.size() - pos < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[pos + i]) != prefix[i])
-      return false;
+    if (Lower(s[pos + i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -40,42 +38,34 @@ std::optional<Attribute> GetAttribute(std::string_view s, std::size_t& pos) {
   const auto end = [&] { return pos >= s.size(); };
   // 1. Skip white space and "/".
   while (!end() && (IsSpace(s[pos]) || s[pos] == '/')) ++pos;
-  if (end())
-    return std::nullopt;
+  if (end()) return std::nullopt;
   // 2. ">" ends the tag.
-  if (s[pos] == '>')
-    return std::nullopt;
+  if (s[pos] == '>') return std::nullopt;
   // 3. An attribute starts.
   Attribute attr;
   // 4-5. The name.
   for (;; ++pos) {
-    if (end())
-      return std::nullopt;
+    if (end()) return std::nullopt;
     const char c = s[pos];
     if (c == '=' && !attr.name.empty()) {
       ++pos;
       goto value;
     }
-    if (IsSpace(c))
-      break;
-    if (c == '/' || c == '>')
-      return attr;
+    if (IsSpace(c)) break;
+    if (c == '/' || c == '>') return attr;
     attr.name += Lower(c);
   }
   // 6. Spaces.
   while (!end() && IsSpace(s[pos])) ++pos;
-  if (end())
-    return std::nullopt;
+  if (end()) return std::nullopt;
   // 7. Not "=": an attribute without value.
-  if (s[pos] != '=')
-    return attr;
+  if (s[pos] != '=') return attr;
   // 8. Past "=".
   ++pos;
 value:
   // 9. White space before the value.
   while (!end() && IsSpace(s[pos])) ++pos;
-  if (end())
-    return std::nullopt;
+  if (end()) return std::nullopt;
   // 10. A quoted value, or the first byte of an unquoted one.
   if (const char quote = s[pos]; quote == '"' || quote == '\'') {
     for (++pos; !end(); ++pos) {
@@ -87,13 +77,11 @@ value:
     }
     return std::nullopt;
   }
-  if (s[pos] == '>')
-    return attr;
+  if (s[pos] == '>') return attr;
   attr.value += Lower(s[pos++]);
   // 11-12. The rest of an unquoted value.
   for (; !end(); ++pos) {
-    if (IsSpace(s[pos]) || s[pos] == '>')
-      return attr;
+    if (IsSpace(s[pos]) || s[pos] == '>') return attr;
     attr.value += Lower(s[pos]);
   }
   return std::nullopt;
@@ -106,29 +94,24 @@ std::optional<EncodingName> EncodingFromContent(std::string_view s) {
     // 2. Find "charset".
     const std::size_t found = [&] {
       for (std::size_t i = pos; i + 7 <= s.size(); ++i) {
-        if (StartsWithNoCase(s, i, "charset"))
-          return i;
+        if (StartsWithNoCase(s, i, "charset")) return i;
       }
       return std::string_view::npos;
     }();
-    if (found == std::string_view::npos)
-      return std::nullopt;
+    if (found == std::string_view::npos) return std::nullopt;
     pos = found + 7;
     // 3. Skip white space.
     while (pos < s.size() && IsSpace(s[pos])) ++pos;
     // 4. Not "=": search again after "charset".
-    if (pos >= s.size() || s[pos] != '=')
-      continue;
+    if (pos >= s.size() || s[pos] != '=') continue;
     // 5. Past "=" and white space.
     ++pos;
     while (pos < s.size() && IsSpace(s[pos])) ++pos;
-    if (pos >= s.size())
-      return std::nullopt;
+    if (pos >= s.size()) return std::nullopt;
     // 6. The value, quoted or up to white space or ";".
     if (const char quote = s[pos]; quote == '"' || quote == '\'') {
       const std::size_t close = s.find(quote, pos + 1);
-      if (close == std::string_view::npos)
-        return std::nullopt;
+      if (close == std::string_view::npos) return std::nullopt;
       return GetEncoding(s.substr(pos + 1, close - pos - 1));
     }
     std::size_t stop = pos;
@@ -145,12 +128,10 @@ std::optional<EncodingName> PrescanMeta(std::string_view s, std::size_t& pos) {
   std::optional<EncodingName> charset;
   bool charsetFailed = false;
   while (std::optional<Attribute> attr = GetAttribute(s, pos)) {
-    if (std::find(seen.begin(), seen.end(), attr->name) != seen.end())
-      continue;
+    if (std::find(seen.begin(), seen.end(), attr->name) != seen.end()) continue;
     seen.push_back(attr->name);
     if (attr->name == "http-equiv") {
-      if (attr->value == "content-type")
-        gotPragma = true;
+      if (attr->value == "content-type") gotPragma = true;
     } else if (attr->name == "content") {
       if (!charset && !charsetFailed) {
         if (std::optional<EncodingName> e = EncodingFromContent(attr->value)) {
@@ -165,16 +146,11 @@ std::optional<EncodingName> PrescanMeta(std::string_view s, std::size_t& pos) {
     }
   }
   // Processing.
-  if (!needPragma)
-    return std::nullopt;
-  if (*needPragma && !gotPragma)
-    return std::nullopt;
-  if (!charset)
-    return std::nullopt;
-  if (*charset == "UTF-16BE" || *charset == "UTF-16LE")
-    return "UTF-8";
-  if (*charset == "x-user-defined")
-    return "windows-1252";
+  if (!needPragma) return std::nullopt;
+  if (*needPragma && !gotPragma) return std::nullopt;
+  if (!charset) return std::nullopt;
+  if (*charset == "UTF-16BE" || *charset == "UTF-16LE") return "UTF-8";
+  if (*charset == "x-user-defined") return "windows-1252";
   return charset;
 }
 
@@ -184,14 +160,11 @@ struct DetectorDeleter {
 
 std::optional<EncodingName> Detect(std::string_view bytes) {
   std::unique_ptr<std::remove_pointer_t<uchardet_t>, DetectorDeleter> detector(uchardet_new());
-  if (!detector)
-    return std::nullopt;
-  if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)
-    return std::nullopt;
+  if (!detector) return std::nullopt;
+  if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return std::nullopt;
   uchardet_data_end(detector.get());
   const char* name = uchardet_get_charset(detector.get());
-  if (name == nullptr || *name == '\0')
-    return std::nullopt;
+  if (name == nullptr || *name == '\0') return std::nullopt;
   return GetEncoding(name);
 }
 
@@ -213,21 +186,18 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
   std::size_t pos = 0;
   bool pastHead = false;
   while (pos < s.size()) {
-    if (pastHead && pos >= kUnconditional)
-      return std::nullopt;
+    if (pastHead && pos >= kUnconditional) return std::nullopt;
     if (s.substr(pos, 4) == "<!--") {
       // A comment ends at the first "-->", whose dashes may be those of "<!--".
       const std::size_t close = s.find("-->", pos + 2);
-      if (close == std::string_view::npos)
-        return std::nullopt;
+      if (close == std::string_view::npos) return std::nullopt;
       pos = close + 3;
       continue;
     }
     if (StartsWithNoCase(s, pos, "<meta") && pos + 5 < s.size() &&
         (IsSpace(s[pos + 5]) || s[pos + 5] == '/')) {
       pos += 6;
-      if (std::optional<EncodingName> e = PrescanMeta(s, pos))
-        return e;
+      if (std::optional<EncodingName> e = PrescanMeta(s, pos)) return e;
       ++pos;
       continue;
     }
@@ -239,8 +209,7 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
       while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>' && s[pos] != '/') ++pos;
       std::string name(s.substr(nameStart, pos - nameStart));
       for (char& c : name) c = Lower(c);
-      if (!IsHeadElement(name))
-        pastHead = true;
+      if (!IsHeadElement(name)) pastHead = true;
       while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>') ++pos;
       while (GetAttribute(s, pos)) {
       }
@@ -249,8 +218,7 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
     }
     if (s.substr(pos, 2) == "<!" || s.substr(pos, 2) == "</" || s.substr(pos, 2) == "<?") {
       const std::size_t close = s.find('>', pos + 2);
-      if (close == std::string_view::npos)
-        return std::nullopt;
+      if (close == std::string_view::npos) return std::nullopt;
       pos = close + 1;
       continue;
     }
@@ -261,24 +229,18 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
 
 std::optional<SniffResult> DeclaredEncoding(std::string_view bytes) {
   // 1. A byte-order mark decides.
-  if (bytes.starts_with("\xEF\xBB\xBF"))
-    return SniffResult{"UTF-8", 3};
-  if (bytes.starts_with("\xFE\xFF"))
-    return SniffResult{"UTF-16BE", 2};
-  if (bytes.starts_with("\xFF\xFE"))
-    return SniffResult{"UTF-16LE", 2};
+  if (bytes.starts_with("\xEF\xBB\xBF")) return SniffResult{"UTF-8", 3};
+  if (bytes.starts_with("\xFE\xFF")) return SniffResult{"UTF-16BE", 2};
+  if (bytes.starts_with("\xFF\xFE")) return SniffResult{"UTF-16LE", 2};
   // 4. A declaration found by the prescan.
-  if (std::optional<EncodingName> declared = Prescan(bytes))
-    return SniffResult{*declared, 0};
+  if (std::optional<EncodingName> declared = Prescan(bytes)) return SniffResult{*declared, 0};
   return std::nullopt;
 }
 
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback) {
-  if (std::optional<SniffResult> declared = DeclaredEncoding(bytes))
-    return *declared;
+  if (std::optional<SniffResult> declared = DeclaredEncoding(bytes)) return *declared;
   // 7. The frequency detector, for pages saved without a declaration.
-  if (std::optional<EncodingName> detected = Detect(bytes))
-    return {*detected, 0};
+  if (std::optional<EncodingName> detected = Detect(bytes)) return {*detected, 0};
   // 8. The default.
   return {fallback, 0};
 }

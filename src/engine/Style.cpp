@@ -13,16 +13,12 @@ const char* Attribute(const GumboNode* element, const char* name) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
+  if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y + 32);
-    if (x != y)
-      return false;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
   }
   return true;
 }
@@ -46,10 +42,8 @@ std::string_view UnknownTagName(const GumboElement& e) {
 // HTML standard, "Rendering": the user agent style sheet's display values.
 Display DefaultDisplay(const GumboNode* element) {
   const GumboElement& e = element->v.element;
-  if (e.tag_namespace != GUMBO_NAMESPACE_HTML)
-    return Display::Inline;
-  if (Attribute(element, "hidden") != nullptr)
-    return Display::None;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return Display::Inline;
+  if (Attribute(element, "hidden") != nullptr) return Display::None;
   switch (e.tag) {
     case GUMBO_TAG_UNKNOWN: {
       const std::string_view name = UnknownTagName(e);
@@ -156,8 +150,7 @@ Display DefaultDisplay(const GumboNode* element) {
 
 WhiteSpace DefaultWhiteSpace(const GumboNode* element, WhiteSpace inherited) {
   const GumboElement& e = element->v.element;
-  if (e.tag_namespace != GUMBO_NAMESPACE_HTML)
-    return inherited;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return inherited;
   switch (e.tag) {
     case GUMBO_TAG_PRE:
     case GUMBO_TAG_LISTING:
@@ -200,8 +193,7 @@ std::optional<Display> ParseDisplay(std::string_view v) {
       {"inline-table", Display::InlineBlock},
   };
   for (const auto& [name, display] : kValues) {
-    if (EqualsNoCase(v, name))
-      return display;
+    if (EqualsNoCase(v, name)) return display;
   }
   return std::nullopt;
 }
@@ -213,8 +205,7 @@ std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
       {"pre-line", WhiteSpace::PreLine}, {"break-spaces", WhiteSpace::BreakSpaces},
   };
   for (const auto& [name, ws] : kValues) {
-    if (EqualsNoCase(v, name))
-      return ws;
+    if (EqualsNoCase(v, name)) return ws;
   }
   return std::nullopt;
 }
@@ -226,19 +217,16 @@ void ApplyStyleAttribute(std::string_view css, ComputedStyle& style) {
     const std::string_view decl = css.substr(0, semi);
     css = semi == std::string_view::npos ? std::string_view() : css.substr(semi + 1);
     const std::size_t colon = decl.find(':');
-    if (colon == std::string_view::npos)
-      continue;
+    if (colon == std::string_view::npos) continue;
     const std::string_view name = Trim(decl.substr(0, colon));
     std::string_view value = Trim(decl.substr(colon + 1));
     if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
       value = Trim(value.substr(0, bang));
     }
     if (EqualsNoCase(name, "display")) {
-      if (std::optional<Display> d = ParseDisplay(value))
-        style.display = *d;
+      if (std::optional<Display> d = ParseDisplay(value)) style.display = *d;
     } else if (EqualsNoCase(name, "white-space")) {
-      if (std::optional<WhiteSpace> ws = ParseWhiteSpace(value))
-        style.whiteSpace = *ws;
+      if (std::optional<WhiteSpace> ws = ParseWhiteSpace(value)) style.whiteSpace = *ws;
     }
   }
 }
@@ -249,8 +237,7 @@ ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent
   ComputedStyle style;
   style.display = DefaultDisplay(element);
   style.whiteSpace = DefaultWhiteSpace(element, parent.whiteSpace);
-  if (const char* css = Attribute(element, "style"))
-    ApplyStyleAttribute(css, style);
+  if (const char* css = Attribute(element, "style")) ApplyStyleAttribute(css, style);
   return style;
 }
 

@@ -16,25 +16,17 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
   const std::size_t left = s.size() - pos;
   const unsigned char b0 = byte(0);
-  if (b0 < 0x80)
-    return 1;
+  if (b0 < 0x80) return 1;
   const auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
     return i < left && byte(i) >= lo && byte(i) <= hi;
   };
-  if (b0 >= 0xC2 && b0 <= 0xDF)
-    return cont(1) ? 2 : 0;
-  if (b0 == 0xE0)
-    return cont(1, 0xA0) && cont(2) ? 3 : 0;
-  if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF)
-    return cont(1) && cont(2) ? 3 : 0;
-  if (b0 == 0xED)
-    return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-  if (b0 == 0xF0)
-    return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-  if (b0 >= 0xF1 && b0 <= 0xF3)
-    return cont(1) && cont(2) && cont(3) ? 4 : 0;
-  if (b0 == 0xF4)
-    return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+  if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+  if (b0 == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+  if (b0 == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (b0 >= 0xF1 && b0 <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (b0 == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
   return 0;
 }
 
@@ -48,12 +40,10 @@ void AppendEscape(std::string& out, unsigned char b) {
 
 // The byte that an escape at pos stands for, or -1.
 int EscapedByte(std::string_view s, std::size_t pos) {
-  if (pos + 2 >= s.size() || static_cast<unsigned char>(s[pos]) != 0xED)
-    return -1;
+  if (pos + 2 >= s.size() || static_cast<unsigned char>(s[pos]) != 0xED) return -1;
   const auto b1 = static_cast<unsigned char>(s[pos + 1]);
   const auto b2 = static_cast<unsigned char>(s[pos + 2]);
-  if ((b1 != 0xB2 && b1 != 0xB3) || b2 < 0x80 || b2 > 0xBF)
-    return -1;
+  if ((b1 != 0xB2 && b1 != 0xB3) || b2 < 0x80 || b2 > 0xBF) return -1;
   const unsigned cp = 0xD000 | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
   return static_cast<int>(cp - 0xDC00);
 }
@@ -69,8 +59,7 @@ using IconvHandle = std::unique_ptr<void, IconvCloser>;
 
 IconvHandle OpenIconv(const std::string& to, const std::string& from) {
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    return nullptr;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
   return IconvHandle(cd);
 }
 
@@ -91,10 +80,8 @@ std::string Convert(const IconvHandle& cd, std::string_view input, OnError onErr
     const int err = errno;
     out.append(buffer, outPtr);
     pos = static_cast<std::size_t>(in - input.data());
-    if (rc != static_cast<std::size_t>(-1))
-      break;
-    if (err == E2BIG)
-      continue;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (err == E2BIG) continue;
     iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
     pos += std::max<std::size_t>(1, onError(input, pos, out));
   }
@@ -104,8 +91,7 @@ std::string Convert(const IconvHandle& cd, std::string_view input, OnError onErr
 std::string Upper(std::string_view s) {
   std::string r(s);
   for (char& c : r) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return r;
 }
@@ -115,8 +101,7 @@ std::string Upper(std::string_view s) {
 CodePage::CodePage(Kind kind, std::string iconvName, bool fourByte)
     : kind_(kind), iconvName_(std::move(iconvName)), fourByte_(fourByte) {
   ideographicSpace_ = FromUtf8("\xE3\x80\x80");
-  if (ideographicSpace_ == "?")
-    ideographicSpace_.clear();
+  if (ideographicSpace_ == "?") ideographicSpace_.clear();
 }
 
 CodePage CodePage::Utf8() {
@@ -135,12 +120,9 @@ CodePage CodePage::ForCodeset(std::string_view codeset) {
       name == "ASCII" || name == "US-ASCII") {
     return Utf8();
   }
-  if (name == "GB18030")
-    return Gb18030();
-  if (name == "GBK" || name == "CP936")
-    return Gbk();
-  if (!OpenIconv(name, "UTF-8"))
-    return Utf8();
+  if (name == "GB18030") return Gb18030();
+  if (name == "GBK" || name == "CP936") return Gbk();
+  if (!OpenIconv(name, "UTF-8")) return Utf8();
   static constexpr std::string_view kDoubleByte[] = {"GB2312",    "EUC-CN", "BIG5",   "BIG5-HKSCS",
                                                      "EUC-KR",    "CP949",  "EUC-TW", "SJIS",
                                                      "SHIFT_JIS", "EUC-JP", "CP932"};
@@ -155,8 +137,7 @@ const CodePage& CodePage::Ansi() {
 }
 
 std::size_t CodePage::CharLength(std::string_view text, std::size_t pos) const {
-  if (pos >= text.size())
-    return 0;
+  if (pos >= text.size()) return 0;
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
   const std::size_t left = text.size() - pos;
   switch (kind_) {
@@ -167,8 +148,7 @@ std::size_t CodePage::CharLength(std::string_view text, std::size_t pos) const {
       return n == 0 ? 1 : n;
     }
     case Kind::DoubleByte:
-      if (at(0) < 0x81 || at(0) == 0xFF || left < 2)
-        return 1;
+      if (at(0) < 0x81 || at(0) == 0xFF || left < 2) return 1;
       if (fourByte_ && left >= 4 && at(1) >= 0x30 && at(1) <= 0x39 && at(2) >= 0x81 &&
           at(2) <= 0xFE && at(3) >= 0x30 && at(3) <= 0x39) {
         return 4;
@@ -179,8 +159,7 @@ std::size_t CodePage::CharLength(std::string_view text, std::size_t pos) const {
 }
 
 std::size_t CodePage::LastCharStart(std::string_view text) const {
-  if (kind_ == Kind::SingleByte)
-    return text.size() - 1;
+  if (kind_ == Kind::SingleByte) return text.size() - 1;
   if (kind_ == Kind::Utf8) {
     // UTF-8 synchronises backwards: step over at most three continuation bytes.
     std::size_t start = text.size() - 1;
@@ -226,8 +205,7 @@ std::string CodePage::FromUtf8(std::string_view utf8) const {
     return out;
   }
   const IconvHandle cd = OpenIconv(iconvName_, "UTF-8");
-  if (!cd)
-    return std::string(utf8);
+  if (!cd) return std::string(utf8);
   return Convert(cd, utf8, replace);
 }
 
@@ -252,8 +230,7 @@ std::string CodePage::ToUtf8(std::string_view narrow) const {
     return out;
   }
   const IconvHandle cd = OpenIconv("UTF-8", iconvName_);
-  if (!cd)
-    return std::string(narrow);
+  if (!cd) return std::string(narrow);
   return Convert(cd, narrow, escape);
 }
 

@@ -19,8 +19,7 @@ void LocalEventQueue::ProcessPendingEvents() {
     std::function<void()> event;
     {
       std::lock_guard lock(mutex_);
-      if (events_.empty())
-        return;
+      if (events_.empty()) return;
       event = std::move(events_.front());
       events_.pop_front();
     }

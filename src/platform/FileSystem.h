@@ -9,7 +9,8 @@ namespace quorvel {
 
 // Everything the program does with files goes through this layer, so tests can make a write
 // fail, a folder vanish or a disk fill up without touching the machine. Paths are narrow
-// strings, the file system's own bytes.
+// strings, the file system's own bytes. A file or folder that nobody may write is read-only,
+// as the Windows attribute is: nothing is written there, whoever asks.
 class FileSystem {
  public:
   enum class EntryKind { File, Folder, FolderLink };
@@ -39,6 +40,9 @@ class FileSystem {
   // Creates or replaces a file with these bytes. A file that cannot be created or written
   // raises Error naming the file's full path and the system's reason.
   virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
+  // Like WriteFile, but the file holds either its old or its new bytes, never a part: the new
+  // bytes go to a file beside it that then takes its place.
+  virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
 };
 
 // The machine's file system.

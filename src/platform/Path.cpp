@@ -9,8 +9,7 @@ namespace quorvel::path {
 std::size_t LastDelimiter(const CodePage& cp, std::string_view path) {
   std::size_t last = std::string_view::npos;
   for (std::size_t pos = 0; pos < path.size(); pos += cp.CharLength(path, pos)) {
-    if (IsDelimiter(path[pos]))
-      last = pos;
+    if (IsDelimiter(path[pos])) last = pos;
   }
   return last;
 }
@@ -36,21 +35,18 @@ std::string_view LastComponent(const CodePage& cp, std::string_view path) {
 
 std::string Join(std::string_view folder, std::string_view name) {
   std::string joined(folder);
-  if (joined.empty() || joined.back() != kSeparator)
-    joined += kSeparator;
+  if (joined.empty() || joined.back() != kSeparator) joined += kSeparator;
   joined += name;
   return joined;
 }
 
 std::string WithoutTrailingSeparator(const CodePage& cp, std::string_view folder) {
   std::string text(folder);
-  if (text.empty())
-    return text;
+  if (text.empty()) return text;
 #ifdef _WIN32
   // One trailing "\" goes; "D:\" becomes "D:", which still names the drive's root.
   const std::size_t last = cp.LastCharStart(text);
-  if (text[last] == kSeparator)
-    text.erase(last);
+  if (text[last] == kSeparator) text.erase(last);
 #else
   (void)cp;
   while (text.size() > 1 && text.back() == kSeparator) text.pop_back();
@@ -59,19 +55,16 @@ std::string WithoutTrailingSeparator(const CodePage& cp, std::string_view folder
 }
 
 std::string Absolute(std::string_view path) {
-  if (path.empty() || path.front() == kSeparator)
-    return std::string(path);
+  if (path.empty() || path.front() == kSeparator) return std::string(path);
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr)
-    return std::string(path);
+  if (getcwd(buffer, sizeof buffer) == nullptr) return std::string(path);
   return Join(buffer, path);
 }
 
 std::string ExecutableFolder() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer)
-    return std::string();
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return std::string();
   const std::string_view exe(buffer, static_cast<std::size_t>(n));
   return std::string(exe.substr(0, exe.rfind(kSeparator) + 1));
 }

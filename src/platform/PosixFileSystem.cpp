@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <string>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -18,8 +20,7 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
   // Closes now, so that a failing close is seen; gives errno or 0.
@@ -37,8 +38,45 @@ std::string CannotCreate(const std::string& path, int err) {
   return "Cannot create file \"" + path + "\". " + SystemReason(err);
 }
 
+std::string CannotWrite(const std::string& path, int err) {
+  return "Cannot write file \"" + path + "\". " + SystemReason(err);
+}
+
 std::string CannotOpen(const std::string& path, int err) {
   return "Cannot open file \"" + path + "\". " + SystemReason(err);
+}
+
+bool NobodyMayWrite(const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Refuses, before anything is written, a path whose file or folder is read-only.
+void CheckWritable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && NobodyMayWrite(st)) {
+    throw Error(CannotCreate(path, EACCES));
+  }
+  if (stat(FolderOf(path).c_str(), &st) == 0 && NobodyMayWrite(st)) {
+    throw Error(CannotCreate(path, EACCES));
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(CannotWrite(path, errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 class PosixListing final : public FileSystem::Listing {
@@ -49,8 +87,7 @@ class PosixListing final : public FileSystem::Listing {
   std::optional<FileSystem::Entry> Next() override {
     errno = 0;
     const dirent* e = readdir(dir_);
-    if (e == nullptr)
-      return std::nullopt;
+    if (e == nullptr) return std::nullopt;
     FileSystem::Entry entry{e->d_name, FileSystem::EntryKind::File};
     unsigned char type = e->d_type;
     if (type == DT_UNKNOWN) {
@@ -89,61 +126,57 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<Listing> List(const std::string& path) override {
     DIR* dir = opendir(path.c_str());
-    if (dir == nullptr)
-      return nullptr;
+    if (dir == nullptr) return nullptr;
     return std::make_unique<PosixListing>(dir, path);
   }
 
   std::string ReadFile(const std::string& path) override {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-      throw Error(CannotOpen(path, errno));
+    if (fd.get() < 0) throw Error(CannotOpen(path, errno));
     struct stat st;
-    if (fstat(fd.get(), &st) != 0)
-      throw Error(CannotOpen(path, errno));
-    if (S_ISDIR(st.st_mode))
-      throw Error(CannotOpen(path, EISDIR));
+    if (fstat(fd.get(), &st) != 0) throw Error(CannotOpen(path, errno));
+    if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, EISDIR));
     std::string bytes;
-    if (st.st_size > 0)
-      bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
       if (n < 0) {
-        if (errno == EINTR)
-          continue;
+        if (errno == EINTR) continue;
         throw Error("Cannot read file \"" + path + "\". " + SystemReason(errno));
       }
-      if (n == 0)
-        break;
+      if (n == 0) break;
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
   }
 
   void WriteFile(const std::string& path, std::string_view bytes) override {
-    // A file that nobody may write is read-only, as the Windows attribute is: it is not
-    // replaced, even by a user whom the permissions would let through.
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      throw Error(CannotCreate(path, EACCES));
-    }
+    CheckWritable(path);
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-      throw Error(CannotCreate(path, errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        throw Error("Cannot write file \"" + path + "\". " + SystemReason(errno));
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (const int err = fd.Close(); err != 0) {
-      throw Error("Cannot write file \"" + path + "\". " + SystemReason(err));
+    if (fd.get() < 0) throw Error(CannotCreate(path, errno));
+    WriteAll(fd.get(), bytes, path);
+    if (const int err = fd.Close(); err != 0) throw Error(CannotWrite(path, err));
+  }
+
+  void ReplaceFile(const std::string& path, std::string_view bytes) override {
+    CheckWritable(path);
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) throw Error(CannotCreate(path, errno));
+    try {
+      // The new file keeps the old one's permissions.
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0) fchmod(fd.get(), st.st_mode & 07777);
+      WriteAll(fd.get(), bytes, path);
+      if (fsync(fd.get()) != 0) throw Error(CannotWrite(path, errno));
+      if (const int err = fd.Close(); err != 0) throw Error(CannotWrite(path, err));
+      if (rename(temp.c_str(), path.c_str()) != 0) throw Error(CannotCreate(path, errno));
+    } catch (...) {
+      unlink(temp.c_str());
+      throw;
     }
   }
 };

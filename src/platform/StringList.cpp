@@ -12,11 +12,9 @@ char AsciiUpper(char c) {
 }  // namespace
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
+  if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-      return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }
@@ -55,16 +53,14 @@ void StringList::SetText(std::string_view text) {
     pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
     start = pos;
   }
-  if (start < text.size())
-    items_.emplace_back(text.substr(start));
+  if (start < text.size()) items_.emplace_back(text.substr(start));
 }
 
 std::optional<std::size_t> StringList::IndexOfName(std::string_view name) const {
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const std::string_view item = items_[i];
     const std::size_t eq = item.find('=');
-    if (eq != std::string_view::npos && SameTextAscii(item.substr(0, eq), name))
-      return i;
+    if (eq != std::string_view::npos && SameTextAscii(item.substr(0, eq), name)) return i;
   }
   return std::nullopt;
 }

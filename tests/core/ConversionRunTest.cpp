@@ -34,10 +34,8 @@ class RecordingView final : public RunView {
   void ProgressStep() override { log.push_back("step"); }
   void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override {
     std::string line = "status " + caption;
-    if (colour == kStatusBlack)
-      line += " black";
-    if (colour == kStatusRed)
-      line += " red";
+    if (colour == kStatusBlack) line += " black";
+    if (colour == kStatusRed) line += " red";
     log.push_back(line);
   }
   void ProgressEnd(int n) override { log.push_back("end " + std::to_string(n)); }
@@ -53,8 +51,7 @@ class FakePages final : public PageTextSource {
 
   std::string GetPageText(const std::string& path) override {
     read.push_back(path);
-    if (const auto a = actions.find(path); a != actions.end())
-      a->second();
+    if (const auto a = actions.find(path); a != actions.end()) a->second();
     const auto t = texts.find(path);
     return t == texts.end() ? "text of " + path : t->second;
   }

@@ -36,8 +36,7 @@ class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public Html
 
   void Navigate(std::string_view address) override {
     navigated.emplace_back(address);
-    if (onNavigate)
-      onNavigate();
+    if (onNavigate) onNavigate();
   }
   bool Busy() override { return busy; }
   HtmlDocument* Document() override { return hasDocument ? this : nullptr; }
@@ -54,8 +53,7 @@ class ScriptedQueue final : public EventQueue {
 
   void Post(std::function<void()> event) override { passes.push_back(std::move(event)); }
   void ProcessPendingEvents() override {
-    if (processed < static_cast<int>(passes.size()))
-      passes[processed]();
+    if (processed < static_cast<int>(passes.size())) passes[processed]();
     ++processed;
   }
 };

@@ -21,8 +21,7 @@ class VectorListing final : public FileSystem::Listing {
  public:
   explicit VectorListing(std::vector<FileSystem::Entry> entries) : entries_(std::move(entries)) {}
   std::optional<FileSystem::Entry> Next() override {
-    if (next_ == entries_.size())
-      return std::nullopt;
+    if (next_ == entries_.size()) return std::nullopt;
     return entries_[next_++];
   }
 
@@ -44,8 +43,7 @@ void MemoryFileSystem::AddEntry(const std::string& path, EntryKind kind) {
   const std::string name = NameOf(path);
   const bool known =
       std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
-  if (!known)
-    entries.push_back(Entry{name, kind});
+  if (!known) entries.push_back(Entry{name, kind});
 }
 
 void MemoryFileSystem::AddFolder(const std::string& path) {
@@ -99,8 +97,7 @@ bool MemoryFileSystem::IsFile(const std::string& path) {
 
 std::unique_ptr<FileSystem::Listing> MemoryFileSystem::List(const std::string& path) {
   const auto it = folders_.find(path);
-  if (it == folders_.end() || listingFaults_.contains(path))
-    return nullptr;
+  if (it == folders_.end() || listingFaults_.contains(path)) return nullptr;
   return std::make_unique<VectorListing>(it->second);
 }
 
@@ -122,6 +119,10 @@ void MemoryFileSystem::WriteFile(const std::string& path, std::string_view bytes
   AddEntry(path, EntryKind::File);
   files_[path] = std::string(bytes);
   writes_.push_back(path);
+}
+
+void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
+  WriteFile(path, bytes);
 }
 
 }  // namespace quorvel::test

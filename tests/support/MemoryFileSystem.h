@@ -35,6 +35,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<Listing> List(const std::string& path) override;
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view bytes) override;
+  void ReplaceFile(const std::string& path, std::string_view bytes) override;
 
  private:
   void AddEntry(const std::string& path, EntryKind kind);

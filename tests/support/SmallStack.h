@@ -20,8 +20,7 @@ inline void RunOnSmallStack(std::function<void()> work, std::size_t bytes = 256 
   };
   const int rc = pthread_create(&thread, &attr, run, &work);
   pthread_attr_destroy(&attr);
-  if (rc != 0)
-    throw std::runtime_error("pthread_create failed");
+  if (rc != 0) throw std::runtime_error("pthread_create failed");
   pthread_join(thread, nullptr);
 }
 

@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "quorvel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
@@ -46,8 +45,7 @@ void TempDir::MakeFolder(std::string_view relative) const {
 
 std::string TempDir::Read(std::string_view relative) const {
   std::ifstream in(*this / relative, std::ios::binary);
-  if (!in)
-    return "<missing>";
+  if (!in) return "<missing>";
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -1,0 +1,139 @@
+#include "core/ConfigIni.h"
+
+#include <cstdint>
+
+#include "platform/Path.h"
+#include "platform/ProfileFile.h"
+
+namespace quorvel {
+namespace {
+
+// The file's text; nothing when it cannot be read. A missing file reads as empty.
+std::optional<std::string> ReadText(const ConfigLocation& at, const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  if (!at.fs.IsFile(path)) return std::string();
+  try {
+    return at.fs.ReadFile(path);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ReadValue(std::string_view section, std::string_view key,
+                                     const ConfigLocation& at) {
+  const std::optional<std::string> text = ReadText(at, at.path());
+  if (!text) return std::nullopt;
+  return ProfileFile(*text).Get(section, key);
+}
+
+// At most max bytes, cut before a character that would not fit whole.
+std::string CutToBytes(const CodePage& cp, std::string text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t n = cp.CharLength(text, end);
+    if (end + n > max) break;
+    end += n;
+  }
+  text.resize(end);
+  return text;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned HexValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+}  // namespace
+
+const ConfigLocation& ConfigLocation::BesideExecutable() {
+  static const ConfigLocation location{RealFileSystem(),
+                                       [] {
+                                         // Without the program's folder there is no settings file:
+                                         // never the working folder.
+                                         const std::string folder = path::ExecutableFolder();
+                                         return folder.empty() ? std::string()
+                                                               : folder + "Config.ini";
+                                       },
+                                       CodePage::Ansi()};
+  return location;
+}
+
+std::optional<std::int32_t> ParseConfigInteger(std::string_view text) {
+  std::string s(text);
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.replace(0, 2, "$");
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+    ++i;
+    if (i == s.size()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (; i < s.size(); ++i) {
+      if (!IsHexDigit(s[i])) return std::nullopt;
+      value = value * 16 + HexValue(s[i]);
+      if (value > 0xFFFFFFFFu) return std::nullopt;
+    }
+    const auto pattern = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+  }
+  if (i == s.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    value = value * 10 + (s[i] - '0');
+    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::string ReadConfigString(std::string_view section, std::string_view key,
+                             std::string_view defaultValue, const ConfigLocation& at) {
+  try {
+    const std::optional<std::string> value = ReadValue(section, key, at);
+    if (!value) return std::string(defaultValue);
+    return CutToBytes(at.cp, *value, kMaxConfigText);
+  } catch (...) {
+    return std::string(defaultValue);
+  }
+}
+
+std::int32_t ReadConfigInteger(std::string_view section, std::string_view key,
+                               std::int32_t defaultValue, const ConfigLocation& at) {
+  try {
+    const std::optional<std::string> value = ReadValue(section, key, at);
+    return ParseConfigInteger(value.value_or("")).value_or(defaultValue);
+  } catch (...) {
+    return defaultValue;
+  }
+}
+
+void WriteConfigString(std::string_view section, std::string_view key, std::string_view value,
+                       const ConfigLocation& at) {
+  try {
+    const std::string path = at.path();
+    if (path.empty()) return;
+    // A file that exists but cannot be read is left alone rather than overwritten.
+    const std::optional<std::string> text = ReadText(at, path);
+    if (!text) return;
+    ProfileFile file(*text);
+    file.Set(section, key, value);
+    at.fs.ReplaceFile(path, file.Text());
+  } catch (...) {
+  }
+}
+
+void WriteConfigInteger(std::string_view section, std::string_view key, std::int32_t value,
+                        const ConfigLocation& at) {
+  WriteConfigString(section, key, std::to_string(value), at);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,132 @@
+#include "core/ConfigIni.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+struct Config {
+  test::TempDir dir;
+  CodePage cp = CodePage::Utf8();
+  ConfigLocation at{RealFileSystem(), [this] { return dir / "Config.ini"; }, cp};
+  std::string Text() const { return dir.Read("Config.ini"); }
+};
+
+struct IntegerCase {
+  std::string text;
+  std::optional<std::int32_t> value;
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
+
+class ParseConfigIntegerTest : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(ParseConfigIntegerTest, ReadsTheIntegerForms) {
+  EXPECT_EQ(ParseConfigInteger(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseConfigIntegerTest,
+    testing::Values(IntegerCase{"1", 1}, IntegerCase{"0", 0}, IntegerCase{"  42", 42},
+                    IntegerCase{"+7", 7}, IntegerCase{"-7", -7},
+                    IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", INT32_MIN},
+                    IntegerCase{"2147483648", std::nullopt},
+                    IntegerCase{"-2147483649", std::nullopt}, IntegerCase{"0x1", 1},
+                    IntegerCase{"0X1F", 31}, IntegerCase{"$1", 1}, IntegerCase{"x10", 16},
+                    IntegerCase{"X10", 16}, IntegerCase{"-$1", -1}, IntegerCase{" $ff", 255},
+                    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"$80000000", INT32_MIN},
+                    IntegerCase{"$100000000", std::nullopt}, IntegerCase{"0x", std::nullopt},
+                    IntegerCase{"$", std::nullopt}, IntegerCase{" 0x1", std::nullopt},
+                    IntegerCase{"-0x1", std::nullopt}, IntegerCase{"", std::nullopt},
+                    IntegerCase{" ", std::nullopt}, IntegerCase{"abc", std::nullopt},
+                    IntegerCase{"yes", std::nullopt}, IntegerCase{"1 ", std::nullopt},
+                    IntegerCase{"1a", std::nullopt}, IntegerCase{"+", std::nullopt},
+                    IntegerCase{"--1", std::nullopt}));
+
+TEST(ConfigIniTest, AMissingFileSectionOrKeyGivesTheDefault) {
+  Config c;
+  EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "def", c.at), "def");
+  EXPECT_EQ(ReadConfigInteger("Main", "HtmlEquateTxt", 1, c.at), 1);
+  c.dir.Write("Config.ini", "[Other]\nHtmlDir=x\n[Main]\nA=1\n");
+  EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "def", c.at), "def");
+  EXPECT_EQ(ReadConfigString("main", "a", "def", c.at), "1");
+  EXPECT_FALSE(c.dir.Exists("Config.ini.bak"));
+}
+
+TEST(ConfigIniTest, ValuesRoundTrip) {
+  Config c;
+  WriteConfigString("Main", "HtmlDir", "/\xE4\xB8\xAD\xE6\x96\x87/site", c.at);
+  WriteConfigInteger("Main", "Number", -12, c.at);
+  EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "", c.at), "/\xE4\xB8\xAD\xE6\x96\x87/site");
+  EXPECT_EQ(ReadConfigInteger("Main", "Number", 0, c.at), -12);
+  EXPECT_EQ(c.Text(), "[Main]\r\nHtmlDir=/\xE4\xB8\xAD\xE6\x96\x87/site\r\nNumber=-12\r\n");
+}
+
+TEST(ConfigIniTest, LongTextsAreCutTo2047BytesOnACharacterBoundary) {
+  struct Case {
+    CodePage cp;
+    std::string prefix;     // puts byte 2047 inside a character
+    std::string character;  // 中
+    std::size_t expected;
+  };
+  const Case cases[] = {{CodePage::Utf8(), "ab", "\xE4\xB8\xAD", 2045},
+                        {CodePage::Gbk(), "", "\xD6\xD0", 2046},
+                        {CodePage::Utf8(), "", "x", 2047}};
+  for (const Case& k : cases) {
+    test::TempDir dir;
+    const ConfigLocation at{RealFileSystem(), [&] { return dir / "Config.ini"; }, k.cp};
+    std::string value = k.prefix;
+    while (value.size() < 3000) value += k.character;
+    WriteConfigString("Main", "HtmlDir", value, at);
+    EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "", at), value.substr(0, k.expected))
+        << k.cp.name();
+  }
+}
+
+TEST(ConfigIniTest, AReadOnlyFileOrFolderKeepsWhatItHeld) {
+  for (const bool folder : {false, true}) {
+    Config c;
+    const std::string before = "[Main]\r\nHtmlDir=/old\r\n";
+    c.dir.Write("Config.ini", before);
+    ASSERT_EQ(chmod((folder ? c.dir.path() : c.dir / "Config.ini").c_str(), 0555), 0);
+    WriteConfigString("Main", "HtmlDir", "/new", c.at);
+    WriteConfigInteger("Main", "HtmlEquateTxt", 0, c.at);
+    EXPECT_EQ(c.Text(), before) << (folder ? "folder" : "file");
+    EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "", c.at), "/old");
+    chmod(c.dir.path().c_str(), 0755);
+  }
+}
+
+TEST(ConfigIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced) {
+  Config c;
+  c.dir.MakeFolder("Config.ini");  // a folder where the file should be
+  EXPECT_EQ(ReadConfigInteger("Main", "A", 5, c.at), 5);
+  WriteConfigInteger("Main", "A", 1, c.at);
+  EXPECT_EQ(ReadConfigInteger("Main", "A", 5, c.at), 5);
+}
+
+TEST(ConfigIniTest, ThePathIsFormedForEveryCallAndNeverTheWorkingFolder) {
+  Config c;
+  int calls = 0;
+  const ConfigLocation counting{RealFileSystem(),
+                                [&] {
+                                  ++calls;
+                                  return c.dir / "Config.ini";
+                                },
+                                c.cp};
+  WriteConfigInteger("Main", "A", 1, counting);
+  ReadConfigInteger("Main", "A", 0, counting);
+  EXPECT_EQ(calls, 2);
+  const std::string real = ConfigLocation::BesideExecutable().path();
+  EXPECT_EQ(real.substr(real.rfind('/') + 1), "Config.ini");
+  EXPECT_EQ(real.front(), '/');
+}
+
+}  // namespace
+}  // namespace quorvel
