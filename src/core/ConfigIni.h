@@ -16,7 +16,7 @@ namespace quorvel {
 struct ConfigLocation {
   FileSystem& fs;
   std::function<std::string()> path;
-  const CodePage& cp;
+  CodePage cp;
 
   // Config.ini in the running program's folder, never the working folder.
   static const ConfigLocation& BesideExecutable();

@@ -46,7 +46,7 @@ class PageReader final : public PageTextSource {
   HtmlEngine& engine_;
   EventQueue& events_;
   ProgressBar& pbGetTxt_;
-  const CodePage& cp_;
+  const CodePage cp_;
   bool PageLoaded_ = false;
 };
 

@@ -23,22 +23,37 @@ std::optional<std::string> PageBodyText(std::string_view bytes);
 // without ever touching the network.
 class BuiltinEngine final : public HtmlEngine {
  public:
+  enum class Threading {
+    Inline,  // Navigate reads and parses the page itself
+    Worker,  // a thread of the engine's own does, so that a slow page never blocks the caller
+  };
+
   // Completion reports go through events. Addresses are turned back into the file system's
   // bytes with fileNames, the code page that the file system's names are in.
-  BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage& fileNames);
+  BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage& fileNames,
+                Threading threading = Threading::Inline);
   ~BuiltinEngine() override;
 
+  // Inline, a page that cannot be read raises here; with a worker, Document() raises it.
   void Navigate(std::string_view address) override;
-  bool Busy() override { return false; }
+  bool Busy() override { return busy_; }
   HtmlDocument* Document() override;
 
  private:
   class Page;
+  struct Loaded;
+  class Worker;
+
+  // Takes what a load gave, unless a later Navigate has made it stale, and reports it.
+  void Finish(unsigned generation, std::shared_ptr<Loaded> loaded);
 
   EventQueue& events_;
   FileSystem& fs_;
-  const CodePage& fileNames_;
-  std::unique_ptr<Page> page_;
+  const CodePage fileNames_;
+  std::unique_ptr<Worker> worker_;
+  unsigned generation_ = 0;
+  bool busy_ = false;
+  std::shared_ptr<Loaded> loaded_;
   // Expires with the engine, so that a report still queued then is dropped.
   std::shared_ptr<BuiltinEngine*> self_;
 };
