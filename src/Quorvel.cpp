@@ -1,11 +1,25 @@
 // The program: the window without arguments, the command line with them.
 
+#include <QApplication>
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/ConvertCommand.h"
+#include "gui/Unit1.h"
+
+namespace {
+
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(quorvel::TForm1::kApplicationTitle));
+  quorvel::TForm1 Form1;
+  Form1.show();
+  return QApplication::exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
@@ -17,6 +31,9 @@ int main(int argc, char** argv) {
     std::fputs(quorvel::UsageText().c_str(), stdout);
     return quorvel::kExitOk;
   }
-  std::fputs(quorvel::UsageText().c_str(), args.empty() ? stdout : stderr);
-  return args.empty() ? quorvel::kExitOk : quorvel::kExitBadInput;
+  // Qt's own options (-platform, -style, ...) are the window's business.
+  if (args.empty() || args[0].starts_with("-")) return RunWindow(argc, argv);
+  std::fprintf(stderr, "quorvel: unknown command %s\n\n%s", args[0].c_str(),
+               quorvel::UsageText().c_str());
+  return quorvel::kExitBadInput;
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/ConfigIni.h"
+#include "core/ConversionRun.h"
+#include "core/PageReader.h"
+#include "core/Settings.h"
+#include "engine/HtmlEngine.h"
+#include "gui/QtAdapters.h"
+#include "platform/FileSystem.h"
+
+namespace quorvel {
+
+// The one window: folder, options, header and footer, start and exit, progress.
+class TForm1 final : public QWidget, private RunView {
+  Q_OBJECT
+
+ public:
+  // What the window uses of the world; tests put their own in.
+  struct Environment {
+    FileSystem& fs = RealFileSystem();
+    ConfigLocation config = ConfigLocation::BesideExecutable();
+    CodePage cp = CodePage::Ansi();
+    // Asks the program to end once control is back in the main loop.
+    std::function<void()> requestQuit;
+    // Hands a link to the desktop's handler; false when none took it.
+    std::function<bool(const QUrl&)> openUrl;
+  };
+
+  TForm1();
+  explicit TForm1(Environment environment);
+  ~TForm1() override;
+
+  // The controls, by the names the program knows them by.
+  QLabel* lbl1;
+  QLineEdit* edtHtmlDir;
+  QGroupBox* grp1;
+  QToolButton* btnSelDir;
+  QCheckBox* chk1;
+  QCheckBox* chk2;
+  QCheckBox* chk3;
+  QPushButton* btnStartSwith;
+  QPushButton* btnClose;
+  QGroupBox* grp2;
+  QPlainTextEdit* mmoBegin;
+  QGroupBox* grp3;
+  QPlainTextEdit* mmoEnd;
+  QFrame* pnl1;
+  QProgressBar* pbGetTxt;
+  QProgressBar* pbSwith;
+  QLabel* lblPercent;
+  QCheckBox* chkAutoDelRow;
+  QLabel* lbl2;
+  QLabel* lbl3;
+  ClickLabel* lbl4;
+
+  // The engine in place of the browser control.
+  HtmlEngine& wbMain() { return *wbMain_; }
+
+  // Handlers.
+  void btnSelDirClick();
+  void btnStartSwithClick();
+  void FormCreate();
+  void wbMainDocumentComplete();
+  void FormClose();
+  void chk1Click(QCheckBox* sender);
+  void btnCloseClick();
+  bool FormCloseQuery();
+  void lbl4Click();
+
+  // The link that lbl4 opens.
+  QUrl ContactLink() const;
+
+  static constexpr const char* kCaption = "DravikQuorvel v1.0";
+  static constexpr const char* kApplicationTitle = "Quorvel";
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::string GetPageText(const std::string& path);
+  // The general error display for an error that reached the window.
+  void ShowException(const std::string& message);
+
+  // RunView.
+  std::string FolderText() override;
+  void SetFolderText(const std::string& text) override;
+  void ShowWarning(const std::string& text, const std::string& caption) override;
+  void LockInputs() override;
+  RunOptions Options() override;
+  void ProgressStart(int n) override;
+  void ProgressStep() override;
+  void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override;
+  void ProgressEnd(int n) override;
+  void UnlockInputs() override;
+
+  void SetEnabledInputs(bool enabled);
+  QString Wide(const std::string& narrow) const;
+  std::string Narrow(const QString& text) const;
+
+  Environment env_;
+  QtEventQueue events_;
+  std::unique_ptr<HtmlEngine> wbMain_;
+  std::unique_ptr<QtProgressBar> pbGetTxtBar_;
+  std::unique_ptr<QtProgressBar> pbSwithBar_;
+  std::unique_ptr<PageReader> reader_;
+  class Settings;
+  std::unique_ptr<Settings> settings_;
+  bool running_ = false;
+  bool closing_ = false;  // a close has been confirmed
+};
+
+}  // namespace quorvel

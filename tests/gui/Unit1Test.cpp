@@ -1,0 +1,388 @@
+#include "gui/Unit1.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <memory>
+
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+// What a message box showed, and the button it was answered with.
+struct Box {
+  bool seen = false;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Answers the next message box that opens with button, and records it.
+std::shared_ptr<Box> AnswerNextBox(QMessageBox::StandardButton button) {
+  auto seen = std::make_shared<Box>();
+  auto poll = std::make_shared<std::function<void(int)>>();
+  *poll = [seen, button, poll](int attempts) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      if (attempts > 0) QTimer::singleShot(5, [poll, attempts] { (*poll)(attempts - 1); });
+      return;
+    }
+    seen->seen = true;
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+    seen->defaultButton = box->standardButton(box->defaultButton());
+    box->button(button)->click();
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(400); });
+  return seen;
+}
+
+// A window over a settings file of the test's own; a quit request is only counted.
+struct Window {
+  test::TempDir dir;
+  int quitRequests = 0;
+  std::vector<QUrl> opened;
+  std::unique_ptr<TForm1> form;
+
+  explicit Window(const std::string& config = {}) {
+    if (!config.empty()) dir.Write("Config.ini", config);
+    form = std::make_unique<TForm1>(TForm1::Environment{
+        .config = ConfigLocation{RealFileSystem(), [this] { return dir / "Config.ini"; },
+                                 CodePage::Utf8()},
+        .cp = CodePage::Utf8(),
+        .requestQuit = [this] { ++quitRequests; },
+        .openUrl =
+            [this](const QUrl& url) {
+              opened.push_back(url);
+              return false;
+            },
+    });
+    form->show();
+  }
+  std::string Config() const { return dir.Read("Config.ini"); }
+  std::vector<QWidget*> Inputs() const {
+    return {form->btnStartSwith, form->btnClose, form->btnSelDir, form->edtHtmlDir,
+            form->chk1,          form->chk2,     form->chk3,      form->chkAutoDelRow,
+            form->mmoBegin,      form->mmoEnd};
+  }
+  bool AllInputs(bool enabled) const {
+    for (QWidget* w : Inputs()) {
+      if (w->isEnabled() != enabled) return false;
+    }
+    return true;
+  }
+};
+
+struct Geometry {
+  const char* name;
+  QWidget* (*widget)(TForm1&);
+  QRect rect;
+  const char* text;
+};
+
+TEST(TForm1Test, LayoutAsDesigned) {
+  Window w;
+  TForm1& f = *w.form;
+  EXPECT_EQ(f.windowTitle(), "DravikQuorvel v1.0");
+  EXPECT_EQ(f.size(), QSize(631, 401));
+  EXPECT_EQ(f.minimumSize(), f.maximumSize());
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(f.font().pixelSize(), 12);
+  const Geometry table[] = {
+      {"edtHtmlDir", [](TForm1& f) -> QWidget* { return f.edtHtmlDir; }, {3, 24, 361, 20}, ""},
+      {"btnSelDir", [](TForm1& f) -> QWidget* { return f.btnSelDir; }, {376, 21, 49, 22}, "浏览"},
+      {"grp1", [](TForm1& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 65}, "选项"},
+      {"chk1",
+       [](TForm1& f) -> QWidget* { return f.chk1; },
+       {16, 19, 297, 17},
+       "将html转换为相同数目的txt。"},
+      {"chk2",
+       [](TForm1& f) -> QWidget* { return f.chk2; },
+       {296, 19, 305, 17},
+       "将各子目录内的若干htm文件转换成1个txt文件。"},
+      {"chk3",
+       [](TForm1& f) -> QWidget* { return f.chk3; },
+       {16, 43, 273, 17},
+       "自动命名转出来的TXT文件名为子目录文件夹名。"},
+      {"chkAutoDelRow",
+       [](TForm1& f) -> QWidget* { return f.chkAutoDelRow; },
+       {296, 43, 193, 17},
+       "删除大于等于4行的空行为1行"},
+      {"btnStartSwith",
+       [](TForm1& f) -> QWidget* { return f.btnStartSwith; },
+       {64, 330, 75, 41},
+       "开始转换"},
+      {"btnClose", [](TForm1& f) -> QWidget* { return f.btnClose; }, {456, 330, 75, 41}, "退出"},
+      {"grp2", [](TForm1& f) -> QWidget* { return f.grp2; }, {3, 120, 310, 205}, "添加文件头注释"},
+      {"mmoBegin", [](TForm1& f) -> QWidget* { return f.mmoBegin; }, {2, 14, 306, 189}, ""},
+      {"grp3",
+       [](TForm1& f) -> QWidget* { return f.grp3; },
+       {320, 120, 310, 205},
+       "添加文件尾注释"},
+      {"mmoEnd", [](TForm1& f) -> QWidget* { return f.mmoEnd; }, {2, 14, 306, 189}, ""},
+      {"pnl1", [](TForm1& f) -> QWidget* { return f.pnl1; }, {0, 376, 631, 25}, ""},
+      {"lblPercent", [](TForm1& f) -> QWidget* { return f.lblPercent; }, {2, 2, 88, 21}, ""},
+      {"pbSwith", [](TForm1& f) -> QWidget* { return f.pbSwith; }, {90, 2, 270, 21}, ""},
+      {"pbGetTxt", [](TForm1& f) -> QWidget* { return f.pbGetTxt; }, {360, 2, 269, 21}, ""},
+  };
+  for (const Geometry& g : table) {
+    QWidget* widget = g.widget(f);
+    EXPECT_EQ(widget->geometry(), g.rect) << g.name;
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(widget)) text = b->text();
+    if (auto* gb = qobject_cast<QGroupBox*>(widget)) text = gb->title();
+    EXPECT_EQ(text, QString::fromUtf8(g.text)) << g.name;
+  }
+  EXPECT_EQ(f.lbl1->text(), "请选择HTML文件目录");
+  EXPECT_EQ(f.lbl1->pos(), QPoint(3, 8));
+  EXPECT_EQ(f.lbl3->text(), "联系QQ：");
+  EXPECT_TRUE(f.lbl2->text().startsWith("联系邮箱："));
+  EXPECT_TRUE(f.lbl4->font().underline());
+  EXPECT_EQ(f.lbl4->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(f.lbl2->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+  EXPECT_EQ(f.lblPercent->font().pixelSize(), 14);
+  EXPECT_EQ(f.btnSelDir->focusPolicy(), Qt::NoFocus);
+  // The tab order.
+  const std::vector<QWidget*> order = {f.edtHtmlDir, f.chk1,          f.chk2,
+                                       f.chk3,       f.chkAutoDelRow, f.btnStartSwith,
+                                       f.btnClose,   f.mmoBegin,      f.mmoEnd};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    QWidget* next = order[i]->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(&f)) {
+      next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, order[i + 1]) << i;
+  }
+}
+
+TEST(TForm1Test, TheWindowShowsChineseInACjkFont) {
+  Window w;
+  const QFontInfo info(w.form->font());
+  const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(info.family());
+  EXPECT_TRUE(systems.contains(QFontDatabase::SimplifiedChinese)) << info.family().toStdString();
+  if (const char* path = std::getenv("QUORVEL_SCREENSHOT")) {
+    w.form->lblPercent->setText(QStringLiteral("已完成100%"));
+    ASSERT_TRUE(w.form->grab().save(QString::fromUtf8(path)));
+  }
+}
+
+TEST(TForm1Test, SettingsLoadIntoTheBoxes) {
+  struct Case {
+    std::string config;
+    bool checked[4];
+    int tags[4];
+  };
+  const Case cases[] = {
+      {"", {true, false, true, false}, {1, 0, 1, 0}},
+      {"[Main]\nHtmlDir=/site\nHtmlEquateTxt=0x1\nHtmlTotalTxt=2\nAutoCall=2\nAutoDelRow=$1\n",
+       {true, false, false, true},
+       {1, 2, 0, 1}},
+      {"[main]\nhtmlequatetxt=yes\nhtmltotaltxt=abc\n", {true, false, true, false}, {1, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    Window w(c.config);
+    QCheckBox* boxes[] = {w.form->chk1, w.form->chk2, w.form->chk3, w.form->chkAutoDelRow};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(boxes[i]->isChecked(), c.checked[i]) << c.config << i;
+      EXPECT_EQ(boxes[i]->property("Tag").toInt(), c.tags[i]) << c.config << i;
+    }
+    // A click puts the Tag in step with the box.
+    w.form->chk2->click();
+    EXPECT_EQ(w.form->chk2->property("Tag").toInt(), w.form->chk2->isChecked() ? 1 : 0);
+  }
+  Window loaded("[Main]\nHtmlDir=/site\n");
+  EXPECT_EQ(loaded.form->edtHtmlDir->text(), "/site");
+}
+
+TEST(TForm1Test, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
+  Window w;
+  EXPECT_FALSE(w.form->chk3->isEnabled());
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "missing/"));
+  const auto box = AnswerNextBox(QMessageBox::Ok);
+  w.form->btnStartSwith->click();
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(box->text, "所选目录不正确!");
+  EXPECT_EQ(box->title, "警告");
+  EXPECT_EQ(box->icon, QMessageBox::Warning);
+  EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "missing");
+  EXPECT_TRUE(w.AllInputs(true));
+}
+
+TEST(TForm1Test, AFullRunShowsItsProgressAndLocksItsInputs) {
+  Window w;
+  w.dir.Write("site/a/1.html", "<p>one</p>");
+  w.dir.Write("site/a/2.html", "<p>two</p>");
+  w.dir.Write("site/a/3.html", "<p>three</p>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  w.form->chk2->setChecked(true);
+  w.form->mmoBegin->setPlainText("head\nline");
+  // Whenever the run waits for a page, note what the window shows.
+  std::vector<std::pair<QString, int>> seen;
+  bool locked = true;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const std::pair<QString, int> now{w.form->lblPercent->text(), w.form->pbSwith->value()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+    locked = locked && w.AllInputs(false);
+  });
+  watch.start();
+  w.form->btnStartSwith->click();
+  watch.stop();
+  // The order of pages is the file system's; each shows the count of pages before it.
+  EXPECT_EQ(seen, (std::vector<std::pair<QString, int>>{
+                      {"已完成1%", 1}, {"已完成0%", 2}, {"已完成33%", 3}}));
+  EXPECT_TRUE(locked);
+  EXPECT_TRUE(w.AllInputs(true));
+  EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+  EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(w.form->pbSwith->value(), 3);
+  EXPECT_EQ(w.form->pbGetTxt->value(), 100);
+  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "head\r\nline\r\none\r\n");
+  EXPECT_NE(w.dir.Read("site/a/a.txt").find("head\r\nline\r\n"), std::string::npos);
+}
+
+TEST(TForm1Test, AnErrorReachesTheGeneralErrorDisplay) {
+  Window w;
+  w.dir.Write("site/a/1.html", "<p>one</p>");
+  w.dir.Write("site/a/1.txt", "kept");
+  ASSERT_EQ(chmod((w.dir / "site/a/1.txt").c_str(), 0444), 0);
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  const auto box = AnswerNextBox(QMessageBox::Ok);
+  w.form->btnStartSwith->click();
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(box->title, "Quorvel");
+  EXPECT_EQ(box->icon, QMessageBox::Critical);
+  EXPECT_EQ(box->text.toStdString(),
+            "Cannot create file \"" + (w.dir / "site/a/1.txt") + "\". Permission denied.");
+  EXPECT_TRUE(w.AllInputs(true));
+  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "kept");
+}
+
+TEST(TForm1Test, CloseAsksAndNoKeepsEverything) {
+  Window w;
+  const auto box = AnswerNextBox(QMessageBox::No);
+  w.form->btnClose->click();
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(box->text, "确定退出？");
+  EXPECT_EQ(box->title, "询问");
+  EXPECT_EQ(box->icon, QMessageBox::Question);
+  EXPECT_EQ(box->defaultButton, QMessageBox::Yes);
+  EXPECT_TRUE(w.form->isVisible());
+  EXPECT_FALSE(w.dir.Exists("Config.ini"));
+  EXPECT_EQ(w.quitRequests, 0);
+}
+
+TEST(TForm1Test, CloseWithYesSavesTheSettingsAndEnds) {
+  Window w;
+  w.form->edtHtmlDir->setText("/site");
+  const auto box = AnswerNextBox(QMessageBox::Yes);
+  w.form->close();  // the close box
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(w.Config(),
+            "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\n"
+            "AutoDelRow=0\r\n");
+  EXPECT_EQ(w.quitRequests, 1);
+  EXPECT_FALSE(w.form->isVisible());
+}
+
+TEST(TForm1Test, CloseWithYesDuringARunSavesAtOnceAndLetsTheRunFinish) {
+  Window w;
+  for (const char* page : {"site/a/1.html", "site/a/2.html", "site/b/3.html"}) {
+    w.dir.Write(page, "<p>x</p>");
+  }
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  std::string configDuringRun;
+  bool asked = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (asked) return;
+    asked = true;
+    const auto box = AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+    configDuringRun = w.Config();
+    // A second request asks nothing more.
+    w.form->close();
+  });
+  watch.start();
+  w.form->btnStartSwith->click();
+  watch.stop();
+  EXPECT_NE(configDuringRun.find("HtmlDir=" + (w.dir / "site")), std::string::npos);
+  EXPECT_EQ(w.quitRequests, 1);
+  EXPECT_TRUE(w.form->isVisible());
+  EXPECT_TRUE(w.dir.Exists("site/a/1.txt"));
+  EXPECT_TRUE(w.dir.Exists("site/a/2.txt"));
+  EXPECT_TRUE(w.dir.Exists("site/b/3.txt"));
+}
+
+TEST(TForm1Test, CloseWithNoDuringARunChangesNothing) {
+  Window w;
+  w.dir.Write("site/a/1.html", "<p>x</p>");
+  w.dir.Write("site/a/2.html", "<p>y</p>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  bool asked = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (asked) return;
+    asked = true;
+    AnswerNextBox(QMessageBox::No);
+    w.form->close();
+  });
+  watch.start();
+  w.form->btnStartSwith->click();
+  watch.stop();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(w.dir.Exists("Config.ini"));
+  EXPECT_EQ(w.quitRequests, 0);
+  EXPECT_TRUE(w.dir.Exists("site/a/2.txt"));
+}
+
+TEST(TForm1Test, TheFolderPickerStartsAtTheFolderText) {
+  Window w;
+  w.dir.MakeFolder("pick");
+  for (const bool existing : {true, false}) {
+    w.form->edtHtmlDir->setText(QString::fromStdString(existing ? w.dir / "pick" : w.dir / "no"));
+    QString startedAt;
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "请选择目录");
+      startedAt = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    const QString before = w.form->edtHtmlDir->text();
+    w.form->btnSelDir->click();
+    EXPECT_EQ(startedAt.toStdString(), existing ? w.dir / "pick" : "/");
+    EXPECT_EQ(w.form->edtHtmlDir->text(), before);  // cancelled
+  }
+}
+
+TEST(TForm1Test, TheContactLinkGoesToTheDesktop) {
+  Window w;
+  w.form->lbl4Click();
+  ASSERT_EQ(w.opened.size(), 1u);
+  EXPECT_EQ(w.opened[0].toString(), "tencent://message/?uin=" + w.form->lbl4->text() + "&Menu=yes");
+}
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) {
+  // Without a display unless a platform is asked for (the screenshot asks for X).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
