@@ -54,6 +54,14 @@ class ParsedDocument::Memory {
   Header head_{&head_, &head_};
 };
 
+std::string_view TagName(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+  GumboStringPiece name = e.original_tag;
+  gumbo_tag_from_original_text(&name);
+  return std::string_view(name.data, name.length);
+}
+
 ParsedDocument::ParsedDocument(std::string utf8)
     : source_(std::make_unique<const std::string>(std::move(utf8))),
       memory_(std::make_unique<Memory>()) {

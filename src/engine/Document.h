@@ -4,8 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
+
+// The element's tag name as written (gumbo numbers only the HTML standard's own tags).
+std::string_view TagName(const GumboNode* element);
 
 // A page parsed by gumbo, owning its tree and the source text the tree points into.
 class ParsedDocument {

@@ -1,10 +1,14 @@
 #include "engine/RenderedText.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/Document.h"
 #include "engine/Style.h"
+#include "engine/TextTransform.h"
 
 namespace quorvel {
 namespace {
@@ -34,6 +38,7 @@ class Collector {
   void LineBoundary() {
     pendingSpace_ = false;
     lineStart_ = true;
+    atWordStart_ = true;
   }
 
   // An atomic inline (inline-block, replaced element) is content of its line: white space
@@ -47,8 +52,10 @@ class Collector {
     lineStart_ = false;
   }
 
-  void AppendText(std::string_view text, WhiteSpace whiteSpace) {
-    switch (whiteSpace) {
+  void AppendText(std::string_view text, const ComputedStyle& style) {
+    transform_ = style.textTransform;
+    turkic_ = style.turkic;
+    switch (style.whiteSpace) {
       case WhiteSpace::Normal:
       case WhiteSpace::Nowrap:
         AppendCollapsed(text);
@@ -68,7 +75,7 @@ class Collector {
       case WhiteSpace::BreakSpaces:
         if (text.empty()) return;
         FlushSpace();
-        Text().append(text);
+        Append(text);
         lineStart_ = text.back() == '\n';
         break;
     }
@@ -109,8 +116,17 @@ class Collector {
   }
 
   void FlushSpace() {
-    if (pendingSpace_) Text() += ' ';
+    if (pendingSpace_) Append(" ");
     pendingSpace_ = false;
+  }
+
+  void Append(std::string_view text) {
+    if (transform_ == TextTransform::None) {
+      Text().append(text);
+      atWordStart_ = text.back() == ' ';
+    } else {
+      Text() += ApplyTextTransform(text, transform_, turkic_, atWordStart_);
+    }
   }
 
   void AppendCollapsed(std::string_view text) {
@@ -124,7 +140,7 @@ class Collector {
       std::size_t j = i;
       while (j < text.size() && !IsCollapsible(text[j])) ++j;
       FlushSpace();
-      Text().append(text.substr(i, j - i));
+      Append(text.substr(i, j - i));
       lineStart_ = false;
       i = j;
     }
@@ -133,6 +149,9 @@ class Collector {
   std::vector<Item> items_;
   bool pendingSpace_ = false;
   bool lineStart_ = true;
+  TextTransform transform_ = TextTransform::None;
+  bool turkic_ = false;
+  bool atWordStart_ = true;
 };
 
 const GumboVector& Children(const GumboNode* node) {
@@ -161,7 +180,6 @@ bool RendersNoChildren(const GumboNode* element) {
     case GUMBO_TAG_IMG:
     case GUMBO_TAG_INPUT:
     case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_SELECT:
     case GUMBO_TAG_VIDEO:
     case GUMBO_TAG_AUDIO:
     case GUMBO_TAG_CANVAS:
@@ -206,23 +224,133 @@ bool HasLaterRow(const GumboNode* row, const ComputedStyle& style) {
   return false;
 }
 
+// Which children of an element have boxes of their own.
+enum class ChildBoxes {
+  All,
+  OptionsAndGroups,  // a select's: its option and optgroup elements only
+  Options,           // an optgroup's in a select: its option elements only
+  FirstSummary,      // a closed details element's: its first summary only
+};
+
 struct Frame {
   const GumboNode* node;
   ComputedStyle style;
   bool atomicInline = false;
+  ChildBoxes children = ChildBoxes::All;
+  bool svgText = false;    // inside an SVG text content element
+  bool svgHidden = false;  // inside an SVG element that is never rendered
+  bool summarySeen = false;
   unsigned next = 0;  // index of the next child to visit
 };
+
+bool IsHtml(const GumboNode* element, GumboTag tag) {
+  return element->v.element.tag == tag && element->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+bool IsNamed(const GumboNode* element, std::initializer_list<std::string_view> names) {
+  const std::string_view name = TagName(element);
+  for (std::string_view n : names) {
+    if (EqualsNoCase(name, n)) return true;
+  }
+  return false;
+}
+
+// Whether a child element has a box under its parent's rules for children.
+bool HasBox(Frame& parent, const GumboNode* child) {
+  switch (parent.children) {
+    case ChildBoxes::All:
+      return true;
+    case ChildBoxes::OptionsAndGroups:
+      return IsHtml(child, GUMBO_TAG_OPTION) || IsHtml(child, GUMBO_TAG_OPTGROUP);
+    case ChildBoxes::Options:
+      return IsHtml(child, GUMBO_TAG_OPTION);
+    case ChildBoxes::FirstSummary:
+      if (parent.summarySeen || !IsHtml(child, GUMBO_TAG_SUMMARY)) return false;
+      parent.summarySeen = true;
+      return true;
+  }
+  return true;
+}
+
+// Whether a text child is rendered: only in a visible box that renders text at all.
+bool RendersText(const Frame& parent) {
+  if (parent.style.visibility != Visibility::Visible) return false;
+  if (parent.children != ChildBoxes::All) return false;
+  if (parent.node->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {
+    return parent.svgText && !parent.svgHidden;
+  }
+  return true;
+}
+
+// The frame for a child element entered from parent.
+Frame ChildFrame(const Frame& parent, const GumboNode* child, const ComputedStyle& style) {
+  Frame frame{child, style};
+  frame.atomicInline = IsAtomicInline(style.display) ||
+                       (style.display == Display::Inline && RendersNoChildren(child));
+  if (IsHtml(child, GUMBO_TAG_SELECT)) {
+    frame.children = ChildBoxes::OptionsAndGroups;
+  } else if (IsHtml(child, GUMBO_TAG_OPTGROUP) && parent.children == ChildBoxes::OptionsAndGroups) {
+    frame.children = ChildBoxes::Options;
+  } else if (IsHtml(child, GUMBO_TAG_DETAILS) &&
+             gumbo_get_attribute(&child->v.element.attributes, "open") == nullptr) {
+    frame.children = ChildBoxes::FirstSummary;
+  }
+  if (child->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {
+    frame.svgText = parent.svgText || IsNamed(child, {"text"});
+    frame.svgHidden =
+        parent.svgHidden || IsNamed(child, {"defs", "symbol", "clipPath", "mask", "pattern",
+                                            "marker", "linearGradient", "radialGradient", "filter",
+                                            "metadata", "title", "desc", "style", "script"});
+  }
+  return frame;
+}
+
+// The DOM's "descendant text content": every text node's data, as it stands.
+std::string DescendantTextContent(const GumboNode* element) {
+  std::string text;
+  std::vector<const GumboNode*> stack{element};
+  while (!stack.empty()) {
+    const GumboNode* node = stack.back();
+    stack.pop_back();
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+        node->type == GUMBO_NODE_CDATA) {
+      text += node->v.text.text;
+    } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+      const GumboVector& children = node->v.element.children;
+      for (unsigned i = children.length; i-- > 0;) {
+        stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+      }
+    }
+  }
+  return text;
+}
+
+// The element's style, with what it inherits from its ancestors; nothing when it or an
+// ancestor is not rendered.
+std::optional<ComputedStyle> StyleInTree(const GumboNode* element) {
+  std::vector<const GumboNode*> chain;
+  for (const GumboNode* n = element; n != nullptr && IsElement(n); n = n->parent) {
+    chain.push_back(n);
+  }
+  ComputedStyle style;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    style = ComputeStyle(*it, style);
+    if (style.display == Display::None) return std::nullopt;
+  }
+  return style;
+}
 
 }  // namespace
 
 std::string RenderedText(const GumboNode* element) {
+  // If the element is not being rendered, its descendant text content.
+  const std::optional<ComputedStyle> rootStyle = StyleInTree(element);
+  if (!rootStyle) return DescendantTextContent(element);
   Collector collector;
   // HTML standard, rendered text collection steps, walked without recursion: a frame per open
   // element, its opening steps on entry and its closing steps when its children are done.
   std::vector<Frame> stack;
-  const ComputedStyle rootStyle = ComputeStyle(element, ComputedStyle{});
-  if (rootStyle.display == Display::None) return std::string();
-  stack.push_back(Frame{element, rootStyle});
+  stack.push_back(ChildFrame(Frame{element, *rootStyle}, element, *rootStyle));
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const GumboVector& children = Children(frame.node);
@@ -232,33 +360,36 @@ std::string RenderedText(const GumboNode* element) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
         case GUMBO_NODE_WHITESPACE: {
+          // An invisible box renders none of its own text.
+          if (!RendersText(frame)) break;
           const std::string_view text = child->v.text.text;
           if (DropsWhitespaceChildren(frame.style.display) && IsWhitespaceOnly(text)) break;
-          collector.AppendText(text, frame.style.whiteSpace);
+          collector.AppendText(text, frame.style);
           break;
         }
         case GUMBO_NODE_ELEMENT: {
+          if (!HasBox(frame, child)) break;
           const ComputedStyle style = ComputeStyle(child, frame.style);
           if (style.display == Display::None) break;
+          const bool visible = style.visibility == Visibility::Visible;
           // A br element gives a newline.
-          if (child->v.element.tag == GUMBO_TAG_BR &&
-              child->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
-            collector.AppendBreakString("\n");
+          if (IsHtml(child, GUMBO_TAG_BR)) {
+            if (visible) collector.AppendBreakString("\n");
             break;
           }
           // A p element is surrounded by two required line breaks, other block-level boxes
-          // and table captions by one.
-          if (child->v.element.tag == GUMBO_TAG_P) {
+          // and table captions by one; an invisible box adds none.
+          if (visible && IsHtml(child, GUMBO_TAG_P)) {
             collector.RequireLineBreaks(2);
-          } else if (IsBlockLevel(style.display) || style.display == Display::TableCaption) {
+          } else if (visible &&
+                     (IsBlockLevel(style.display) || style.display == Display::TableCaption)) {
             collector.RequireLineBreaks(1);
-          } else if (style.display == Display::TableCell) {
+          } else if (style.display == Display::TableCell || IsBlockLevel(style.display)) {
             collector.LineBoundary();
           }
-          const bool atomic = style.display == Display::InlineBlock ||
-                              (style.display == Display::Inline && RendersNoChildren(child));
-          if (atomic) collector.AtomicInlineStart();
-          stack.push_back(Frame{child, style, atomic});
+          Frame next = ChildFrame(frame, child, style);
+          if (next.atomicInline) collector.AtomicInlineStart();
+          stack.push_back(next);
           break;
         }
         default:  // comments, templates' contents, the document type
@@ -271,19 +402,23 @@ std::string RenderedText(const GumboNode* element) {
     stack.pop_back();
     if (stack.empty()) break;
     const ComputedStyle& parentStyle = stack.back().style;
+    const bool visible = done.style.visibility == Visibility::Visible;
     if (done.style.display == Display::TableCell) {
       // A cell that is not the last of its row is followed by a tab.
       collector.LineBoundary();
-      if (HasLaterSibling(done.node, Display::TableCell, parentStyle)) {
+      if (visible && HasLaterSibling(done.node, Display::TableCell, parentStyle)) {
         collector.AppendBreakString("\t");
       }
     } else if (done.style.display == Display::TableRow) {
       // A row that is not the last of its table is followed by a newline.
-      if (HasLaterRow(done.node, parentStyle)) collector.AppendBreakString("\n");
-    } else if (done.node->v.element.tag == GUMBO_TAG_P) {
+      if (visible && HasLaterRow(done.node, parentStyle)) collector.AppendBreakString("\n");
+    } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
       collector.RequireLineBreaks(2);
-    } else if (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption) {
+    } else if (visible &&
+               (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption)) {
       collector.RequireLineBreaks(1);
+    } else if (IsBlockLevel(done.style.display)) {
+      collector.LineBoundary();
     } else if (done.atomicInline) {
       collector.AtomicInlineEnd();
     }

@@ -1,5 +1,7 @@
 #include "engine/Style.h"
 
+#include "engine/Document.h"
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +14,8 @@ const char* Attribute(const GumboNode* element, const char* name) {
   return attr == nullptr ? nullptr : attr->value;
 }
 
+}  // namespace
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -23,6 +27,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
 std::string_view Trim(std::string_view s) {
   const auto space = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -32,13 +38,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// The name of an element that gumbo has no tag number for.
-std::string_view UnknownTagName(const GumboElement& e) {
-  GumboStringPiece name = e.original_tag;
-  gumbo_tag_from_original_text(&name);
-  return std::string_view(name.data, name.length);
-}
-
 // HTML standard, "Rendering": the user agent style sheet's display values.
 Display DefaultDisplay(const GumboNode* element) {
   const GumboElement& e = element->v.element;
@@ -46,7 +45,7 @@ Display DefaultDisplay(const GumboNode* element) {
   if (Attribute(element, "hidden") != nullptr) return Display::None;
   switch (e.tag) {
     case GUMBO_TAG_UNKNOWN: {
-      const std::string_view name = UnknownTagName(e);
+      const std::string_view name = TagName(element);
       if (EqualsNoCase(name, "dialog")) {
         return Attribute(element, "open") != nullptr ? Display::Block : Display::None;
       }
@@ -138,7 +137,6 @@ Display DefaultDisplay(const GumboNode* element) {
     case GUMBO_TAG_TH:
       return Display::TableCell;
     case GUMBO_TAG_BUTTON:
-    case GUMBO_TAG_SELECT:
     case GUMBO_TAG_TEXTAREA:
     case GUMBO_TAG_METER:
     case GUMBO_TAG_PROGRESS:
@@ -185,12 +183,12 @@ std::optional<Display> ParseDisplay(std::string_view v) {
       {"table-column", Display::TableColumn},
       {"table-row", Display::TableRow},
       {"table-cell", Display::TableCell},
-      {"flex", Display::Block},
-      {"grid", Display::Block},
+      {"flex", Display::Flex},
+      {"grid", Display::Grid},
       {"flow-root", Display::Block},
-      {"inline-flex", Display::InlineBlock},
-      {"inline-grid", Display::InlineBlock},
-      {"inline-table", Display::InlineBlock},
+      {"inline-flex", Display::InlineFlex},
+      {"inline-grid", Display::InlineGrid},
+      {"inline-table", Display::InlineTable},
   };
   for (const auto& [name, display] : kValues) {
     if (EqualsNoCase(v, name)) return display;
@@ -210,8 +208,22 @@ std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
   return std::nullopt;
 }
 
+template <typename T, std::size_t N>
+std::optional<T> Keyword(std::string_view v, const std::pair<std::string_view, T> (&values)[N]) {
+  for (const auto& [name, value] : values) {
+    if (EqualsNoCase(v, name)) return value;
+  }
+  return std::nullopt;
+}
+
+// What blockifies a box besides its display.
+struct Placement {
+  bool floated = false;
+  bool outOfFlow = false;
+};
+
 // The declarations of a style attribute that rendered text needs; later ones win.
-void ApplyStyleAttribute(std::string_view css, ComputedStyle& style) {
+void ApplyStyleAttribute(std::string_view css, ComputedStyle& style, Placement& placement) {
   while (!css.empty()) {
     const std::size_t semi = css.find(';');
     const std::string_view decl = css.substr(0, semi);
@@ -227,8 +239,54 @@ void ApplyStyleAttribute(std::string_view css, ComputedStyle& style) {
       if (std::optional<Display> d = ParseDisplay(value)) style.display = *d;
     } else if (EqualsNoCase(name, "white-space")) {
       if (std::optional<WhiteSpace> ws = ParseWhiteSpace(value)) style.whiteSpace = *ws;
+    } else if (EqualsNoCase(name, "visibility")) {
+      static constexpr std::pair<std::string_view, Visibility> kValues[] = {
+          {"visible", Visibility::Visible},
+          {"hidden", Visibility::Hidden},
+          {"collapse", Visibility::Collapse}};
+      if (auto v = Keyword(value, kValues)) style.visibility = *v;
+    } else if (EqualsNoCase(name, "text-transform")) {
+      static constexpr std::pair<std::string_view, TextTransform> kValues[] = {
+          {"none", TextTransform::None},
+          {"uppercase", TextTransform::Uppercase},
+          {"lowercase", TextTransform::Lowercase},
+          {"capitalize", TextTransform::Capitalize},
+          {"full-width", TextTransform::FullWidth}};
+      if (auto v = Keyword(value, kValues)) style.textTransform = *v;
+    } else if (EqualsNoCase(name, "float")) {
+      placement.floated = !EqualsNoCase(value, "none");
+    } else if (EqualsNoCase(name, "position")) {
+      placement.outOfFlow = EqualsNoCase(value, "absolute") || EqualsNoCase(value, "fixed");
     }
   }
+}
+
+// CSS Display 3, "blockification": the block-level equivalent of a display.
+Display Blockified(Display display) {
+  switch (display) {
+    case Display::Inline:
+    case Display::InlineBlock:
+    case Display::TableRowGroup:
+    case Display::TableColumnGroup:
+    case Display::TableColumn:
+    case Display::TableRow:
+    case Display::TableCell:
+    case Display::TableCaption:
+      return Display::Block;
+    case Display::InlineFlex:
+      return Display::Flex;
+    case Display::InlineGrid:
+      return Display::Grid;
+    case Display::InlineTable:
+      return Display::Table;
+    default:
+      return display;
+  }
+}
+
+bool IsTurkic(std::string_view lang) {
+  const std::string_view primary = lang.substr(0, lang.find('-'));
+  return EqualsNoCase(primary, "tr") || EqualsNoCase(primary, "az");
 }
 
 }  // namespace
@@ -237,12 +295,35 @@ ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent
   ComputedStyle style;
   style.display = DefaultDisplay(element);
   style.whiteSpace = DefaultWhiteSpace(element, parent.whiteSpace);
-  if (const char* css = Attribute(element, "style")) ApplyStyleAttribute(css, style);
+  style.visibility = parent.visibility;
+  style.textTransform = parent.textTransform;
+  style.turkic = parent.turkic;
+  if (const char* lang = Attribute(element, "lang")) style.turkic = IsTurkic(lang);
+  Placement placement;
+  if (const char* css = Attribute(element, "style")) ApplyStyleAttribute(css, style, placement);
+  const GumboElement& e = element->v.element;
+  // With scripting on, noscript's content is never rendered, whatever its style says.
+  if (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
+    style.display = Display::None;
+  }
+  const bool flexOrGridItem = parent.display == Display::Flex || parent.display == Display::Grid ||
+                              parent.display == Display::InlineFlex ||
+                              parent.display == Display::InlineGrid;
+  if (style.display != Display::None &&
+      (placement.floated || placement.outOfFlow || flexOrGridItem)) {
+    style.display = Blockified(style.display);
+  }
   return style;
 }
 
 bool IsBlockLevel(Display display) {
-  return display == Display::Block || display == Display::ListItem || display == Display::Table;
+  return display == Display::Block || display == Display::ListItem || display == Display::Table ||
+         display == Display::Flex || display == Display::Grid;
+}
+
+bool IsAtomicInline(Display display) {
+  return display == Display::InlineBlock || display == Display::InlineFlex ||
+         display == Display::InlineGrid || display == Display::InlineTable;
 }
 
 }  // namespace quorvel

@@ -57,8 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"InlineDisplayNone", "a<span style=\"color:red; display: none\">x</span>b", "ab"},
         TextCase{"InlineDisplayBlock", "a<span style=\"display:block\">x</span>b", "a\nx\nb"},
         TextCase{"InputHidden", "a<input type=hidden value=v>b", "ab"},
-        TextCase{"ReplacedElementsGiveNoText",
-                 "a <img alt=x> b<textarea>t</textarea><select><option>o</select>", "a  b"},
+        TextCase{"ReplacedElementsGiveNoText", "a <img alt=x> b<textarea>t</textarea>", "a  b"},
+        TextCase{"SelectShowsItsOptionsOnLinesOfTheirOwn",
+                 "a<select><option>o1<optgroup label=g><option>o2</select>b", "a\no1\no2\nb"},
+        TextCase{"ClosedDetailsShowOnlyTheSummary",
+                 "<details><summary>s</summary>hidden</details><details open><summary>t</summary>"
+                 "shown</details>",
+                 "s\nt\nshown"},
+        TextCase{"VisibilityHidden",
+                 "a<span style='visibility:hidden'>x<b style='visibility:visible'>y</b></span>b",
+                 "ayb"},
+        TextCase{"TextTransform",
+                 "<meta charset=utf-8><span style='text-transform:uppercase'>stra\xC3\x9F"
+                 "e</span> "
+                 "<span style='text-transform:capitalize'>hello world</span>",
+                 "STRASSE Hello World"},
+        TextCase{
+            "FloatsAndFlexItemsAreBlocks",
+            "a<span style='float:left'>f</span>b<div style='display:flex'><i>1</i><i>2</i></div>",
+            "a\nf\nb\n1\n2"},
+        TextCase{"SvgTextOnlyInTextElements",
+                 "<svg><text>t</text><defs><text>d</text></defs><g>g</g></svg>", "t"},
         TextCase{"Entities", "a&nbsp;b &lt;c&gt; &amp;",
                  "a\xC2\xA0"
                  "b <c> &"},
