@@ -1,6 +1,7 @@
 #include "engine/Style.h"
 
 #include "engine/Document.h"
+#include "engine/css/Parser.h"
 
 #include <optional>
 #include <string_view>
@@ -216,49 +217,20 @@ std::optional<T> Keyword(std::string_view v, const std::pair<std::string_view, T
   return std::nullopt;
 }
 
-// What blockifies a box besides its display.
-struct Placement {
-  bool floated = false;
-  bool outOfFlow = false;
-};
-
-// The declarations of a style attribute that rendered text needs; later ones win.
-void ApplyStyleAttribute(std::string_view css, ComputedStyle& style, Placement& placement) {
-  while (!css.empty()) {
-    const std::size_t semi = css.find(';');
-    const std::string_view decl = css.substr(0, semi);
-    css = semi == std::string_view::npos ? std::string_view() : css.substr(semi + 1);
-    const std::size_t colon = decl.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view name = Trim(decl.substr(0, colon));
-    std::string_view value = Trim(decl.substr(colon + 1));
-    if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
-      value = Trim(value.substr(0, bang));
-    }
-    if (EqualsNoCase(name, "display")) {
-      if (std::optional<Display> d = ParseDisplay(value)) style.display = *d;
-    } else if (EqualsNoCase(name, "white-space")) {
-      if (std::optional<WhiteSpace> ws = ParseWhiteSpace(value)) style.whiteSpace = *ws;
-    } else if (EqualsNoCase(name, "visibility")) {
-      static constexpr std::pair<std::string_view, Visibility> kValues[] = {
-          {"visible", Visibility::Visible},
-          {"hidden", Visibility::Hidden},
-          {"collapse", Visibility::Collapse}};
-      if (auto v = Keyword(value, kValues)) style.visibility = *v;
-    } else if (EqualsNoCase(name, "text-transform")) {
-      static constexpr std::pair<std::string_view, TextTransform> kValues[] = {
-          {"none", TextTransform::None},
-          {"uppercase", TextTransform::Uppercase},
-          {"lowercase", TextTransform::Lowercase},
-          {"capitalize", TextTransform::Capitalize},
-          {"full-width", TextTransform::FullWidth}};
-      if (auto v = Keyword(value, kValues)) style.textTransform = *v;
-    } else if (EqualsNoCase(name, "float")) {
-      placement.floated = !EqualsNoCase(value, "none");
-    } else if (EqualsNoCase(name, "position")) {
-      placement.outOfFlow = EqualsNoCase(value, "absolute") || EqualsNoCase(value, "fixed");
-    }
-  }
+// The display of a two-keyword value ("inline flow-root", "block flex", ...).
+std::optional<Display> ParseDisplayPair(std::string_view v) {
+  const std::size_t space = v.find_first_of(" \t\n");
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view outer = v.substr(0, space);
+  const std::string_view inner = Trim(v.substr(space));
+  const bool inlineOuter = EqualsNoCase(outer, "inline");
+  if (!inlineOuter && !EqualsNoCase(outer, "block")) return std::nullopt;
+  if (EqualsNoCase(inner, "flow")) return inlineOuter ? Display::Inline : Display::Block;
+  if (EqualsNoCase(inner, "flow-root")) return inlineOuter ? Display::InlineBlock : Display::Block;
+  if (EqualsNoCase(inner, "flex")) return inlineOuter ? Display::InlineFlex : Display::Flex;
+  if (EqualsNoCase(inner, "grid")) return inlineOuter ? Display::InlineGrid : Display::Grid;
+  if (EqualsNoCase(inner, "table")) return inlineOuter ? Display::InlineTable : Display::Table;
+  return std::nullopt;
 }
 
 // CSS Display 3, "blockification": the block-level equivalent of a display.
@@ -291,7 +263,7 @@ bool IsTurkic(std::string_view lang) {
 
 }  // namespace
 
-ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent) {
+ComputedStyle DefaultStyle(const GumboNode* element, const ComputedStyle& parent) {
   ComputedStyle style;
   style.display = DefaultDisplay(element);
   style.whiteSpace = DefaultWhiteSpace(element, parent.whiteSpace);
@@ -299,8 +271,81 @@ ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent
   style.textTransform = parent.textTransform;
   style.turkic = parent.turkic;
   if (const char* lang = Attribute(element, "lang")) style.turkic = IsTurkic(lang);
-  Placement placement;
-  if (const char* css = Attribute(element, "style")) ApplyStyleAttribute(css, style, placement);
+  return style;
+}
+
+void ApplyDeclaration(std::string_view name, std::string_view value, const ComputedStyle& parent,
+                      const ComputedStyle& defaults, ComputedStyle& style, Placement& placement) {
+  const ComputedStyle initial;
+  // The CSS-wide keywords: which style a value comes from instead.
+  const ComputedStyle* from = nullptr;
+  bool inherited = name == "white-space" || name == "visibility" || name == "text-transform";
+  if (EqualsNoCase(value, "inherit")) {
+    from = &parent;
+  } else if (EqualsNoCase(value, "initial")) {
+    from = &initial;
+  } else if (EqualsNoCase(value, "unset")) {
+    from = inherited ? &parent : &initial;
+  } else if (EqualsNoCase(value, "revert") || EqualsNoCase(value, "revert-layer")) {
+    from = &defaults;
+  }
+  if (name == "display") {
+    if (from) {
+      style.display = from->display;
+    } else if (std::optional<Display> d = ParseDisplay(value)) {
+      style.display = *d;
+    } else if (std::optional<Display> pair = ParseDisplayPair(value)) {
+      style.display = *pair;
+    }
+  } else if (name == "white-space") {
+    if (from) {
+      style.whiteSpace = from->whiteSpace;
+    } else if (std::optional<WhiteSpace> ws = ParseWhiteSpace(value)) {
+      style.whiteSpace = *ws;
+    }
+  } else if (name == "visibility") {
+    static constexpr std::pair<std::string_view, Visibility> kValues[] = {
+        {"visible", Visibility::Visible},
+        {"hidden", Visibility::Hidden},
+        {"collapse", Visibility::Collapse}};
+    if (from) {
+      style.visibility = from->visibility;
+    } else if (auto v = Keyword(value, kValues)) {
+      style.visibility = *v;
+    }
+  } else if (name == "text-transform") {
+    static constexpr std::pair<std::string_view, TextTransform> kValues[] = {
+        {"none", TextTransform::None},
+        {"uppercase", TextTransform::Uppercase},
+        {"lowercase", TextTransform::Lowercase},
+        {"capitalize", TextTransform::Capitalize},
+        {"full-width", TextTransform::FullWidth}};
+    if (from) {
+      style.textTransform = from->textTransform;
+    } else if (auto v = Keyword(value, kValues)) {
+      style.textTransform = *v;
+    }
+  } else if (name == "float") {
+    if (from || EqualsNoCase(value, "none")) {
+      placement.floated = false;
+    } else if (EqualsNoCase(value, "left") || EqualsNoCase(value, "right") ||
+               EqualsNoCase(value, "inline-start") || EqualsNoCase(value, "inline-end")) {
+      placement.floated = true;
+    }
+  } else if (name == "position") {
+    if (from) {
+      placement.outOfFlow = false;
+    } else if (EqualsNoCase(value, "absolute") || EqualsNoCase(value, "fixed")) {
+      placement.outOfFlow = true;
+    } else if (EqualsNoCase(value, "static") || EqualsNoCase(value, "relative") ||
+               EqualsNoCase(value, "sticky")) {
+      placement.outOfFlow = false;
+    }
+  }
+}
+
+ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
+                          ComputedStyle style, const Placement& placement) {
   const GumboElement& e = element->v.element;
   // With scripting on, noscript's content is never rendered, whatever its style says.
   if (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
@@ -314,6 +359,18 @@ ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent
     style.display = Blockified(style.display);
   }
   return style;
+}
+
+ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent) {
+  const ComputedStyle defaults = DefaultStyle(element, parent);
+  ComputedStyle style = defaults;
+  Placement placement;
+  if (const char* css = Attribute(element, "style")) {
+    for (const css::Declaration& d : css::ParseDeclarations(css)) {
+      ApplyDeclaration(d.name, css::Serialize(d.value), parent, defaults, style, placement);
+    }
+  }
+  return FinishStyle(element, parent, style, placement);
 }
 
 bool IsBlockLevel(Display display) {

@@ -39,9 +39,28 @@ struct ComputedStyle {
   bool turkic = false;  // the language is Turkish or Azeri (lang, inherited)
 };
 
-// The style of an element: the HTML standard's rendering defaults, then its style attribute;
-// inherited properties come from parent, and a float, an absolutely positioned box or an item
-// of a flex or grid container is blockified (CSS Display 3).
+// What blockifies a box besides its display.
+struct Placement {
+  bool floated = false;
+  bool outOfFlow = false;
+};
+
+// The HTML standard's rendering defaults for an element (the user agent style sheet), with
+// what it inherits from parent.
+ComputedStyle DefaultStyle(const GumboNode* element, const ComputedStyle& parent);
+
+// Applies one author declaration (name in lower case, value as written) over style;
+// "inherit", "initial", "unset" and "revert" take the parent's, the initial and the default
+// value. Unknown properties and values change nothing.
+void ApplyDeclaration(std::string_view name, std::string_view value, const ComputedStyle& parent,
+                      const ComputedStyle& defaults, ComputedStyle& style, Placement& placement);
+
+// The last steps: what HTML forces (noscript is never rendered), then blockification of
+// floats, absolutely positioned boxes and flex and grid items (CSS Display 3).
+ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
+                          ComputedStyle style, const Placement& placement);
+
+// The style of an element without author style sheets: the defaults, then its style attribute.
 ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent);
 
 // CSS Display 3: block-level boxes, which rendered text surrounds with line breaks.

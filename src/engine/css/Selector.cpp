@@ -1,0 +1,628 @@
+#include "engine/css/Selector.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/Document.h"
+
+namespace quorvel::css {
+namespace {
+
+using Values = std::vector<ComponentValue>;
+
+// Longer chains of compounds are not kept: matching them could take exponential time.
+constexpr std::size_t kMaxCompounds = 32;
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Lower(c);
+  return r;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsToken(const ComponentValue& v, TokenType type) {
+  return v.kind == ComponentValue::Kind::Token && v.token.type == type;
+}
+
+bool IsDelim(const ComponentValue& v, std::string_view d) {
+  return IsToken(v, TokenType::Delim) && v.token.value == d;
+}
+
+// The An+B microsyntax (CSS Syntax 3, section 6) from a function's values as written.
+bool ParseAnPlusB(const Values& values, int& a, int& b) {
+  std::string text;
+  for (const ComponentValue& v : values) {
+    if (v.kind != ComponentValue::Kind::Token) return false;
+    switch (v.token.type) {
+      case TokenType::Whitespace:
+        break;
+      case TokenType::Number:
+      case TokenType::Ident:
+      case TokenType::Delim:
+        text += v.token.value;
+        break;
+      case TokenType::Dimension:
+        text += v.token.value + v.token.unit;
+        break;
+      default:
+        return false;
+    }
+  }
+  text = LowerAscii(text);
+  if (text == "odd") {
+    a = 2, b = 1;
+    return true;
+  }
+  if (text == "even") {
+    a = 2, b = 0;
+    return true;
+  }
+  const auto parseInt = [](std::string_view s, int& out) {
+    if (s.empty()) return false;
+    std::size_t i = 0;
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') negative = s[i++] == '-';
+    if (i == s.size()) return false;
+    long long value = 0;
+    for (; i < s.size(); ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      value = std::min(value * 10 + (s[i] - '0'), 1LL << 30);
+    }
+    out = static_cast<int>(negative ? -value : value);
+    return true;
+  };
+  const std::size_t n = text.find('n');
+  if (n == std::string::npos) {
+    a = 0;
+    return parseInt(text, b);
+  }
+  const std::string_view before = std::string_view(text).substr(0, n);
+  const std::string_view after = std::string_view(text).substr(n + 1);
+  if (before.empty() || before == "+") {
+    a = 1;
+  } else if (before == "-") {
+    a = -1;
+  } else if (!parseInt(before, a)) {
+    return false;
+  }
+  b = 0;
+  if (after.empty()) return true;
+  if (after[0] != '+' && after[0] != '-') return false;
+  return parseInt(after, b);
+}
+
+SimpleSelector Make(SimpleSelector::Kind kind, std::string value = {}) {
+  SimpleSelector s;
+  s.kind = kind;
+  s.value = std::move(value);
+  return s;
+}
+
+class SelectorParser {
+ public:
+  // A selector list; nothing when invalid.
+  std::optional<std::vector<ComplexSelector>> List(const Values& values, int depth = 0) {
+    std::vector<ComplexSelector> list;
+    Values current;
+    for (std::size_t i = 0; i <= values.size(); ++i) {
+      if (i == values.size() || IsToken(values[i], TokenType::Comma)) {
+        std::optional<ComplexSelector> complex = Complex(current, depth);
+        if (!complex) return std::nullopt;
+        list.push_back(std::move(*complex));
+        current.clear();
+      } else {
+        current.push_back(values[i]);
+      }
+    }
+    return list;
+  }
+
+ private:
+  std::optional<ComplexSelector> Complex(const Values& values, int depth) {
+    ComplexSelector complex;
+    std::size_t i = 0;
+    const auto skipSpace = [&] {
+      bool any = false;
+      while (i < values.size() && IsToken(values[i], TokenType::Whitespace)) ++i, any = true;
+      return any;
+    };
+    skipSpace();
+    Combinator pending = Combinator::None;
+    while (i < values.size()) {
+      CompoundSelector compound;
+      compound.combinator = complex.compounds.empty() ? Combinator::None : pending;
+      if (!Compound(values, i, compound, depth)) return std::nullopt;
+      complex.compounds.push_back(std::move(compound));
+      if (complex.compounds.size() > kMaxCompounds) return std::nullopt;
+      const bool space = skipSpace();
+      if (i == values.size()) break;
+      if (IsDelim(values[i], ">")) {
+        pending = Combinator::Child;
+      } else if (IsDelim(values[i], "+")) {
+        pending = Combinator::NextSibling;
+      } else if (IsDelim(values[i], "~")) {
+        pending = Combinator::SubsequentSibling;
+      } else if (space) {
+        pending = Combinator::Descendant;
+        continue;
+      } else {
+        return std::nullopt;
+      }
+      ++i;
+      skipSpace();
+      if (i == values.size()) return std::nullopt;  // a combinator with nothing after it
+    }
+    if (complex.compounds.empty()) return std::nullopt;
+    complex.specificity = Specificity(complex);
+    return complex;
+  }
+
+  // One compound selector starting at values[i]; false when invalid.
+  bool Compound(const Values& values, std::size_t& i, CompoundSelector& compound, int depth) {
+    const std::size_t start = i;
+    // A type or universal selector comes first.
+    if (i < values.size() && IsToken(values[i], TokenType::Ident)) {
+      compound.simple.push_back(
+          Make(SimpleSelector::Kind::Type, LowerAscii(values[i].token.value)));
+      ++i;
+    } else if (i < values.size() && IsDelim(values[i], "*")) {
+      compound.simple.push_back(Make(SimpleSelector::Kind::Universal));
+      ++i;
+    }
+    while (i < values.size()) {
+      const ComponentValue& v = values[i];
+      if (IsToken(v, TokenType::Hash)) {
+        if (!v.token.isId) return false;
+        compound.simple.push_back(Make(SimpleSelector::Kind::Id, v.token.value));
+        ++i;
+      } else if (IsDelim(v, ".")) {
+        if (i + 1 >= values.size() || !IsToken(values[i + 1], TokenType::Ident)) return false;
+        compound.simple.push_back(Make(SimpleSelector::Kind::Class, values[i + 1].token.value));
+        i += 2;
+      } else if (v.kind == ComponentValue::Kind::Block && v.token.type == TokenType::OpenSquare) {
+        SimpleSelector attribute;
+        if (!Attribute(v.children, attribute)) return false;
+        compound.simple.push_back(std::move(attribute));
+        ++i;
+      } else if (IsToken(v, TokenType::Colon)) {
+        ++i;
+        // A pseudo-element: this engine styles no pseudo-element, so the rule goes.
+        if (i >= values.size() || IsToken(values[i], TokenType::Colon)) return false;
+        SimpleSelector pseudo;
+        if (!PseudoClass(values[i], pseudo, depth)) return false;
+        compound.simple.push_back(std::move(pseudo));
+        ++i;
+      } else {
+        break;
+      }
+    }
+    return i > start;
+  }
+
+  static bool Attribute(const Values& contents, SimpleSelector& out) {
+    std::vector<const ComponentValue*> parts;
+    for (const ComponentValue& v : contents) {
+      if (!IsToken(v, TokenType::Whitespace)) parts.push_back(&v);
+    }
+    out.kind = SimpleSelector::Kind::Attribute;
+    if (parts.empty() || !IsToken(*parts[0], TokenType::Ident)) return false;
+    out.name = LowerAscii(parts[0]->token.value);
+    if (parts.size() == 1) return true;
+    std::size_t k = 1;
+    static constexpr std::pair<std::string_view, SimpleSelector::Match> kMatchers[] = {
+        {"~", SimpleSelector::Match::Includes},
+        {"|", SimpleSelector::Match::DashMatch},
+        {"^", SimpleSelector::Match::Prefix},
+        {"$", SimpleSelector::Match::Suffix},
+        {"*", SimpleSelector::Match::Substring}};
+    if (IsDelim(*parts[k], "=")) {
+      out.match = SimpleSelector::Match::Equals;
+      ++k;
+    } else {
+      bool found = false;
+      for (const auto& [d, m] : kMatchers) {
+        if (IsDelim(*parts[k], d) && k + 1 < parts.size() && IsDelim(*parts[k + 1], "=")) {
+          out.match = m;
+          k += 2;
+          found = true;
+          break;
+        }
+      }
+      if (!found) return false;
+    }
+    if (k >= parts.size()) return false;
+    if (!IsToken(*parts[k], TokenType::Ident) && !IsToken(*parts[k], TokenType::String)) {
+      return false;
+    }
+    out.value = parts[k]->token.value;
+    ++k;
+    if (k < parts.size()) {
+      if (!IsToken(*parts[k], TokenType::Ident)) return false;
+      const std::string flag = LowerAscii(parts[k]->token.value);
+      if (flag != "i" && flag != "s") return false;
+      out.caseInsensitive = flag == "i";
+      ++k;
+    }
+    return k == parts.size();
+  }
+
+  bool PseudoClass(const ComponentValue& v, SimpleSelector& out, int depth) {
+    using K = SimpleSelector::Kind;
+    if (IsToken(v, TokenType::Ident)) {
+      const std::string name = LowerAscii(v.token.value);
+      const auto nth = [&](int a, int b, bool ofType, bool fromEnd) {
+        out.kind = K::NthChild;
+        out.a = a, out.b = b, out.ofType = ofType, out.fromEnd = fromEnd;
+        return true;
+      };
+      if (name == "root") return out.kind = K::Root, true;
+      if (name == "empty") return out.kind = K::Empty, true;
+      if (name == "first-child") return nth(0, 1, false, false);
+      if (name == "last-child") return nth(0, 1, false, true);
+      if (name == "first-of-type") return nth(0, 1, true, false);
+      if (name == "last-of-type") return nth(0, 1, true, true);
+      if (name == "only-child" || name == "only-of-type") {
+        // Both first and last: an :is() of one compound holding the two.
+        const bool ofType = name == "only-of-type";
+        SimpleSelector first = Make(K::NthChild), last = Make(K::NthChild);
+        first.b = last.b = 1;
+        first.ofType = last.ofType = ofType;
+        last.fromEnd = true;
+        ComplexSelector both;
+        CompoundSelector pair;
+        pair.simple = {first, last};
+        both.compounds.push_back(std::move(pair));
+        out.kind = K::Is;
+        out.inner.push_back(std::move(both));
+        out.zeroSpecificity = false;
+        out.name = "only";
+        return true;
+      }
+      if (name == "link" || name == "any-link") {
+        out.kind = K::Attribute;  // a saved page's links are all unvisited
+        out.name = "href";
+        return true;
+      }
+      static constexpr std::string_view kNever[] = {"visited",
+                                                    "hover",
+                                                    "active",
+                                                    "focus",
+                                                    "focus-within",
+                                                    "focus-visible",
+                                                    "target",
+                                                    "checked",
+                                                    "disabled",
+                                                    "enabled",
+                                                    "indeterminate",
+                                                    "default",
+                                                    "valid",
+                                                    "invalid",
+                                                    "required",
+                                                    "optional",
+                                                    "read-only",
+                                                    "read-write",
+                                                    "placeholder-shown",
+                                                    "autofill",
+                                                    "fullscreen",
+                                                    "modal",
+                                                    "playing",
+                                                    "paused",
+                                                    "scope",
+                                                    "defined",
+                                                    "target-within",
+                                                    "user-invalid",
+                                                    "user-valid",
+                                                    "in-range",
+                                                    "out-of-range",
+                                                    "popover-open",
+                                                    "open",
+                                                    "closed"};
+      if (std::find(std::begin(kNever), std::end(kNever), name) != std::end(kNever)) {
+        out.kind = K::Never;
+        return true;
+      }
+      return false;
+    }
+    if (v.kind != ComponentValue::Kind::Function || depth > 8) return false;
+    const std::string& name = v.token.value;
+    if (name == "not" || name == "is" || name == "where" || name == "matches" ||
+        name == "-webkit-any") {
+      std::optional<std::vector<ComplexSelector>> inner = List(v.children, depth + 1);
+      if (!inner) return false;
+      out.kind = name == "not" ? K::Not : K::Is;
+      out.zeroSpecificity = name == "where";
+      out.inner = std::move(*inner);
+      return true;
+    }
+    if (name == "nth-child" || name == "nth-last-child" || name == "nth-of-type" ||
+        name == "nth-last-of-type") {
+      out.kind = K::NthChild;
+      out.ofType = name.find("of-type") != std::string::npos;
+      out.fromEnd = name.find("last") != std::string::npos;
+      Values formula = v.children;
+      // "An+B of S" in the child forms.
+      for (std::size_t k = 0; k < v.children.size(); ++k) {
+        if (IsToken(v.children[k], TokenType::Ident) &&
+            EqualNoCase(v.children[k].token.value, "of") && !out.ofType) {
+          formula.assign(v.children.begin(), v.children.begin() + static_cast<std::ptrdiff_t>(k));
+          std::optional<std::vector<ComplexSelector>> of = List(
+              Values(v.children.begin() + static_cast<std::ptrdiff_t>(k) + 1, v.children.end()),
+              depth + 1);
+          if (!of) return false;
+          out.inner = std::move(*of);
+          break;
+        }
+      }
+      return ParseAnPlusB(formula, out.a, out.b);
+    }
+    if (name == "lang" || name == "dir" || name == "has" || name == "host" ||
+        name == "host-context" || name == "state") {
+      out.kind = K::Never;
+      return true;
+    }
+    return false;
+  }
+
+  static std::uint32_t SpecificityOf(const SimpleSelector& s) {
+    using K = SimpleSelector::Kind;
+    switch (s.kind) {
+      case K::Id:
+        return 1u << 20;
+      case K::Class:
+      case K::Attribute:
+      case K::Root:
+      case K::Empty:
+      case K::Never:
+        return 1u << 10;
+      case K::NthChild: {
+        std::uint32_t most = 0;
+        for (const ComplexSelector& c : s.inner) most = std::max(most, c.specificity);
+        return (1u << 10) + most;
+      }
+      case K::Type:
+        return 1;
+      case K::Universal:
+        return 0;
+      case K::Not:
+      case K::Is: {
+        if (s.zeroSpecificity) return 0;
+        std::uint32_t most = 0;
+        for (const ComplexSelector& c : s.inner) most = std::max(most, c.specificity);
+        return s.name == "only" ? (1u << 10) : most;
+      }
+    }
+    return 0;
+  }
+
+  static std::uint32_t Specificity(const ComplexSelector& complex) {
+    std::uint32_t sum = 0;
+    for (const CompoundSelector& compound : complex.compounds) {
+      for (const SimpleSelector& s : compound.simple) sum += SpecificityOf(s);
+    }
+    return sum;
+  }
+};
+
+const GumboNode* ParentElement(const GumboNode* e) {
+  const GumboNode* p = e->parent;
+  return p != nullptr && p->type == GUMBO_NODE_ELEMENT ? p : nullptr;
+}
+
+const GumboNode* SiblingElement(const GumboNode* e, int direction) {
+  const GumboNode* p = e->parent;
+  if (p == nullptr) return nullptr;
+  const GumboVector& siblings =
+      p->type == GUMBO_NODE_DOCUMENT ? p->v.document.children : p->v.element.children;
+  for (long i = static_cast<long>(e->index_within_parent) + direction;
+       i >= 0 && i < static_cast<long>(siblings.length); i += direction) {
+    const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+    if (s->type == GUMBO_NODE_ELEMENT) return s;
+  }
+  return nullptr;
+}
+
+const char* AttributeValue(const GumboNode* e, const char* name) {
+  const GumboAttribute* a = gumbo_get_attribute(&e->v.element.attributes, name);
+  return a == nullptr ? nullptr : a->value;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool Same(std::string_view a, std::string_view b, bool noCase) {
+  return noCase ? EqualNoCase(a, b) : a == b;
+}
+
+bool ListContains(std::string_view list, std::string_view word, bool noCase) {
+  if (word.empty()) return false;
+  std::size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && IsSpace(list[i])) ++i;
+    std::size_t j = i;
+    while (j < list.size() && !IsSpace(list[j])) ++j;
+    if (j > i && Same(list.substr(i, j - i), word, noCase)) return true;
+    i = j;
+  }
+  return false;
+}
+
+bool MatchesAttribute(const SimpleSelector& s, const GumboNode* e) {
+  const char* raw = AttributeValue(e, s.name.c_str());
+  if (raw == nullptr) return false;
+  const std::string_view value = raw;
+  const std::string_view want = s.value;
+  const bool noCase = s.caseInsensitive;
+  using M = SimpleSelector::Match;
+  switch (s.match) {
+    case M::Exists:
+      return true;
+    case M::Equals:
+      return Same(value, want, noCase);
+    case M::Includes:
+      return ListContains(value, want, noCase);
+    case M::DashMatch:
+      return Same(value, want, noCase) ||
+             (value.size() > want.size() && value[want.size()] == '-' &&
+              Same(value.substr(0, want.size()), want, noCase));
+    case M::Prefix:
+      return !want.empty() && value.size() >= want.size() &&
+             Same(value.substr(0, want.size()), want, noCase);
+    case M::Suffix:
+      return !want.empty() && value.size() >= want.size() &&
+             Same(value.substr(value.size() - want.size()), want, noCase);
+    case M::Substring:
+      if (want.empty()) return false;
+      if (!noCase) return value.find(want) != std::string_view::npos;
+      return LowerAscii(value).find(LowerAscii(want)) != std::string::npos;
+  }
+  return false;
+}
+
+bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
+                    bool quirks);
+
+bool MatchesAny(const std::vector<ComplexSelector>& list, const GumboNode* e, bool quirks) {
+  for (const ComplexSelector& c : list) {
+    if (MatchesComplex(c, c.compounds.size() - 1, e, quirks)) return true;
+  }
+  return false;
+}
+
+bool MatchesNth(const SimpleSelector& s, const GumboNode* e, bool quirks) {
+  const std::string_view type = TagName(e);
+  long index = 1;
+  for (const GumboNode* sib = SiblingElement(e, s.fromEnd ? 1 : -1); sib != nullptr;
+       sib = SiblingElement(sib, s.fromEnd ? 1 : -1)) {
+    if (s.ofType && !EqualNoCase(TagName(sib), type)) continue;
+    if (!s.inner.empty() && !MatchesAny(s.inner, sib, quirks)) continue;
+    ++index;
+  }
+  if (!s.inner.empty() && !MatchesAny(s.inner, e, quirks)) return false;
+  if (s.a == 0) return index == s.b;
+  const long diff = index - s.b;
+  return diff % s.a == 0 && diff / s.a >= 0;
+}
+
+bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, bool quirks) {
+  using K = SimpleSelector::Kind;
+  switch (s.kind) {
+    case K::Type:
+      return EqualNoCase(TagName(e), s.value);
+    case K::Universal:
+      return true;
+    case K::Id: {
+      const char* id = AttributeValue(e, "id");
+      return id != nullptr && Same(id, s.value, quirks);
+    }
+    case K::Class: {
+      const char* classes = AttributeValue(e, "class");
+      return classes != nullptr && ListContains(classes, s.value, quirks);
+    }
+    case K::Attribute:
+      return MatchesAttribute(s, e);
+    case K::Root:
+      return e->parent != nullptr && e->parent->type == GUMBO_NODE_DOCUMENT;
+    case K::Empty: {
+      const GumboVector& children = e->v.element.children;
+      for (unsigned i = 0; i < children.length; ++i) {
+        const auto* c = static_cast<const GumboNode*>(children.data[i]);
+        if (c->type != GUMBO_NODE_COMMENT) return false;
+      }
+      return true;
+    }
+    case K::NthChild:
+      return MatchesNth(s, e, quirks);
+    case K::Not:
+      return !MatchesAny(s.inner, e, quirks);
+    case K::Is:
+      return MatchesAny(s.inner, e, quirks);
+    case K::Never:
+      return false;
+  }
+  return false;
+}
+
+bool MatchesCompound(const CompoundSelector& compound, const GumboNode* e, bool quirks) {
+  for (const SimpleSelector& s : compound.simple) {
+    if (!MatchesSimple(s, e, quirks)) return false;
+  }
+  return true;
+}
+
+// One match of a complex selector; remembers where compound k already failed, so that
+// descendant and sibling combinators never try the same element twice.
+struct MatchContext {
+  const ComplexSelector& selector;
+  bool quirks;
+  std::vector<std::unordered_set<const GumboNode*>> failed;
+};
+
+// Matches right to left: compound k on e, then what its combinator asks of the ones before.
+bool MatchesFrom(MatchContext& context, std::size_t k, const GumboNode* e) {
+  if (context.failed[k].contains(e)) return false;
+  const ComplexSelector& selector = context.selector;
+  bool result = false;
+  if (MatchesCompound(selector.compounds[k], e, context.quirks)) {
+    if (k == 0) return true;
+    switch (selector.compounds[k].combinator) {
+      case Combinator::Descendant:
+        for (const GumboNode* p = ParentElement(e); p != nullptr && !result; p = ParentElement(p)) {
+          result = MatchesFrom(context, k - 1, p);
+        }
+        break;
+      case Combinator::Child: {
+        const GumboNode* p = ParentElement(e);
+        result = p != nullptr && MatchesFrom(context, k - 1, p);
+        break;
+      }
+      case Combinator::NextSibling: {
+        const GumboNode* sib = SiblingElement(e, -1);
+        result = sib != nullptr && MatchesFrom(context, k - 1, sib);
+        break;
+      }
+      case Combinator::SubsequentSibling:
+        for (const GumboNode* sib = SiblingElement(e, -1); sib != nullptr && !result;
+             sib = SiblingElement(sib, -1)) {
+          result = MatchesFrom(context, k - 1, sib);
+        }
+        break;
+      case Combinator::None:
+        result = true;
+        break;
+    }
+  }
+  if (!result) context.failed[k].insert(e);
+  return result;
+}
+
+bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
+                    bool quirks) {
+  MatchContext context{selector, quirks, std::vector<std::unordered_set<const GumboNode*>>(k + 1)};
+  return MatchesFrom(context, k, e);
+}
+
+}  // namespace
+
+std::optional<std::vector<ComplexSelector>> ParseSelectorList(const Values& prelude) {
+  return SelectorParser().List(prelude);
+}
+
+bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks) {
+  return !selector.compounds.empty() &&
+         MatchesComplex(selector, selector.compounds.size() - 1, element, quirks);
+}
+
+}  // namespace quorvel::css

@@ -1,0 +1,422 @@
+#include "engine/css/Tokenizer.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace quorvel::css {
+namespace {
+
+constexpr char32_t kEof = 0xFFFFFFFF;
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Section 3.3, preprocessing: code points, newlines normalised, NUL and surrogates replaced.
+std::u32string Preprocess(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    std::size_t n = 1;
+    if (b < 0x80) {
+      cp = b;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size()) {
+      cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+      n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < s.size()) {
+      cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+      n = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < s.size()) {
+      cp = ((b & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
+           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+      n = 4;
+    } else {
+      cp = kReplacement;
+    }
+    i += n;
+    if (cp == '\r') {
+      if (i < s.size() && s[i] == '\n') ++i;
+      cp = '\n';
+    } else if (cp == '\f') {
+      cp = '\n';
+    } else if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      cp = kReplacement;
+    }
+    out += cp;
+  }
+  return out;
+}
+
+bool IsDigit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHex(char32_t c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsNameStart(char32_t c) {
+  return IsLetter(c) || (c >= 0x80 && c != kEof) || c == '_';
+}
+bool IsName(char32_t c) {
+  return IsNameStart(c) || IsDigit(c) || c == '-';
+}
+bool IsNonPrintable(char32_t c) {
+  return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
+}
+bool IsWhitespace(char32_t c) {
+  return c == '\n' || c == '\t' || c == ' ';
+}
+
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view text) : in_(Preprocess(text)) {}
+
+  std::vector<Token> Run() {
+    std::vector<Token> tokens;
+    for (;;) {
+      Token t = Next();
+      const bool end = t.type == TokenType::Eof;
+      tokens.push_back(std::move(t));
+      if (end) return tokens;
+    }
+  }
+
+ private:
+  char32_t Peek(std::size_t k = 0) const { return pos_ + k < in_.size() ? in_[pos_ + k] : kEof; }
+  char32_t Consume() { return pos_ < in_.size() ? in_[pos_++] : (++pos_, kEof); }
+  void Reconsume() { --pos_; }
+
+  static Token Make(TokenType type) {
+    Token t;
+    t.type = type;
+    return t;
+  }
+  static Token Simple(TokenType type) { return Make(type); }
+
+  // 4.3.8: two code points that start a valid escape.
+  static bool ValidEscape(char32_t a, char32_t b) { return a == '\\' && b != '\n'; }
+  // 4.3.9: three code points that would start an ident sequence.
+  static bool StartsIdent(char32_t a, char32_t b, char32_t c) {
+    if (a == '-') return IsNameStart(b) || b == '-' || ValidEscape(b, c);
+    if (IsNameStart(a)) return true;
+    if (a == '\\') return ValidEscape(a, b);
+    return false;
+  }
+  // 4.3.10: three code points that would start a number.
+  static bool StartsNumber(char32_t a, char32_t b, char32_t c) {
+    if (a == '+' || a == '-') return IsDigit(b) || (b == '.' && IsDigit(c));
+    if (a == '.') return IsDigit(b);
+    return IsDigit(a);
+  }
+
+  // 4.3.1: consume a token.
+  Token Next() {
+    ConsumeComments();
+    const char32_t c = Consume();
+    if (IsWhitespace(c)) {
+      while (IsWhitespace(Peek())) Consume();
+      return Simple(TokenType::Whitespace);
+    }
+    switch (c) {
+      case '"':
+      case '\'':
+        return ConsumeString(c);
+      case '#':
+        if (IsName(Peek()) || ValidEscape(Peek(), Peek(1))) {
+          Token t = Make(TokenType::Hash);
+          t.isId = StartsIdent(Peek(), Peek(1), Peek(2));
+          t.value = ConsumeIdentSequence();
+          return t;
+        }
+        return Delim(c);
+      case '(':
+        return Simple(TokenType::OpenParen);
+      case ')':
+        return Simple(TokenType::CloseParen);
+      case '+':
+      case '.':
+        if (StartsNumber(c, Peek(), Peek(1))) {
+          Reconsume();
+          return ConsumeNumeric();
+        }
+        return Delim(c);
+      case ',':
+        return Simple(TokenType::Comma);
+      case '-':
+        if (StartsNumber(c, Peek(), Peek(1))) {
+          Reconsume();
+          return ConsumeNumeric();
+        }
+        if (Peek() == '-' && Peek(1) == '>') {
+          pos_ += 2;
+          return Simple(TokenType::Cdc);
+        }
+        if (StartsIdent(c, Peek(), Peek(1))) {
+          Reconsume();
+          return ConsumeIdentLike();
+        }
+        return Delim(c);
+      case ':':
+        return Simple(TokenType::Colon);
+      case ';':
+        return Simple(TokenType::Semicolon);
+      case '<':
+        if (Peek() == '!' && Peek(1) == '-' && Peek(2) == '-') {
+          pos_ += 3;
+          return Simple(TokenType::Cdo);
+        }
+        return Delim(c);
+      case '@':
+        if (StartsIdent(Peek(), Peek(1), Peek(2))) {
+          Token t = Make(TokenType::AtKeyword);
+          t.value = ConsumeIdentSequence();
+          return t;
+        }
+        return Delim(c);
+      case '[':
+        return Simple(TokenType::OpenSquare);
+      case '\\':
+        if (ValidEscape(c, Peek())) {
+          Reconsume();
+          return ConsumeIdentLike();
+        }
+        return Delim(c);
+      case ']':
+        return Simple(TokenType::CloseSquare);
+      case '{':
+        return Simple(TokenType::OpenCurly);
+      case '}':
+        return Simple(TokenType::CloseCurly);
+      case kEof:
+        return Simple(TokenType::Eof);
+      default:
+        if (IsDigit(c)) {
+          Reconsume();
+          return ConsumeNumeric();
+        }
+        if (IsNameStart(c)) {
+          Reconsume();
+          return ConsumeIdentLike();
+        }
+        return Delim(c);
+    }
+  }
+
+  static Token Delim(char32_t c) {
+    Token t = Make(TokenType::Delim);
+    AppendUtf8(t.value, c);
+    return t;
+  }
+
+  // 4.3.2.
+  void ConsumeComments() {
+    while (Peek() == '/' && Peek(1) == '*') {
+      pos_ += 2;
+      while (Peek() != kEof && !(Peek() == '*' && Peek(1) == '/')) ++pos_;
+      if (Peek() == kEof) return;
+      pos_ += 2;
+    }
+  }
+
+  // 4.3.7: consume an escaped code point (the backslash is consumed).
+  char32_t ConsumeEscape() {
+    const char32_t c = Consume();
+    if (IsHex(c)) {
+      char32_t value = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+      for (int i = 0; i < 5 && IsHex(Peek()); ++i) {
+        const char32_t h = Consume();
+        value = value * 16 + (IsDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+      }
+      if (IsWhitespace(Peek())) Consume();
+      if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return kReplacement;
+      return value;
+    }
+    if (c == kEof) return kReplacement;
+    return c;
+  }
+
+  // 4.3.11.
+  std::string ConsumeIdentSequence() {
+    std::string result;
+    for (;;) {
+      const char32_t c = Consume();
+      if (IsName(c)) {
+        AppendUtf8(result, c);
+      } else if (ValidEscape(c, Peek())) {
+        AppendUtf8(result, ConsumeEscape());
+      } else {
+        Reconsume();
+        return result;
+      }
+    }
+  }
+
+  // 4.3.12.
+  double ConsumeNumber(bool& integer, std::string& repr) {
+    integer = true;
+    if (Peek() == '+' || Peek() == '-') repr += static_cast<char>(Consume());
+    while (IsDigit(Peek())) repr += static_cast<char>(Consume());
+    if (Peek() == '.' && IsDigit(Peek(1))) {
+      integer = false;
+      repr += static_cast<char>(Consume());
+      while (IsDigit(Peek())) repr += static_cast<char>(Consume());
+    }
+    if ((Peek() == 'e' || Peek() == 'E') &&
+        (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+      integer = false;
+      repr += static_cast<char>(Consume());
+      if (!IsDigit(Peek())) repr += static_cast<char>(Consume());
+      while (IsDigit(Peek())) repr += static_cast<char>(Consume());
+    }
+    return std::strtod(repr.c_str(), nullptr);
+  }
+
+  // 4.3.3.
+  Token ConsumeNumeric() {
+    Token t;
+    t.number = ConsumeNumber(t.integer, t.value);
+    if (StartsIdent(Peek(), Peek(1), Peek(2))) {
+      t.type = TokenType::Dimension;
+      t.unit = ConsumeIdentSequence();
+    } else if (Peek() == '%') {
+      Consume();
+      t.type = TokenType::Percentage;
+    } else {
+      t.type = TokenType::Number;
+    }
+    return t;
+  }
+
+  static bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    }
+    return true;
+  }
+
+  // 4.3.4.
+  Token ConsumeIdentLike() {
+    std::string name = ConsumeIdentSequence();
+    if (SameAsciiNoCase(name, "url") && Peek() == '(') {
+      Consume();
+      while (IsWhitespace(Peek()) && IsWhitespace(Peek(1))) Consume();
+      const char32_t next = IsWhitespace(Peek()) ? Peek(1) : Peek();
+      if (next == '"' || next == '\'') {
+        Token t = Make(TokenType::Function);
+        t.value = std::move(name);
+        return t;
+      }
+      return ConsumeUrl();
+    }
+    if (Peek() == '(') {
+      Consume();
+      Token t = Make(TokenType::Function);
+      t.value = std::move(name);
+      return t;
+    }
+    Token t = Make(TokenType::Ident);
+    t.value = std::move(name);
+    return t;
+  }
+
+  // 4.3.5.
+  Token ConsumeString(char32_t ending) {
+    Token t = Make(TokenType::String);
+    for (;;) {
+      const char32_t c = Consume();
+      if (c == ending || c == kEof) return t;
+      if (c == '\n') {
+        Reconsume();
+        t.type = TokenType::BadString;
+        return t;
+      }
+      if (c == '\\') {
+        if (Peek() == kEof) continue;
+        if (Peek() == '\n') {
+          Consume();
+          continue;
+        }
+        AppendUtf8(t.value, ConsumeEscape());
+        continue;
+      }
+      AppendUtf8(t.value, c);
+    }
+  }
+
+  // 4.3.6.
+  Token ConsumeUrl() {
+    Token t = Make(TokenType::Url);
+    while (IsWhitespace(Peek())) Consume();
+    for (;;) {
+      const char32_t c = Consume();
+      if (c == ')' || c == kEof) return t;
+      if (IsWhitespace(c)) {
+        while (IsWhitespace(Peek())) Consume();
+        if (Peek() == ')' || Peek() == kEof) {
+          Consume();
+          return t;
+        }
+        ConsumeBadUrlRemnants();
+        return Simple(TokenType::BadUrl);
+      }
+      if (c == '"' || c == '\'' || c == '(' || IsNonPrintable(c)) {
+        ConsumeBadUrlRemnants();
+        return Simple(TokenType::BadUrl);
+      }
+      if (c == '\\') {
+        if (ValidEscape(c, Peek())) {
+          AppendUtf8(t.value, ConsumeEscape());
+        } else {
+          ConsumeBadUrlRemnants();
+          return Simple(TokenType::BadUrl);
+        }
+        continue;
+      }
+      AppendUtf8(t.value, c);
+    }
+  }
+
+  // 4.3.14.
+  void ConsumeBadUrlRemnants() {
+    for (;;) {
+      const char32_t c = Consume();
+      if (c == ')' || c == kEof) return;
+      if (ValidEscape(c, Peek())) ConsumeEscape();
+    }
+  }
+
+  std::u32string in_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::vector<Token> Tokenize(std::string_view text) {
+  return Tokenizer(text).Run();
+}
+
+}  // namespace quorvel::css

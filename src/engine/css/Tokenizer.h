@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::css {
+
+// CSS Syntax 3, section 4: the tokens.
+enum class TokenType {
+  Ident,
+  Function,
+  AtKeyword,
+  Hash,
+  String,
+  BadString,
+  Url,
+  BadUrl,
+  Delim,
+  Number,
+  Percentage,
+  Dimension,
+  Whitespace,
+  Cdo,
+  Cdc,
+  Colon,
+  Semicolon,
+  Comma,
+  OpenSquare,
+  CloseSquare,
+  OpenParen,
+  CloseParen,
+  OpenCurly,
+  CloseCurly,
+  Eof,
+};
+
+struct Token {
+  TokenType type = TokenType::Eof;
+  std::string value;  // name, string, URL, a number as written, or a delimiter, in UTF-8
+  double number = 0;
+  std::string unit;     // of a dimension
+  bool isId = false;    // a hash token of type "id"
+  bool integer = true;  // a number of type "integer"
+};
+
+// CSS Syntax 3, "tokenize": UTF-8 text to tokens, the last one EOF. Never fails: bad input
+// becomes bad-string, bad-url or delimiter tokens as the standard says.
+std::vector<Token> Tokenize(std::string_view text);
+
+}  // namespace quorvel::css
