@@ -22,29 +22,134 @@ bool IsLocalPath(std::string_view address) {
 #endif
 }
 
-}  // namespace
-
-ParsedDocument ParsePage(std::string_view bytes) {
-  const SniffResult sniffed = SniffEncoding(bytes);
-  return ParsedDocument(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-std::optional<std::string> PageBodyText(std::string_view bytes) {
-  const ParsedDocument document = ParsePage(bytes);
-  const GumboNode* body = document.Body();
+std::string PercentDecoded(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// CSS Syntax 3, "decode bytes": byte-order mark, then @charset, then the page's encoding.
+std::string DecodeStyleSheet(std::string_view bytes, EncodingName pageEncoding) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return DecodeToUtf8(bytes.substr(3), "UTF-8");
+  if (bytes.starts_with("\xFE\xFF")) return DecodeToUtf8(bytes.substr(2), "UTF-16BE");
+  if (bytes.starts_with("\xFF\xFE")) return DecodeToUtf8(bytes.substr(2), "UTF-16LE");
+  constexpr std::string_view kCharset = "@charset \"";
+  if (bytes.starts_with(kCharset)) {
+    const std::size_t end = bytes.find("\";", kCharset.size());
+    if (end != std::string_view::npos) {
+      if (std::optional<EncodingName> e =
+              GetEncoding(bytes.substr(kCharset.size(), end - kCharset.size()))) {
+        const EncodingName encoding = (*e == "UTF-16BE" || *e == "UTF-16LE") ? "UTF-8" : *e;
+        return DecodeToUtf8(bytes, encoding);
+      }
+    }
+  }
+  return DecodeToUtf8(bytes, pageEncoding);
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_view base) {
+  const auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  while (!href.empty() && isSpace(href.front())) href.remove_prefix(1);
+  while (!href.empty() && isSpace(href.back())) href.remove_suffix(1);
+  href = href.substr(0, href.find_first_of("?#"));
+  if (href.empty() || href.starts_with("//")) return std::nullopt;
+  // A scheme: only file URLs of this machine are local.
+  const std::size_t colon = href.find(':');
+  const std::size_t slash = href.find('/');
+  if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
+    std::string scheme(href.substr(0, colon));
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (scheme != "file") return std::nullopt;
+    href.remove_prefix(colon + 1);
+    if (href.starts_with("//localhost/")) {
+      href.remove_prefix(11);
+    } else if (href.starts_with("///")) {
+      href.remove_prefix(2);
+    } else if (href.starts_with("//")) {
+      return std::nullopt;  // another host
+    }
+  }
+  const std::string decoded = PercentDecoded(href);
+  std::string joined = decoded.starts_with('/')
+                           ? decoded
+                           : std::string(base.substr(0, base.rfind('/') + 1)) + decoded;
+  // "." and ".." segments.
+  std::vector<std::string> segments;
+  std::size_t start = 1;
+  while (start <= joined.size()) {
+    const std::size_t end = std::min(joined.find('/', start), joined.size());
+    const std::string segment = joined.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (segment != "." && !segment.empty()) {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string path;
+  for (const std::string& segment : segments) path += "/" + segment;
+  return path.empty() ? std::nullopt : std::optional<std::string>(path);
+}
+
+LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files) {
+  const SniffResult sniffed = SniffEncoding(bytes);
+  ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
+  StyleSheetLoader load;
+  if (files != nullptr) {
+    load = [files, encoding = sniffed.encoding](
+               std::string_view href, std::string_view base) -> std::optional<StyleSheetSource> {
+      const std::optional<std::string> path = ResolveLocalLink(href, base);
+      if (!path) return std::nullopt;
+      try {
+        const std::string native = files->fileNames.FromUtf8(*path);
+        if (!files->fs.IsFile(native)) return std::nullopt;
+        return StyleSheetSource{DecodeStyleSheet(files->fs.ReadFile(native), encoding), *path};
+      } catch (const std::exception&) {
+        return std::nullopt;  // a sheet that cannot be read is skipped, as a browser skips it
+      }
+    };
+  }
+  StyleResolver styles(document.Root(), document.QuirksMode(), load,
+                       files != nullptr ? files->location : std::string_view());
+  return LoadedPage{std::move(document), std::move(styles)};
+}
+
+std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files) {
+  const LoadedPage page = LoadPage(bytes, files);
+  const GumboNode* body = page.document.Body();
   if (body == nullptr) return std::nullopt;
-  return RenderedText(body);
+  return RenderedText(body, page.styles);
 }
 
 class BuiltinEngine::Page final : public HtmlDocument, public HtmlElement {
  public:
-  explicit Page(ParsedDocument document) : document_(std::move(document)) {}
+  explicit Page(LoadedPage page) : page_(std::move(page)) {}
 
-  HtmlElement* Body() override { return document_.Body() == nullptr ? nullptr : this; }
-  std::string RenderedText() override { return quorvel::RenderedText(document_.Body()); }
+  HtmlElement* Body() override { return page_.document.Body() == nullptr ? nullptr : this; }
+  std::string RenderedText() override {
+    return quorvel::RenderedText(page_.document.Body(), page_.styles);
+  }
 
  private:
-  ParsedDocument document_;
+  LoadedPage page_;
 };
 
 // The outcome of one load: a page, none (not a local file), or the error that stopped it.
@@ -52,11 +157,15 @@ struct BuiltinEngine::Loaded {
   std::unique_ptr<Page> page;
   std::optional<std::string> error;
 
-  static std::shared_ptr<Loaded> From(FileSystem& fs, const std::optional<std::string>& path) {
+  // path is the file system's; address the same in UTF-8, against which links resolve.
+  static std::shared_ptr<Loaded> From(FileSystem& fs, const CodePage& fileNames,
+                                      const std::optional<std::string>& path,
+                                      const std::string& address) {
     auto loaded = std::make_shared<Loaded>();
     if (!path) return loaded;
     try {
-      loaded->page = std::make_unique<Page>(ParsePage(fs.ReadFile(*path)));
+      const SheetFiles files{fs, fileNames, address};
+      loaded->page = std::make_unique<Page>(LoadPage(fs.ReadFile(*path), &files));
     } catch (const std::exception& e) {
       loaded->error = e.what();
     }
@@ -69,7 +178,8 @@ class BuiltinEngine::Worker {
  public:
   using Done = std::function<void(unsigned generation, std::shared_ptr<Loaded>)>;
 
-  Worker(FileSystem& fs, Done done) : fs_(fs), done_(std::move(done)), thread_([this] { Run(); }) {}
+  Worker(FileSystem& fs, const CodePage& fileNames, Done done)
+      : fs_(fs), fileNames_(fileNames), done_(std::move(done)), thread_([this] { Run(); }) {}
 
   ~Worker() {
     {
@@ -80,10 +190,10 @@ class BuiltinEngine::Worker {
     thread_.join();
   }
 
-  void Load(unsigned generation, std::optional<std::string> path) {
+  void Load(unsigned generation, std::optional<std::string> path, std::string address) {
     {
       std::lock_guard lock(mutex_);
-      job_ = Job{generation, std::move(path)};
+      job_ = Job{generation, std::move(path), std::move(address)};
     }
     wake_.notify_one();
   }
@@ -92,6 +202,7 @@ class BuiltinEngine::Worker {
   struct Job {
     unsigned generation;
     std::optional<std::string> path;
+    std::string address;
   };
 
   void Run() {
@@ -104,11 +215,12 @@ class BuiltinEngine::Worker {
         job = std::move(*job_);
         job_.reset();
       }
-      done_(job.generation, Loaded::From(fs_, job.path));
+      done_(job.generation, Loaded::From(fs_, fileNames_, job.path, job.address));
     }
   }
 
   FileSystem& fs_;
+  const CodePage fileNames_;
   Done done_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -125,9 +237,10 @@ BuiltinEngine::BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage&
       self_(std::make_shared<BuiltinEngine*>(this)) {
   if (threading == Threading::Worker) {
     // The worker hands its outcome to the engine's thread through the event queue.
-    worker_ =
-        std::make_unique<Worker>(fs_, [&events, weak = std::weak_ptr<BuiltinEngine*>(self_)](
-                                          unsigned generation, std::shared_ptr<Loaded> loaded) {
+    worker_ = std::make_unique<Worker>(
+        fs_, fileNames_,
+        [&events, weak = std::weak_ptr<BuiltinEngine*>(self_)](unsigned generation,
+                                                               std::shared_ptr<Loaded> loaded) {
           events.Post([weak, generation, loaded] {
             if (const std::shared_ptr<BuiltinEngine*> engine = weak.lock()) {
               (*engine)->Finish(generation, loaded);
@@ -149,10 +262,10 @@ void BuiltinEngine::Navigate(std::string_view address) {
   if (IsLocalPath(address)) path = fileNames_.FromUtf8(address);
   busy_ = true;
   if (worker_) {
-    worker_->Load(generation_, std::move(path));
+    worker_->Load(generation_, std::move(path), std::string(address));
     return;
   }
-  std::shared_ptr<Loaded> loaded = Loaded::From(fs_, path);
+  std::shared_ptr<Loaded> loaded = Loaded::From(fs_, fileNames_, path, std::string(address));
   if (loaded->error) {
     busy_ = false;
     throw Error(*loaded->error);

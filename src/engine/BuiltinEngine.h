@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Cascade.h"
 #include "engine/Document.h"
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
@@ -13,11 +14,29 @@
 
 namespace quorvel {
 
-// A page file's bytes as a UTF-8 document: encoding sniffed, bytes decoded, text parsed.
-ParsedDocument ParsePage(std::string_view bytes);
+// A page: its document and the cascade of its style sheets.
+struct LoadedPage {
+  ParsedDocument document;
+  StyleResolver styles;
+};
+
+// Where linked style sheets come from: local files only, never the network.
+struct SheetFiles {
+  FileSystem& fs;
+  CodePage fileNames;    // the code page of the file system's names
+  std::string location;  // the page's own path, UTF-8
+};
+
+// A page file's bytes: encoding sniffed, bytes decoded, text parsed, style sheets read (the
+// page's style elements, and its linked sheets when files are given).
+LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr);
 
 // The rendered text of a page's body in UTF-8; nothing when the page has no body.
-std::optional<std::string> PageBodyText(std::string_view bytes);
+std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr);
+
+// The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
+// local file (another scheme, another host, an empty link).
+std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_view base);
 
 // The engine of our own: reads local page files and renders their text, without scripts and
 // without ever touching the network.

@@ -21,6 +21,10 @@ class ParsedDocument {
   ~ParsedDocument();
 
   const GumboNode* Root() const { return output_->root; }
+  // Quirks mode, from the document type: class and id names then match without case.
+  bool QuirksMode() const {
+    return output_->document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
+  }
   // The html element's body child, or nothing (a frameset document has none).
   const GumboNode* Body() const;
 

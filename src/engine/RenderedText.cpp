@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Cascade.h"
 #include "engine/Document.h"
 #include "engine/Style.h"
 #include "engine/TextTransform.h"
@@ -193,32 +194,33 @@ bool RendersNoChildren(const GumboNode* element) {
 }
 
 // The displays of an element's rendered element siblings after it.
-bool HasLaterSibling(const GumboNode* node, Display wanted, const ComputedStyle& parentStyle) {
+bool HasLaterSibling(const StyleResolver& styles, const GumboNode* node, Display wanted,
+                     const ComputedStyle& parentStyle) {
   const GumboNode* parent = node->parent;
   const GumboVector& siblings = Children(parent);
   for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
     const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
-    if (IsElement(sibling) && ComputeStyle(sibling, parentStyle).display == wanted) return true;
+    if (IsElement(sibling) && styles.Compute(sibling, parentStyle).display == wanted) return true;
   }
   return false;
 }
 
 // Whether a table row is followed by another row of the same table, in a later row group too.
-bool HasLaterRow(const GumboNode* row, const ComputedStyle& style) {
-  if (HasLaterSibling(row, Display::TableRow, style)) return true;
+bool HasLaterRow(const StyleResolver& styles, const GumboNode* row, const ComputedStyle& style) {
+  if (HasLaterSibling(styles, row, Display::TableRow, style)) return true;
   const GumboNode* group = row->parent;
   if (group == nullptr || !IsElement(group) ||
-      ComputeStyle(group, style).display != Display::TableRowGroup) {
+      styles.Compute(group, style).display != Display::TableRowGroup) {
     return false;
   }
   const GumboVector& groups = Children(group->parent);
   for (unsigned i = group->index_within_parent + 1; i < groups.length; ++i) {
     const auto* next = static_cast<const GumboNode*>(groups.data[i]);
-    if (!IsElement(next) || ComputeStyle(next, style).display != Display::TableRowGroup) continue;
+    if (!IsElement(next) || styles.Compute(next, style).display != Display::TableRowGroup) continue;
     const GumboVector& rows = Children(next);
     for (unsigned j = 0; j < rows.length; ++j) {
       const auto* r = static_cast<const GumboNode*>(rows.data[j]);
-      if (IsElement(r) && ComputeStyle(r, style).display == Display::TableRow) return true;
+      if (IsElement(r) && styles.Compute(r, style).display == Display::TableRow) return true;
     }
   }
   return false;
@@ -327,14 +329,14 @@ std::string DescendantTextContent(const GumboNode* element) {
 
 // The element's style, with what it inherits from its ancestors; nothing when it or an
 // ancestor is not rendered.
-std::optional<ComputedStyle> StyleInTree(const GumboNode* element) {
+std::optional<ComputedStyle> StyleInTree(const StyleResolver& styles, const GumboNode* element) {
   std::vector<const GumboNode*> chain;
   for (const GumboNode* n = element; n != nullptr && IsElement(n); n = n->parent) {
     chain.push_back(n);
   }
   ComputedStyle style;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    style = ComputeStyle(*it, style);
+    style = styles.Compute(*it, style);
     if (style.display == Display::None) return std::nullopt;
   }
   return style;
@@ -343,8 +345,12 @@ std::optional<ComputedStyle> StyleInTree(const GumboNode* element) {
 }  // namespace
 
 std::string RenderedText(const GumboNode* element) {
+  return RenderedText(element, StyleResolver());
+}
+
+std::string RenderedText(const GumboNode* element, const StyleResolver& styles) {
   // If the element is not being rendered, its descendant text content.
-  const std::optional<ComputedStyle> rootStyle = StyleInTree(element);
+  const std::optional<ComputedStyle> rootStyle = StyleInTree(styles, element);
   if (!rootStyle) return DescendantTextContent(element);
   Collector collector;
   // HTML standard, rendered text collection steps, walked without recursion: a frame per open
@@ -369,7 +375,7 @@ std::string RenderedText(const GumboNode* element) {
         }
         case GUMBO_NODE_ELEMENT: {
           if (!HasBox(frame, child)) break;
-          const ComputedStyle style = ComputeStyle(child, frame.style);
+          const ComputedStyle style = styles.Compute(child, frame.style);
           if (style.display == Display::None) break;
           const bool visible = style.visibility == Visibility::Visible;
           // A br element gives a newline.
@@ -406,12 +412,12 @@ std::string RenderedText(const GumboNode* element) {
     if (done.style.display == Display::TableCell) {
       // A cell that is not the last of its row is followed by a tab.
       collector.LineBoundary();
-      if (visible && HasLaterSibling(done.node, Display::TableCell, parentStyle)) {
+      if (visible && HasLaterSibling(styles, done.node, Display::TableCell, parentStyle)) {
         collector.AppendBreakString("\t");
       }
     } else if (done.style.display == Display::TableRow) {
       // A row that is not the last of its table is followed by a newline.
-      if (visible && HasLaterRow(done.node, parentStyle)) collector.AppendBreakString("\n");
+      if (visible && HasLaterRow(styles, done.node, parentStyle)) collector.AppendBreakString("\n");
     } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
       collector.RequireLineBreaks(2);
     } else if (visible &&

@@ -6,7 +6,11 @@
 
 namespace quorvel {
 
-// The element's rendered text as the HTML standard's innerText getter gives it, in UTF-8.
+class StyleResolver;
+
+// The element's rendered text as the HTML standard's innerText getter gives it, in UTF-8,
+// with the document's styles (without author style sheets when none are given).
 std::string RenderedText(const GumboNode* element);
+std::string RenderedText(const GumboNode* element, const StyleResolver& styles);
 
 }  // namespace quorvel

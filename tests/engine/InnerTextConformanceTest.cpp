@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Cascade.h"
 #include "engine/Document.h"
 #include "engine/RenderedText.h"
 
@@ -99,7 +100,8 @@ std::optional<std::string> TargetText(const ParsedDocument& document, const std:
   if (element == nullptr || element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
     return std::nullopt;
   }
-  return RenderedText(element);
+  const StyleResolver styles(document.Root(), document.QuirksMode(), {}, {});
+  return RenderedText(element, styles);
 }
 
 struct Outcome {
