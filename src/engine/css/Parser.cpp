@@ -319,6 +319,15 @@ std::string Serialize(const std::vector<ComponentValue>& values) {
       case TokenType::Comma:
         out += ',';
         break;
+      case TokenType::CloseCurly:
+        out += '}';
+        break;
+      case TokenType::CloseSquare:
+        out += ']';
+        break;
+      case TokenType::CloseParen:
+        out += ')';
+        break;
       default:
         out += t.value;
         break;
