@@ -110,7 +110,7 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
 }
 
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files) {
-  const SniffResult sniffed = SniffEncoding(bytes);
+  const SniffResult sniffed = SniffEncoding(bytes, LocaleDefaultEncoding());
   ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
   StyleSheetLoader load;
   if (files != nullptr) {

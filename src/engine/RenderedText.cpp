@@ -186,7 +186,6 @@ bool RendersNoChildren(const GumboNode* element) {
     case GUMBO_TAG_CANVAS:
     case GUMBO_TAG_IFRAME:
     case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_OBJECT:
       return true;
     default:
       return false;

@@ -3,6 +3,7 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,28 @@ std::optional<SniffResult> DeclaredEncoding(std::string_view bytes) {
   // 4. A declaration found by the prescan.
   if (std::optional<EncodingName> declared = Prescan(bytes)) return SniffResult{*declared, 0};
   return std::nullopt;
+}
+
+EncodingName LocaleDefaultEncoding(std::string_view name) {
+  const auto starts = [&](std::string_view prefix) { return name.starts_with(prefix); };
+  if (starts("zh_CN") || starts("zh_SG") || starts("zh-CN")) return "gb18030";
+  if (starts("zh_TW") || starts("zh_HK") || starts("zh_MO") || starts("zh-TW")) return "Big5";
+  if (starts("ja")) return "Shift_JIS";
+  if (starts("ko")) return "EUC-KR";
+  if (starts("ru") || starts("uk") || starts("bg") || starts("sr")) return "windows-1251";
+  // A GBK codeset says Chinese whatever the name.
+  const std::size_t dot = name.find('.');
+  if (dot != std::string_view::npos) {
+    const std::optional<EncodingName> codeset =
+        GetEncoding(name.substr(dot + 1, name.find('@') - dot - 1));
+    if (codeset && (*codeset == "GBK" || *codeset == "gb18030")) return "gb18030";
+  }
+  return "windows-1252";
+}
+
+EncodingName LocaleDefaultEncoding() {
+  const char* name = std::setlocale(LC_CTYPE, nullptr);
+  return LocaleDefaultEncoding(name == nullptr ? "" : name);
 }
 
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback) {

@@ -23,4 +23,10 @@ std::optional<SniffResult> DeclaredEncoding(std::string_view bytes);
 // byte-order mark, prescan, then a frequency detector over the whole file, then fallback.
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback = "windows-1252");
 
+// The HTML standard's default for a page without declaration that the detector cannot place,
+// by the user's locale: gb18030 for Simplified Chinese, Big5 for Traditional Chinese, and so
+// on; windows-1252 elsewhere.
+EncodingName LocaleDefaultEncoding(std::string_view localeName);
+EncodingName LocaleDefaultEncoding();
+
 }  // namespace quorvel

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
             "FloatsAndFlexItemsAreBlocks",
             "a<span style='float:left'>f</span>b<div style='display:flex'><i>1</i><i>2</i></div>",
             "a\nf\nb\n1\n2"},
+        TextCase{"ObjectShowsItsFallback", "a<object>fallback</object>b<embed>c", "afallbackbc"},
         TextCase{"SvgTextOnlyInTextElements",
                  "<svg><text>t</text><defs><text>d</text></defs><g>g</g></svg>", "t"},
         TextCase{"Entities", "a&nbsp;b &lt;c&gt; &amp;",

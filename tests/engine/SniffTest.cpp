@@ -70,6 +70,17 @@ TEST(SniffEncodingTest, UndeclaredPagesAreDetected) {
   EXPECT_EQ(SniffEncoding(utf8).encoding, "UTF-8");
 }
 
+TEST(SniffEncodingTest, TheDefaultFollowsTheLocale) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"zh_CN.UTF-8", "gb18030"},      {"zh_CN.GBK", "gb18030"},     {"zh_SG", "gb18030"},
+      {"zh_TW.UTF-8", "Big5"},         {"ja_JP.UTF-8", "Shift_JIS"}, {"C.UTF-8", "windows-1252"},
+      {"en_US.UTF-8", "windows-1252"}, {"C", "windows-1252"},        {"xx_XX.GB18030", "gb18030"},
+  };
+  for (const auto& [locale, encoding] : cases) {
+    EXPECT_EQ(LocaleDefaultEncoding(locale), encoding) << locale;
+  }
+}
+
 // The html5lib encoding tests: each #data block declares its #encoding, or none for
 // windows-1252, the default these tests assume.
 TEST(SniffEncodingTest, Html5libEncodingCases) {
