@@ -1,9 +1,13 @@
-// The built-in engine on generated pages: gumbo's parse alone against the whole page (sniff,
-// decode, parse, style, rendered text). Prints MB/s of page bytes.
+// The built-in engine on a generated corpus (200 pages of about 25 KB, half GBK, with tables,
+// style sheets and scripts) and on one large page: gumbo's parse alone against the whole page
+// (sniff, decode, parse, style, rendered text). Prints MB/s of page bytes; the whole page should
+// keep at least 60 % of the parse's speed.
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/BuiltinEngine.h"
 #include "platform/CodePage.h"
@@ -11,53 +15,129 @@
 namespace quorvel {
 namespace {
 
-// A page of about 25 KB shaped like a saved portal page: a menu, a table, paragraphs, a script
-// and a style sheet; Chinese text, in GBK when gbk is set.
-std::string MakePage(bool gbk) {
-  const std::string chinese =
-      "\xE4\xB8\xAD\xE6\x96\x87\xE7\xBD\x91\xE9\xA1\xB5\xE5\x86\x85\xE5\xAE\xB9";
-  std::string page = std::string("<!DOCTYPE html><html><head><meta charset=") +
-                     (gbk ? "gb2312" : "utf-8") +
-                     "><title>t</title><style>.menu{display:none} td{padding:2px}</style>"
-                     "<script>var a = [1,2,3]; function f(x){return x<2;}</script></head><body>";
-  page += "<ul class=menu>";
-  for (int i = 0; i < 20; ++i)
-    page += "<li><a href='/x" + std::to_string(i) + "'>" + chinese + "</a></li>";
-  page += "</ul><table>";
-  for (int r = 0; r < 40; ++r) {
-    page += "<tr>";
-    for (int c = 0; c < 5; ++c)
-      page += "<td><span>" + chinese + " " + std::to_string(r * c) + "</span></td>";
-    page += "</tr>\n";
+// Chinese words for the generated text.
+const std::vector<std::string> kWords = {"\xE6\x96\xB0\xE9\x97\xBB",
+                                         "\xE4\xB8\xAD\xE5\x9B\xBD",
+                                         "\xE7\xBB\x8F\xE6\xB5\x8E",
+                                         "\xE5\x8F\x91\xE5\xB1\x95",
+                                         "\xE5\xB8\x82\xE5\x9C\xBA",
+                                         "\xE6\x8A\x80\xE6\x9C\xAF",
+                                         "\xE7\xA4\xBE\xE4\xBC\x9A",
+                                         "\xE6\x96\x87\xE5\x8C\x96",
+                                         "\xE6\x95\x99\xE8\x82\xB2",
+                                         "\xE4\xBD\x93\xE8\x82\xB2",
+                                         "\xE5\x81\xA5\xE5\xBA\xB7",
+                                         "\xE6\x97\x85\xE6\xB8\xB8",
+                                         "\xEF\xBC\x8C",
+                                         "\xE3\x80\x82",
+                                         "2026",
+                                         "Quorvel"};
+
+class PageMaker {
+ public:
+  explicit PageMaker(unsigned seed) : random_(seed) {}
+
+  std::string Words(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += kWords[Pick(kWords.size())];
+    return s;
   }
-  page += "</table>";
-  while (page.size() < 25000) {
-    page += "<p>" + chinese + " <b>bold</b> text &amp; more " + chinese + "<br>line two</p>\n";
+
+  // A page of about size bytes of UTF-8, in GBK when gbk is set.
+  std::string Page(std::size_t size, bool gbk) {
+    std::string p = std::string("<!DOCTYPE html><html><head><meta charset=") +
+                    (gbk ? "gb2312" : "utf-8") + "><title>" + Words(4) + "</title><style>";
+    for (int i = 0; i < 40; ++i) {
+      p += ".c" + std::to_string(i) + " ." + "d" + std::to_string(Pick(20)) + "{color:#333;" +
+           (i % 7 == 0 ? "display:none" : "margin:0") + "}";
+    }
+    p += "@media print{.menu{display:none}} #nav li{display:inline-block}</style>"
+         "<script>var data=[1,2,3];function f(a){return a<3&&a>0;}</script></head><body>"
+         "<ul id=nav class=menu>";
+    for (int i = 0; i < 12; ++i)
+      p += "<li><a href='/c" + std::to_string(i) + "'>" + Words(2) + "</a>";
+    p += "</ul><table class=c1>";
+    for (int r = 0; r < 20; ++r) {
+      p += "<tr>";
+      for (int c = 0; c < 4; ++c) {
+        p += "<td class=d" + std::to_string(Pick(20)) + "><span>" + Words(3) + "</span></td>";
+      }
+      p += "</tr>\n";
+    }
+    p += "</table>";
+    while (p.size() < size) {
+      p += "<div class='c" + std::to_string(Pick(40)) + "'><p>" + Words(12) + " <b>" + Words(2) +
+           "</b>&nbsp;" + Words(8) + "<br>" + Words(6) + "</p></div>\n";
+    }
+    p += "</body></html>";
+    return gbk ? CodePage::Gb18030().FromUtf8(p) : p;
   }
-  page += "</body></html>";
-  return gbk ? CodePage::Gb18030().FromUtf8(page) : page;
+
+ private:
+  std::size_t Pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+  std::mt19937 random_;
+};
+
+const std::vector<std::string>& Corpus() {
+  static const std::vector<std::string> corpus = [] {
+    PageMaker maker(2026);
+    std::vector<std::string> pages;
+    for (int i = 0; i < 200; ++i) pages.push_back(maker.Page(25000, i % 2 == 1));
+    return pages;
+  }();
+  return corpus;
 }
 
-void BM_GumboParseOnly(benchmark::State& state) {
-  const std::string page = MakePage(false);
+const std::string& LargePage() {
+  static const std::string page = PageMaker(7).Page(8 << 20, false);
+  return page;
+}
+
+std::size_t Bytes(const std::vector<std::string>& pages) {
+  std::size_t n = 0;
+  for (const std::string& p : pages) n += p.size();
+  return n;
+}
+
+void ParseOnly(benchmark::State& state, const std::vector<std::string>& pages) {
   for (auto _ : state) {
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
-    benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&options, output);
+    for (const std::string& page : pages) {
+      GumboOptions options = kGumboDefaultOptions;
+      options.max_errors = 0;
+      GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
+      benchmark::DoNotOptimize(output);
+      gumbo_destroy_output(&options, output);
+    }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(pages)));
 }
-BENCHMARK(BM_GumboParseOnly);
 
-void BM_WholePage(benchmark::State& state) {
-  const std::string page = MakePage(state.range(0) != 0);
-  for (auto _ : state) benchmark::DoNotOptimize(PageBodyText(page));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-  state.SetLabel(state.range(0) != 0 ? "GBK" : "UTF-8");
+void WholePage(benchmark::State& state, const std::vector<std::string>& pages) {
+  for (auto _ : state) {
+    for (const std::string& page : pages) benchmark::DoNotOptimize(PageBodyText(page));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(pages)));
 }
-BENCHMARK(BM_WholePage)->Arg(0)->Arg(1);
+
+void BM_CorpusParseOnly(benchmark::State& state) {
+  ParseOnly(state, Corpus());
+}
+void BM_CorpusWholePage(benchmark::State& state) {
+  WholePage(state, Corpus());
+}
+void BM_LargeParseOnly(benchmark::State& state) {
+  ParseOnly(state, {LargePage()});
+}
+void BM_LargeWholePage(benchmark::State& state) {
+  WholePage(state, {LargePage()});
+}
+
+BENCHMARK(BM_CorpusParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeWholePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

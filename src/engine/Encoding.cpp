@@ -388,8 +388,12 @@ std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
     if (rc != static_cast<std::size_t>(-1)) break;
     if (err == E2BIG) continue;
     // A malformed or truncated sequence: one U+FFFD, then resynchronise on the next byte.
+    // The Encoding Standard's gb18030 decoder takes a lone 0x80 as the euro sign (as code
+    // page 936 does).
     iconv(raw, nullptr, nullptr, nullptr, nullptr);
-    out += kReplacement;
+    const bool euro = (encoding == "GBK" || encoding == "gb18030") &&
+                      static_cast<unsigned char>(in[pos]) == 0x80;
+    out += euro ? std::string_view("\xE2\x82\xAC") : kReplacement;
     ++pos;
   }
   return out;
