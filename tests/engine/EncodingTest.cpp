@@ -65,6 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Gbk", "\xD6\xD0\xCE\xC4", "GBK", "\xE4\xB8\xAD\xE6\x96\x87"},
         // GBK is decoded as GB18030, which also has four-byte sequences.
         DecodeCase{"GbkFourByte", "\x81\x30\x81\x30", "GBK", "\xC2\x80"},
+        DecodeCase{"GbkEuro",
+                   "\x80"
+                   "1",
+                   "GBK",
+                   "\xE2\x82\xAC"
+                   "1"},
+        // A bad second byte that is ASCII stays itself.
+        DecodeCase{"GbkBadTrailIsKept",
+                   "\xD6"
+                   " a",
+                   "gb18030",
+                   "\xEF\xBF\xBD"
+                   " a"},
         DecodeCase{"GbkInvalid",
                    "a\xFF"
                    "b\xD6",
