@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/ConvertCommand.h"
+#include "core/PagePool.h"
 #include "gui/Unit1.h"
 
 namespace {
@@ -24,6 +26,10 @@ int RunWindow(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // A page reader of a conversion: started by the program itself, never by hand.
+  if (args.size() == 2 && args[0] == "--page-worker") {
+    return quorvel::RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10));
+  }
   if (!args.empty() && args[0] == "convert") {
     return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stderr);
   }

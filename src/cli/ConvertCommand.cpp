@@ -2,14 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <thread>
 
 #include "core/ConversionRun.h"
-#include "core/PageReader.h"
-#include "engine/BuiltinEngine.h"
+#include "core/PagePool.h"
 #include "platform/Error.h"
-#include "platform/EventQueue.h"
 #include "platform/Path.h"
 
 namespace quorvel {
@@ -18,7 +19,22 @@ namespace {
 struct ConvertArguments {
   std::string folder;
   RunOptions options;
+  int jobs = 0;  // zero: one per core
+  std::chrono::milliseconds pageTimeout{60000};
+  std::uint64_t pageMemory = std::uint64_t{2048} << 20;
 };
+
+// A whole number of at least minimum, or nothing.
+std::optional<long long> Number(const std::string& text, long long minimum) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < minimum) return std::nullopt;
+  return value;
+}
 
 // A text typed on the command line, with its line breaks as the window's memo holds them.
 std::string WithCrLf(std::string_view text) {
@@ -55,6 +71,27 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = value("--footer")) {
       parsed.options.footer = WithCrLf(*footer);
+    } else if (std::optional<std::string> jobs = value("--jobs")) {
+      const std::optional<long long> n = Number(*jobs, 1);
+      if (!n || *n > 256) {
+        message = "--jobs takes a number from 1 to 256";
+        return std::nullopt;
+      }
+      parsed.jobs = static_cast<int>(*n);
+    } else if (std::optional<std::string> timeout = value("--page-timeout")) {
+      const std::optional<long long> n = Number(*timeout, 0);
+      if (!n) {
+        message = "--page-timeout takes a number of seconds (0: no limit)";
+        return std::nullopt;
+      }
+      parsed.pageTimeout = std::chrono::seconds(*n);
+    } else if (std::optional<std::string> memory = value("--page-memory")) {
+      const std::optional<long long> n = Number(*memory, 128);
+      if (!n) {
+        message = "--page-memory takes a number of MiB, 128 or more";
+        return std::nullopt;
+      }
+      parsed.pageMemory = static_cast<std::uint64_t>(*n) << 20;
     } else if (!message.empty()) {
       return std::nullopt;
     } else if (arg.starts_with("--") || (arg.starts_with("-") && arg.size() > 1)) {
@@ -153,13 +190,20 @@ std::string UsageText() {
          "  --collapse-blank-lines   shrink runs of four or more blank lines\n"
          "  --header TEXT            first line of every file written, unless blank\n"
          "  --footer TEXT            last line of every file written, unless blank\n"
+         "  --jobs N                 read pages with N worker processes (default: one per\n"
+         "                           core); the files written are the same for any N\n"
+         "  --page-timeout SECONDS   stop with an error at a page that takes longer to read\n"
+         "                           (default 60; 0: no limit)\n"
+         "  --page-memory MIB        stop with an error at a page that needs more memory\n"
+         "                           (default 2048)\n"
          "  -h, --help               show this text\n"
          "\n"
          "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
          "2 the folder does not exist or the arguments are wrong.\n";
 }
 
-int ConvertCommand(const std::vector<std::string>& args, std::FILE* err) {
+int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
+                   const std::string& workerProgram) {
   std::string message;
   std::optional<ConvertArguments> parsed = Parse(args, message);
   if (!parsed) {
@@ -169,14 +213,17 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err) {
   const auto started = std::chrono::steady_clock::now();
   const CodePage& cp = CodePage::Ansi();
   FileSystem& fs = RealFileSystem();
-  LocalEventQueue events;
-  BuiltinEngine engine(events, fs, cp);
-  ProgressBarModel pbGetTxt;
-  PageReader reader(engine, events, pbGetTxt, cp);
+  PagePool::Options pool;
+  pool.executable = workerProgram.empty() ? path::ExecutablePath() : workerProgram;
+  pool.jobs = parsed->jobs > 0 ? parsed->jobs
+                               : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  pool.pageTimeout = parsed->pageTimeout;
+  pool.memoryLimit = parsed->pageMemory;
   TerminalView view(std::move(*parsed), err);
   RunSummary summary;
   try {
-    summary = RunConversion(view, reader, fs, cp);
+    PagePool pages(pool, cp);
+    summary = RunConversion(view, pages, fs, cp);
   } catch (const std::exception& e) {
     view.BreakLine();
     std::fprintf(err, "quorvel convert: %s\n", e.what());

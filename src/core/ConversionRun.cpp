@@ -82,6 +82,15 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
     folderIndex.emplace(FolderList[k].Path(), k);
   }
 
+  // The pages that will be read, so that reading can go ahead of the loop.
+  {
+    std::vector<std::string> toRead;
+    for (const std::string& F : FileList.Items()) {
+      if (path::Parent(cp, F) != folder) toRead.push_back(F);
+    }
+    pages.WillRead(toRead);
+  }
+
   // 7. Progress start.
   const int n = static_cast<int>(FileList.Count());
   summary.pages = n;

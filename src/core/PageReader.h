@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/ProgressBar.h"
 #include "engine/HtmlEngine.h"
@@ -16,6 +17,9 @@ class PageTextSource {
   // The rendered text of the page's body, in the narrow code page; empty when the engine
   // offers no document. Raises the engine's errors.
   virtual std::string GetPageText(const std::string& path) = 0;
+  // The pages that will be asked for, in order (some may be passed over), so that reading
+  // can go ahead of the asking.
+  virtual void WillRead(const std::vector<std::string>& paths) { (void)paths; }
 };
 
 // Reads pages through an HTML engine the way the window does: send the engine to the page,

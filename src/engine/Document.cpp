@@ -1,10 +1,18 @@
 #include "engine/Document.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
 namespace quorvel {
+namespace {
+
+std::atomic<void (*)()> outOfMemory{nullptr};
+
+}  // namespace
+
+void SetOutOfMemoryHandler(void (*handler)()) { outOfMemory = handler; }
 
 // Every block that gumbo allocates for one parse, in a list. gumbo frees a tree recursively,
 // one call per level of nesting, which deep pages turn into a stack overflow; releasing the
@@ -26,6 +34,7 @@ class ParsedDocument::Memory {
     auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
     if (header == nullptr) {
       // gumbo has no way to fail an allocation, and an exception must not cross its C code.
+      if (void (*handler)() = outOfMemory.load()) handler();
       std::fputs("quorvel: out of memory while parsing a page\n", stderr);
       std::abort();
     }

@@ -8,6 +8,10 @@
 
 namespace quorvel {
 
+// What runs when memory runs out inside the parser, where nothing can be thrown; it must not
+// return. Without one, the process aborts.
+void SetOutOfMemoryHandler(void (*handler)());
+
 // The element's tag name as written (gumbo numbers only the HTML standard's own tags).
 std::string_view TagName(const GumboNode* element);
 

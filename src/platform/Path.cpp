@@ -61,12 +61,17 @@ std::string Absolute(std::string_view path) {
   return Join(buffer, path);
 }
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return std::string();
-  const std::string_view exe(buffer, static_cast<std::size_t>(n));
-  return std::string(exe.substr(0, exe.rfind(kSeparator) + 1));
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string ExecutableFolder() {
+  const std::string exe = ExecutablePath();
+  if (exe.empty()) return exe;
+  return exe.substr(0, exe.rfind(kSeparator) + 1);
 }
 
 }  // namespace quorvel::path

@@ -50,6 +50,9 @@ std::string WithoutTrailingSeparator(const CodePage& cp, std::string_view folder
 // path made absolute against the working folder; an absolute or empty path as it is.
 std::string Absolute(std::string_view path);
 
+// The running program's own file.
+std::string ExecutablePath();
+
 // The folder of the running program, ending in a separator.
 std::string ExecutableFolder();
 

@@ -19,7 +19,7 @@ struct Result {
 
 Result Convert(std::vector<std::string> args) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
-  const int status = ConvertCommand(args, err.get());
+  const int status = ConvertCommand(args, err.get(), QUORVEL_BINARY);
   std::rewind(err.get());
   std::string text;
   char buffer[4096];

@@ -9,38 +9,12 @@
 
 #include "platform/Error.h"
 #include "support/MemoryFileSystem.h"
+#include "support/RecordingView.h"
 
 namespace quorvel {
 namespace {
 
-// Logs every report of the run as one line.
-class RecordingView final : public RunView {
- public:
-  std::string folder;
-  RunOptions options;
-  std::vector<std::string> log;
-
-  std::string FolderText() override { return folder; }
-  void SetFolderText(const std::string& text) override {
-    folder = text;
-    log.push_back("folder " + text);
-  }
-  void ShowWarning(const std::string& text, const std::string& caption) override {
-    log.push_back("warning " + text + " | " + caption);
-  }
-  void LockInputs() override { log.push_back("lock"); }
-  RunOptions Options() override { return options; }
-  void ProgressStart(int n) override { log.push_back("start " + std::to_string(n)); }
-  void ProgressStep() override { log.push_back("step"); }
-  void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override {
-    std::string line = "status " + caption;
-    if (colour == kStatusBlack) line += " black";
-    if (colour == kStatusRed) line += " red";
-    log.push_back(line);
-  }
-  void ProgressEnd(int n) override { log.push_back("end " + std::to_string(n)); }
-  void UnlockInputs() override { log.push_back("unlock"); }
-};
+using test::RecordingView;
 
 // Page texts by path; a page can also act when it is read.
 class FakePages final : public PageTextSource {

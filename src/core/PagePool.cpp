@@ -1,0 +1,255 @@
+#include "core/PagePool.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/BuiltinEngine.h"
+#include "engine/Document.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+namespace quorvel {
+namespace {
+
+// The protocol: a request is a 4-byte length and a path; an answer is a kind byte, a 4-byte
+// length and the text. An answer of kind kOutOfMemory ends the worker.
+constexpr std::uint8_t kText = 0;
+constexpr std::uint8_t kNoBody = 1;
+constexpr std::uint8_t kError = 2;
+constexpr std::uint8_t kOutOfMemory = 3;
+
+bool WriteFrame(int fd, std::uint8_t kind, std::string_view payload) {
+  const auto length = static_cast<std::uint32_t>(payload.size());
+  char header[5];
+  header[0] = static_cast<char>(kind);
+  std::memcpy(header + 1, &length, 4);
+  return WriteAll(fd, header, 5) && WriteAll(fd, payload.data(), payload.size());
+}
+
+// The worker's answer when memory runs out inside the parser, where nothing can be thrown.
+void OutOfMemory() {
+  WriteFrame(STDOUT_FILENO, kOutOfMemory, {});
+  _exit(3);
+}
+
+std::string Seconds(std::chrono::milliseconds ms) {
+  const long long s = ms.count() / 1000;
+  return std::to_string(s) +
+         (ms.count() % 1000 ? "." + std::to_string(ms.count() % 1000 / 100) : "") + " s";
+}
+
+}  // namespace
+
+int RunPageWorker(std::uint64_t memoryLimit) {
+  if (memoryLimit > 0) {
+    const rlimit limit{memoryLimit, memoryLimit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  SetOutOfMemoryHandler(&OutOfMemory);
+  const CodePage& cp = CodePage::Ansi();
+  FileSystem& fs = RealFileSystem();
+  for (;;) {
+    std::uint32_t length = 0;
+    if (!ReadAll(STDIN_FILENO, &length, 4)) return 0;
+    std::string path(length, '\0');
+    if (!ReadAll(STDIN_FILENO, path.data(), length)) return 0;
+    std::uint8_t kind;
+    std::string payload;
+    try {
+      const SheetFiles files{fs, cp, cp.ToUtf8(path)};
+      const std::optional<std::string> text = PageBodyText(fs.ReadFile(path), &files);
+      kind = text ? kText : kNoBody;
+      if (text) payload = *text;
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+    } catch (const std::exception& e) {
+      kind = kError;
+      payload = e.what();
+    }
+    if (!WriteFrame(STDOUT_FILENO, kind, payload)) return 0;
+  }
+}
+
+PagePool::PagePool(Options options, CodePage cp)
+    : options_(std::move(options)), cp_(std::move(cp)) {
+  options_.jobs = std::max(1, options_.jobs);
+  if (options_.readAhead <= 0) options_.readAhead = 4 * options_.jobs;
+  workers_.resize(static_cast<std::size_t>(options_.jobs));
+  for (Worker& worker : workers_) Restart(worker);
+}
+
+PagePool::~PagePool() = default;
+
+void PagePool::Restart(Worker& worker) {
+  worker.process.reset();
+  worker.pending.clear();
+  worker.process = std::make_unique<ChildProcess>(
+      options_.executable,
+      std::vector<std::string>{"--page-worker", std::to_string(options_.memoryLimit)});
+}
+
+void PagePool::WillRead(const std::vector<std::string>& paths) {
+  // Pages still pending from an earlier list would answer out of turn: start afresh.
+  for (Worker& worker : workers_) {
+    if (!worker.pending.empty()) Restart(worker);
+  }
+  pages_ = paths;
+  next_ = cursor_ = 0;
+  retry_.clear();
+  results_.clear();
+  Dispatch();
+}
+
+// Sends the next pages (those to send again first) to the workers with the fewest pending,
+// within the read-ahead window; two pending a worker keep it busy while the run writes.
+void PagePool::Dispatch() {
+  const std::size_t window = cursor_ + static_cast<std::size_t>(options_.readAhead);
+  for (;;) {
+    while (!retry_.empty() && retry_.front() < cursor_) retry_.pop_front();
+    const bool again = !retry_.empty();
+    const std::size_t page = again ? retry_.front() : next_;
+    if (!again && (next_ >= pages_.size() || next_ >= window)) return;
+    auto least = std::min_element(
+        workers_.begin(), workers_.end(),
+        [](const Worker& a, const Worker& b) { return a.pending.size() < b.pending.size(); });
+    if (least->pending.size() >= 2) return;
+    const std::string& path = pages_[page];
+    const auto length = static_cast<std::uint32_t>(path.size());
+    if (least->pending.empty()) least->started = std::chrono::steady_clock::now();
+    if (!WriteAll(least->process->input(), &length, 4) ||
+        !WriteAll(least->process->input(), path.data(), path.size())) {
+      // The worker has gone: a fresh one takes its pages.
+      Fail(*least, std::nullopt);
+      continue;
+    }
+    least->pending.push_back(page);
+    if (again) {
+      retry_.pop_front();
+    } else {
+      ++next_;
+    }
+  }
+}
+
+// A worker failed: its first pending page gets the error (with none, it is sent again), the
+// others go back to be sent again, and a fresh worker takes its place.
+void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
+  std::deque<std::size_t> again = std::move(worker.pending);
+  if (reason && !again.empty()) {
+    if (again.front() >= cursor_) results_[again.front()] = Result{Result::Kind::Error, *reason};
+    again.pop_front();
+  }
+  retry_.insert(retry_.begin(), again.begin(), again.end());
+  std::sort(retry_.begin(), retry_.end());
+  Restart(worker);
+}
+
+// Why a worker's output ended before its answer.
+std::string PagePool::Ended(Worker& worker, const std::string& page) const {
+  const std::optional<int> status = worker.process->Reap(true);
+  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3) {
+    return "Page \"" + page + "\" needs more than " + std::to_string(options_.memoryLimit >> 20) +
+           " MiB of memory; reading it was stopped";
+  }
+  std::string how;
+  if (status && WIFSIGNALED(*status)) how = " (signal " + std::to_string(WTERMSIG(*status)) + ")";
+  return "The page reader ended unexpectedly" + how + " while reading page \"" + page + "\"";
+}
+
+void PagePool::Collect(std::chrono::milliseconds wait) {
+  std::vector<pollfd> fds;
+  std::vector<Worker*> owners;
+  for (Worker& worker : workers_) {
+    if (worker.pending.empty()) continue;
+    fds.push_back(pollfd{worker.process->output(), POLLIN, 0});
+    owners.push_back(&worker);
+  }
+  if (fds.empty()) return;
+  // Wake in time for the nearest page limit.
+  const auto now = std::chrono::steady_clock::now();
+  auto timeout = wait;
+  if (options_.pageTimeout.count() > 0) {
+    for (const Worker* w : owners) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          w->started + options_.pageTimeout - now);
+      timeout = std::min(timeout, std::max(left, std::chrono::milliseconds(0)));
+    }
+  }
+  const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    Worker& worker = *owners[i];
+    if (ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char header[5];
+      std::uint32_t length = 0;
+      std::string payload;
+      bool ok = ReadAll(worker.process->output(), header, 5);
+      if (ok) {
+        std::memcpy(&length, header + 1, 4);
+        payload.resize(length);
+        ok = ReadAll(worker.process->output(), payload.data(), length);
+      }
+      const std::size_t page = worker.pending.front();
+      if (!ok || static_cast<std::uint8_t>(header[0]) == kOutOfMemory) {
+        Fail(worker, Ended(worker, pages_[page]));
+        continue;
+      }
+      const auto kind = static_cast<std::uint8_t>(header[0]);
+      worker.pending.pop_front();
+      worker.started = std::chrono::steady_clock::now();
+      if (page < cursor_) continue;  // a page the run has passed over
+      results_[page] = Result{kind == kText     ? Result::Kind::Text
+                              : kind == kNoBody ? Result::Kind::NoBody
+                                                : Result::Kind::Error,
+                              std::move(payload)};
+      continue;
+    }
+    if (options_.pageTimeout.count() > 0 &&
+        std::chrono::steady_clock::now() - worker.started >= options_.pageTimeout) {
+      const std::size_t page = worker.pending.front();
+      worker.process->Kill();
+      Fail(worker, "Page \"" + pages_[page] + "\" takes longer than " +
+                       Seconds(options_.pageTimeout) + " to read; reading it was stopped");
+    }
+  }
+}
+
+std::string PagePool::GetPageText(const std::string& path) {
+  // The page's place among those announced, at or after the cursor; the ones passed over
+  // (skipped by the run) are dropped.
+  std::size_t index = cursor_;
+  while (index < pages_.size() && pages_[index] != path) ++index;
+  if (index == pages_.size()) {
+    // Not announced: read it on its own.
+    WillRead({path});
+    index = 0;
+  }
+  for (std::size_t i = cursor_; i < index; ++i) results_.erase(i);
+  cursor_ = index;
+  for (;;) {
+    Dispatch();
+    if (const auto it = results_.find(index); it != results_.end()) {
+      const Result result = std::move(it->second);
+      results_.erase(it);
+      cursor_ = index + 1;
+      Dispatch();
+      switch (result.kind) {
+        case Result::Kind::Text:
+          return cp_.FromUtf8(result.text);
+        case Result::Kind::NoBody:
+          return std::string();
+        case Result::Kind::Error:
+          throw Error(result.text);
+      }
+    }
+    Collect(std::chrono::milliseconds(1000));
+  }
+}
+
+}  // namespace quorvel

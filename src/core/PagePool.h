@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/PageReader.h"
+#include "platform/ChildProcess.h"
+#include "platform/CodePage.h"
+
+namespace quorvel {
+
+// Page reading by a pool of worker processes, ahead of the run. The run announces the pages
+// it will read, in order; workers read them (file, sniff, decode, parse, style, text) and the
+// run takes their texts strictly in that order, so what it writes is what a one-page-at-a-time
+// run writes. A page over its time or memory limit is stopped with its worker, which a fresh
+// one replaces; its error comes at the page's turn, like any page error.
+class PagePool final : public PageTextSource {
+ public:
+  struct Options {
+    std::string executable;  // the program, started as "executable --page-worker BYTES"
+    int jobs = 1;            // worker processes
+    std::chrono::milliseconds pageTimeout{60000};        // zero: no limit
+    std::uint64_t memoryLimit = std::uint64_t{2} << 30;  // bytes of address space per worker
+    int readAhead = 0;  // pages read ahead of the run; zero: four per worker
+  };
+
+  PagePool(Options options, CodePage cp);
+  ~PagePool() override;
+
+  void WillRead(const std::vector<std::string>& paths) override;
+  std::string GetPageText(const std::string& path) override;
+
+  // The result of reading one page in a worker.
+  struct Result {
+    enum class Kind { Text, NoBody, Error } kind = Kind::NoBody;
+    std::string text;  // UTF-8 text, or the error message
+  };
+
+ private:
+  struct Worker {
+    std::unique_ptr<ChildProcess> process;
+    std::deque<std::size_t> pending;                // indexes of pages sent, in order
+    std::chrono::steady_clock::time_point started;  // of the first pending page
+  };
+
+  void Dispatch();
+  void Collect(std::chrono::milliseconds wait);
+  void Fail(Worker& worker, const std::optional<std::string>& reason);
+  std::string Ended(Worker& worker, const std::string& page) const;
+  void Restart(Worker& worker);
+
+  Options options_;
+  CodePage cp_;
+  std::vector<Worker> workers_;
+  std::vector<std::string> pages_;         // announced, in order
+  std::size_t next_ = 0;                   // next page to send
+  std::size_t cursor_ = 0;                 // next page the run may ask for
+  std::deque<std::size_t> retry_;          // pages to send again after a worker failed
+  std::map<std::size_t, Result> results_;  // read, not yet taken
+};
+
+// The worker's side: reads requests on standard input, answers on standard output, until the
+// input ends. memoryLimit bounds the process's address space. Returns the exit status.
+int RunPageWorker(std::uint64_t memoryLimit);
+
+}  // namespace quorvel

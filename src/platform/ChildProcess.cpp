@@ -1,0 +1,103 @@
+#include "platform/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/Error.h"
+
+namespace quorvel {
+
+ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& args) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0)
+    throw Error("Cannot start \"" + executable + "\". " + SystemReason(errno));
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    const int err = errno;
+    close(in[0]);
+    close(in[1]);
+    throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
+  }
+  // Everything the child needs is made before fork: after it only async-signal-safe calls.
+  std::vector<std::string> owned{executable};
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) {
+    const int err = errno;
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
+  }
+  if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    execv(executable.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  toChild_ = in[1];
+  fromChild_ = out[0];
+  // A child that has gone must not end us with SIGPIPE when we write to it.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+ChildProcess::~ChildProcess() {
+  if (toChild_ >= 0) close(toChild_);
+  if (fromChild_ >= 0) close(fromChild_);
+  Kill();
+}
+
+void ChildProcess::Kill() {
+  if (pid_ <= 0 || status_) return;
+  kill(pid_, SIGKILL);
+  Reap(true);
+}
+
+std::optional<int> ChildProcess::Reap(bool wait) {
+  if (status_ || pid_ <= 0) return status_;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == pid_) status_ = status;
+  return status_;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// A child process whose standard input and output are pipes of ours. Killed and reaped when
+// it goes, so that no child outlives its owner.
+class ChildProcess {
+ public:
+  // Starts executable with args; raises Error when it cannot.
+  ChildProcess(const std::string& executable, const std::vector<std::string>& args);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int input() const { return toChild_; }     // write end of the child's standard input
+  int output() const { return fromChild_; }  // read end of the child's standard output
+  pid_t pid() const { return pid_; }
+
+  // Stops the child at once and reaps it.
+  void Kill();
+  // Reaps a child that has ended; its wait status, or nothing while it runs.
+  std::optional<int> Reap(bool wait);
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  std::optional<int> status_;
+};
+
+// Writes all bytes, or fails; false on failure (the reader has gone).
+bool WriteAll(int fd, const void* data, std::size_t size);
+// Reads exactly size bytes; false at the end of the stream or on failure.
+bool ReadAll(int fd, void* data, std::size_t size);
+
+}  // namespace quorvel

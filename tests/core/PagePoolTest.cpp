@@ -1,0 +1,189 @@
+#include "core/PagePool.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "core/ConversionRun.h"
+#include "engine/BuiltinEngine.h"
+#include "platform/Error.h"
+#include "support/RecordingView.h"
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+PagePool::Options Pool(int jobs, int readAhead,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+  PagePool::Options options;
+  options.executable = QUORVEL_BINARY;
+  options.jobs = jobs;
+  options.readAhead = readAhead;
+  options.pageTimeout = timeout;
+  return options;
+}
+
+// Processes whose parent is this one.
+int Children() {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  while (const dirent* e = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string pid, name, state;
+    long ppid = 0;
+    if (stat >> pid >> name >> state >> ppid && ppid == getpid()) ++count;
+  }
+  closedir(proc);
+  return count;
+}
+
+// A page that gumbo takes quadratic time over: text after many unclosed formatting elements.
+std::string SlowPage() {
+  std::string page = "<body>";
+  for (int i = 0; i < 1500; ++i) page += "<p><font a" + std::to_string(i) + "=x>x";
+  return page;
+}
+
+// Writes made by the file system, in order, with their bytes.
+class RecordingFileSystem final : public FileSystem {
+ public:
+  std::vector<std::pair<std::string, std::string>> writes;
+
+  bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
+  bool IsFile(const std::string& p) override { return RealFileSystem().IsFile(p); }
+  std::unique_ptr<Listing> List(const std::string& p) override { return RealFileSystem().List(p); }
+  std::string ReadFile(const std::string& p) override { return RealFileSystem().ReadFile(p); }
+  void WriteFile(const std::string& p, std::string_view bytes) override {
+    RealFileSystem().WriteFile(p, bytes);
+    writes.emplace_back(p, std::string(bytes));
+  }
+  void ReplaceFile(const std::string& p, std::string_view bytes) override { WriteFile(p, bytes); }
+};
+
+struct Outcome {
+  std::vector<std::string> log;
+  std::vector<std::pair<std::string, std::string>> writes;
+  std::string error;
+};
+
+Outcome Convert(const std::string& folder, PageTextSource& pages) {
+  test::RecordingView view;
+  view.folder = folder;
+  view.options = {true, true, true, "H", "F"};
+  RecordingFileSystem fs;
+  Outcome outcome;
+  try {
+    RunConversion(view, pages, fs, CodePage::Utf8());
+  } catch (const Error& e) {
+    outcome.error = e.what();
+  }
+  outcome.log = view.log;
+  outcome.writes = fs.writes;
+  for (const auto& [path, bytes] : fs.writes) std::remove(path.c_str());
+  return outcome;
+}
+
+// A tree of ordinary pages in a few folders, GBK and UTF-8, with index pages.
+void WriteTree(const test::TempDir& dir) {
+  for (int f = 0; f < 3; ++f) {
+    for (int p = 0; p < 6; ++p) {
+      const std::string name = "site/f" + std::to_string(f) + "/" +
+                               (p == 2 ? "index" : "p" + std::to_string(p)) + ".html";
+      dir.Write(name, p % 2 ? "<meta charset=gbk><p>\xD6\xD0\xCE\xC4 " + std::to_string(p) +
+                                  "<br><br><br><br><br>end"
+                            : "<h1>t" + std::to_string(p) + "</h1><table><tr><td>a<td>b</table>");
+    }
+  }
+}
+
+TEST(PagePoolTest, PooledRunsWriteWhatTheOnePageRunWrites) {
+  test::TempDir dir;
+  WriteTree(dir);
+  // The engine in this process, one page at a time.
+  LocalEventQueue events;
+  BuiltinEngine engine(events, RealFileSystem(), CodePage::Utf8());
+  ProgressBarModel bar;
+  PageReader reader(engine, events, bar, CodePage::Utf8());
+  const Outcome single = Convert(dir / "site", reader);
+  PagePool pool(Pool(3, 8), CodePage::Utf8());
+  const Outcome pooled = Convert(dir / "site", pool);
+  EXPECT_EQ(pooled.error, "");
+  EXPECT_EQ(pooled.log, single.log);
+  EXPECT_EQ(pooled.writes, single.writes);
+  EXPECT_EQ(single.writes.size(), 21u);
+}
+
+TEST(PagePoolTest, WithAnErrorInTheTreeTooTheOutputIsTheSame) {
+  test::TempDir dir;
+  WriteTree(dir);
+  dir.Write("site/f1/slow.html", SlowPage());
+  PagePool oneAtATime(Pool(1, 1, std::chrono::seconds(1)), CodePage::Utf8());
+  const Outcome single = Convert(dir / "site", oneAtATime);
+  PagePool pooled(Pool(3, 12, std::chrono::seconds(1)), CodePage::Utf8());
+  const Outcome many = Convert(dir / "site", pooled);
+  EXPECT_NE(single.error.find("slow.html"), std::string::npos) << single.error;
+  EXPECT_EQ(many.error, single.error);
+  EXPECT_EQ(many.log, single.log);
+  EXPECT_EQ(many.writes, single.writes);
+}
+
+TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
+  test::TempDir dir;
+  dir.Write("slow.html", SlowPage());
+  dir.Write("fine.html", "<p>fine");
+  {
+    PagePool pool(Pool(2, 4, std::chrono::seconds(1)), CodePage::Utf8());
+    pool.WillRead({dir / "slow.html", dir / "fine.html"});
+    try {
+      pool.GetPageText(dir / "slow.html");
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Page \"" + (dir / "slow.html") +
+                    "\" takes longer than 1 s to read; reading it was stopped");
+    }
+    // The pool goes on with a fresh worker.
+    EXPECT_EQ(pool.GetPageText(dir / "fine.html"), "fine");
+  }
+  EXPECT_EQ(Children(), 0);
+}
+
+TEST(PagePoolTest, APageOverTheMemoryLimitIsStopped) {
+  test::TempDir dir;
+  dir.Write("big.html", "<p>" + std::string(40 << 20, 'w'));
+  {
+    PagePool::Options options = Pool(1, 1);
+    options.memoryLimit = std::uint64_t{128} << 20;
+    PagePool pool(options, CodePage::Utf8());
+    pool.WillRead({dir / "big.html"});
+    try {
+      pool.GetPageText(dir / "big.html");
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Page \"" + (dir / "big.html") +
+                    "\" needs more than 128 MiB of memory; reading it was stopped");
+    }
+  }
+  EXPECT_EQ(Children(), 0);
+}
+
+TEST(PagePoolTest, PagesPassedOverAndPagesNeverAnnounced) {
+  test::TempDir dir;
+  for (const char* name : {"a", "b", "c"})
+    dir.Write(std::string(name) + ".html", std::string("<p>") + name);
+  PagePool pool(Pool(2, 4), CodePage::Utf8());
+  pool.WillRead({dir / "a.html", dir / "b.html", dir / "c.html"});
+  EXPECT_EQ(pool.GetPageText(dir / "a.html"), "a");
+  EXPECT_EQ(pool.GetPageText(dir / "c.html"), "c");  // b passed over
+  dir.Write("d.html", "<p>d");
+  EXPECT_EQ(pool.GetPageText(dir / "d.html"), "d");
+  EXPECT_THROW(pool.GetPageText(dir / "missing.html"), Error);
+}
+
+}  // namespace
+}  // namespace quorvel
