@@ -1,5 +1,5 @@
 // Runs a command and reports its wall time and the peak of the summed resident memory of it
-// and all its descendants (the converter's worker processes included), sampled every 5 ms.
+// and all its descendants (the converter's worker processes included), sampled every 20 ms.
 //   quorvel_measure CMD [ARGS...]   ->   "<seconds> <peak MiB>" on standard output
 
 #include <dirent.h>
@@ -14,34 +14,39 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// Resident kilobytes of pid and its descendants.
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// Resident kilobytes of pid and its descendants, found through each task's children list, so
+// that sampling costs little beside what it measures.
 long TreeResidentKb(pid_t root) {
-  std::map<pid_t, pid_t> parents;
-  std::map<pid_t, long> rss;
-  DIR* proc = opendir("/proc");
-  while (const dirent* e = readdir(proc)) {
-    const pid_t pid = std::atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream status(std::string("/proc/") + e->d_name + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("PPid:", 0) == 0) parents[pid] = std::atoi(line.c_str() + 5);
-      if (line.rfind("VmRSS:", 0) == 0) rss[pid] = std::atol(line.c_str() + 6);
-    }
-  }
-  closedir(proc);
-  std::set<pid_t> tree{root};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& [pid, parent] : parents) {
-      if (tree.count(parent) && !tree.count(pid)) grew = tree.insert(pid).second;
-    }
-  }
   long total = 0;
-  for (const pid_t pid : tree) total += rss.count(pid) ? rss[pid] : 0;
+  std::vector<pid_t> todo{root};
+  while (!todo.empty()) {
+    const pid_t pid = todo.back();
+    todo.pop_back();
+    total += ResidentKb(pid);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) continue;
+    while (const dirent* e = readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream children(tasks + "/" + e->d_name + "/children");
+      pid_t child;
+      while (children >> child) todo.push_back(child);
+    }
+    closedir(dir);
+  }
   return total;
 }
 
@@ -62,7 +67,7 @@ int main(int argc, char** argv) {
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
     peak = std::max(peak, TreeResidentKb(child));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.3f %.1f\n", seconds, peak / 1024.0);

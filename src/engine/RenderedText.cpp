@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -192,8 +193,28 @@ bool RendersNoChildren(const GumboNode* element) {
   }
 }
 
+// Computed styles of one walk, so that a sibling looked at ahead is not computed again.
+class StyleCache {
+ public:
+  explicit StyleCache(const StyleResolver& styles) : styles_(styles) {}
+  const ComputedStyle& Compute(const GumboNode* element, const ComputedStyle& parent) {
+    auto [it, added] = cache_.try_emplace(element);
+    if (added) it->second = styles_.Compute(element, parent);
+    return it->second;
+  }
+  // The style already computed for an element (an ancestor of where the walk is), if any.
+  const ComputedStyle* Find(const GumboNode* element) const {
+    const auto it = cache_.find(element);
+    return it == cache_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  const StyleResolver& styles_;
+  std::unordered_map<const GumboNode*, ComputedStyle> cache_;
+};
+
 // The displays of an element's rendered element siblings after it.
-bool HasLaterSibling(const StyleResolver& styles, const GumboNode* node, Display wanted,
+bool HasLaterSibling(StyleCache& styles, const GumboNode* node, Display wanted,
                      const ComputedStyle& parentStyle) {
   const GumboNode* parent = node->parent;
   const GumboVector& siblings = Children(parent);
@@ -204,22 +225,24 @@ bool HasLaterSibling(const StyleResolver& styles, const GumboNode* node, Display
   return false;
 }
 
-// Whether a table row is followed by another row of the same table, in a later row group too.
-bool HasLaterRow(const StyleResolver& styles, const GumboNode* row, const ComputedStyle& style) {
-  if (HasLaterSibling(styles, row, Display::TableRow, style)) return true;
+// Whether a table row is followed by another row of the same table, in a later row group
+// too. groupStyle is the style of the row's parent.
+bool HasLaterRow(StyleCache& styles, const GumboNode* row, const ComputedStyle& groupStyle) {
+  if (HasLaterSibling(styles, row, Display::TableRow, groupStyle)) return true;
   const GumboNode* group = row->parent;
-  if (group == nullptr || !IsElement(group) ||
-      styles.Compute(group, style).display != Display::TableRowGroup) {
-    return false;
-  }
+  if (groupStyle.display != Display::TableRowGroup || group->parent == nullptr) return false;
+  const ComputedStyle* found = styles.Find(group->parent);
+  const ComputedStyle& tableStyle = found != nullptr ? *found : groupStyle;
   const GumboVector& groups = Children(group->parent);
   for (unsigned i = group->index_within_parent + 1; i < groups.length; ++i) {
     const auto* next = static_cast<const GumboNode*>(groups.data[i]);
-    if (!IsElement(next) || styles.Compute(next, style).display != Display::TableRowGroup) continue;
+    if (!IsElement(next)) continue;
+    const ComputedStyle& nextStyle = styles.Compute(next, tableStyle);
+    if (nextStyle.display != Display::TableRowGroup) continue;
     const GumboVector& rows = Children(next);
     for (unsigned j = 0; j < rows.length; ++j) {
       const auto* r = static_cast<const GumboNode*>(rows.data[j]);
-      if (IsElement(r) && styles.Compute(r, style).display == Display::TableRow) return true;
+      if (IsElement(r) && styles.Compute(r, nextStyle).display == Display::TableRow) return true;
     }
   }
   return false;
@@ -347,7 +370,9 @@ std::string RenderedText(const GumboNode* element) {
   return RenderedText(element, StyleResolver());
 }
 
-std::string RenderedText(const GumboNode* element, const StyleResolver& styles) {
+std::string RenderedText(const GumboNode* element, const StyleResolver& resolver) {
+  const StyleResolver& styles = resolver;
+  StyleCache cache(resolver);
   // If the element is not being rendered, its descendant text content.
   const std::optional<ComputedStyle> rootStyle = StyleInTree(styles, element);
   if (!rootStyle) return DescendantTextContent(element);
@@ -374,7 +399,7 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& styles) 
         }
         case GUMBO_NODE_ELEMENT: {
           if (!HasBox(frame, child)) break;
-          const ComputedStyle style = styles.Compute(child, frame.style);
+          const ComputedStyle style = cache.Compute(child, frame.style);
           if (style.display == Display::None) break;
           const bool visible = style.visibility == Visibility::Visible;
           // A br element gives a newline.
@@ -411,12 +436,12 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& styles) 
     if (done.style.display == Display::TableCell) {
       // A cell that is not the last of its row is followed by a tab.
       collector.LineBoundary();
-      if (visible && HasLaterSibling(styles, done.node, Display::TableCell, parentStyle)) {
+      if (visible && HasLaterSibling(cache, done.node, Display::TableCell, parentStyle)) {
         collector.AppendBreakString("\t");
       }
     } else if (done.style.display == Display::TableRow) {
       // A row that is not the last of its table is followed by a newline.
-      if (visible && HasLaterRow(styles, done.node, parentStyle)) collector.AppendBreakString("\n");
+      if (visible && HasLaterRow(cache, done.node, parentStyle)) collector.AppendBreakString("\n");
     } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
       collector.RequireLineBreaks(2);
     } else if (visible &&

@@ -25,7 +25,8 @@ TokenType MirrorOf(TokenType open) {
 class Stream {
  public:
   explicit Stream(const std::vector<Token>& tokens) : tokens_(&tokens) {}
-  explicit Stream(const std::vector<ComponentValue>& values) : values_(&values) {}
+  // Values are moved out as they are consumed.
+  explicit Stream(std::vector<ComponentValue>& values) : values_(&values) {}
 
   bool AtEnd() const {
     return tokens_ ? (*tokens_)[pos_].type == TokenType::Eof : pos_ >= values_->size();
@@ -44,7 +45,7 @@ class Stream {
 
   // 5.4.7: consume a component value.
   ComponentValue ConsumeComponentValue(int depth = 0) {
-    if (values_) return (*values_)[pos_++];
+    if (values_) return std::move((*values_)[pos_++]);
     const Token& t = (*tokens_)[pos_++];
     const bool opens = t.type == TokenType::OpenCurly || t.type == TokenType::OpenSquare ||
                        t.type == TokenType::OpenParen || t.type == TokenType::Function;
@@ -118,7 +119,7 @@ class Stream {
   }
 
   const std::vector<Token>* tokens_ = nullptr;
-  const std::vector<ComponentValue>* values_ = nullptr;
+  std::vector<ComponentValue>* values_ = nullptr;
   std::size_t pos_ = 0;
 };
 
@@ -198,7 +199,7 @@ std::vector<Declaration> ConsumeDeclarationList(Stream& in) {
   return declarations;
 }
 
-std::vector<Declaration> DeclarationsOf(const std::vector<ComponentValue>& block) {
+std::vector<Declaration> DeclarationsOf(std::vector<ComponentValue> block) {
   Stream in(block);
   return ConsumeDeclarationList(in);
 }
@@ -243,7 +244,7 @@ std::vector<Rule> ConsumeRuleList(Stream& in, bool topLevel) {
     while (!in.AtEnd()) {
       ComponentValue v = in.ConsumeComponentValue();
       if (v.kind == ComponentValue::Kind::Block && v.token.type == TokenType::OpenCurly) {
-        rule.declarations = DeclarationsOf(v.children);
+        rule.declarations = DeclarationsOf(std::move(v.children));
         complete = true;
         break;
       }
@@ -262,7 +263,7 @@ std::vector<Rule> ParseStyleSheet(std::string_view text) {
   return ConsumeRuleList(in, true);
 }
 
-std::vector<Rule> ParseRuleList(const std::vector<ComponentValue>& contents) {
+std::vector<Rule> ParseRuleList(std::vector<ComponentValue> contents) {
   Stream in(contents);
   return ConsumeRuleList(in, false);
 }

@@ -42,7 +42,7 @@ using Rule = std::variant<QualifiedRule, AtRule>;
 std::vector<Rule> ParseStyleSheet(std::string_view text);
 
 // "Parse a list of rules" from the contents of an at-rule's block (such as @media's).
-std::vector<Rule> ParseRuleList(const std::vector<ComponentValue>& contents);
+std::vector<Rule> ParseRuleList(std::vector<ComponentValue> contents);
 
 // "Parse a list of declarations", as in a style attribute.
 std::vector<Declaration> ParseDeclarations(std::string_view text);

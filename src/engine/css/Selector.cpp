@@ -572,7 +572,8 @@ struct MatchContext {
 
 // Matches right to left: compound k on e, then what its combinator asks of the ones before.
 bool MatchesFrom(MatchContext& context, std::size_t k, const GumboNode* e) {
-  if (context.failed[k].contains(e)) return false;
+  const bool memo = !context.failed.empty();
+  if (memo && context.failed[k].contains(e)) return false;
   const ComplexSelector& selector = context.selector;
   bool result = false;
   if (MatchesCompound(selector.compounds[k], e, context.quirks)) {
@@ -604,13 +605,22 @@ bool MatchesFrom(MatchContext& context, std::size_t k, const GumboNode* e) {
         break;
     }
   }
-  if (!result) context.failed[k].insert(e);
+  if (!result && memo) context.failed[k].insert(e);
   return result;
 }
 
 bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
                     bool quirks) {
-  MatchContext context{selector, quirks, std::vector<std::unordered_set<const GumboNode*>>(k + 1)};
+  if (k == 0) return MatchesCompound(selector.compounds[0], e, quirks);
+  // One searching combinator (descendant or subsequent sibling) tries each element once by
+  // itself; only more of them can retry one, which the memo prevents.
+  int searching = 0;
+  for (std::size_t i = 1; i <= k; ++i) {
+    const Combinator c = selector.compounds[i].combinator;
+    searching += c == Combinator::Descendant || c == Combinator::SubsequentSibling;
+  }
+  MatchContext context{selector, quirks, {}};
+  if (searching > 1) context.failed.resize(k + 1);
   return MatchesFrom(context, k, e);
 }
 
