@@ -220,32 +220,49 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
   }
 }
 
-std::string PagePool::GetPageText(const std::string& path) {
-  // The page's place among those announced, at or after the cursor; the ones passed over
-  // (skipped by the run) are dropped.
+std::size_t PagePool::Seek(const std::string& path) {
   std::size_t index = cursor_;
   while (index < pages_.size() && pages_[index] != path) ++index;
   if (index == pages_.size()) {
     // Not announced: read it on its own.
     WillRead({path});
-    index = 0;
+    return 0;
   }
   for (std::size_t i = cursor_; i < index; ++i) results_.erase(i);
   cursor_ = index;
+  return index;
+}
+
+std::optional<PagePool::Result> PagePool::Take(std::size_t index) {
+  const auto it = results_.find(index);
+  if (it == results_.end()) return std::nullopt;
+  Result result = std::move(it->second);
+  results_.erase(it);
+  cursor_ = index + 1;
+  Dispatch();
+  return result;
+}
+
+std::optional<PagePool::Result> PagePool::Poll(const std::string& path) {
+  const std::size_t index = Seek(path);
+  Dispatch();
+  if (std::optional<Result> result = Take(index)) return result;
+  Collect(std::chrono::milliseconds(0));
+  return Take(index);
+}
+
+std::string PagePool::GetPageText(const std::string& path) {
+  const std::size_t index = Seek(path);
   for (;;) {
     Dispatch();
-    if (const auto it = results_.find(index); it != results_.end()) {
-      const Result result = std::move(it->second);
-      results_.erase(it);
-      cursor_ = index + 1;
-      Dispatch();
-      switch (result.kind) {
+    if (const std::optional<Result> result = Take(index)) {
+      switch (result->kind) {
         case Result::Kind::Text:
-          return cp_.FromUtf8(result.text);
+          return cp_.FromUtf8(result->text);
         case Result::Kind::NoBody:
           return std::string();
         case Result::Kind::Error:
-          throw Error(result.text);
+          throw Error(result->text);
       }
     }
     Collect(std::chrono::milliseconds(1000));

@@ -42,6 +42,10 @@ class PagePool final : public PageTextSource {
     std::string text;  // UTF-8 text, or the error message
   };
 
+  // Without waiting: the page's result when it is ready (taken, like GetPageText takes it),
+  // else nothing; reading goes on meanwhile.
+  std::optional<Result> Poll(const std::string& path);
+
  private:
   struct Worker {
     std::unique_ptr<ChildProcess> process;
@@ -49,6 +53,10 @@ class PagePool final : public PageTextSource {
     std::chrono::steady_clock::time_point started;  // of the first pending page
   };
 
+  // Moves the cursor to the page's place among those announced (announcing it when it is not),
+  // dropping pages passed over; gives that place.
+  std::size_t Seek(const std::string& path);
+  std::optional<Result> Take(std::size_t index);
   void Dispatch();
   void Collect(std::chrono::milliseconds wait);
   void Fail(Worker& worker, const std::optional<std::string>& reason);

@@ -52,6 +52,13 @@ std::string PageReader::GetPageText(const std::string& path) {
   return cp_.FromUtf8(body->RenderedText());
 }
 
+void PageReader::WillRead(const std::vector<std::string>& paths) {
+  std::vector<std::string> addresses;
+  addresses.reserve(paths.size());
+  for (const std::string& path : paths) addresses.push_back(cp_.ToUtf8(path));
+  engine_.Prefetch(addresses);
+}
+
 void PageReader::DocumentComplete() {
   if (!engine_.Busy()) PageLoaded_ = true;
 }

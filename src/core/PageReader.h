@@ -34,6 +34,8 @@ class PageReader final : public PageTextSource {
   PageReader& operator=(const PageReader&) = delete;
 
   std::string GetPageText(const std::string& path) override;
+  // Passes the pages to come to the engine, which may read ahead.
+  void WillRead(const std::vector<std::string>& paths) override;
 
   // The engine's completion report: the load has ended unless the engine is still busy.
   void DocumentComplete();

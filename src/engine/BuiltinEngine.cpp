@@ -1,9 +1,5 @@
 #include "engine/BuiltinEngine.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "engine/RenderedText.h"
 #include "engine/Sniff.h"
 #include "platform/Error.h"
@@ -173,87 +169,13 @@ struct BuiltinEngine::Loaded {
   }
 };
 
-// One thread that loads one page at a time; a newer request replaces one not yet started.
-class BuiltinEngine::Worker {
- public:
-  using Done = std::function<void(unsigned generation, std::shared_ptr<Loaded>)>;
-
-  Worker(FileSystem& fs, const CodePage& fileNames, Done done)
-      : fs_(fs), fileNames_(fileNames), done_(std::move(done)), thread_([this] { Run(); }) {}
-
-  ~Worker() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
-  void Load(unsigned generation, std::optional<std::string> path, std::string address) {
-    {
-      std::lock_guard lock(mutex_);
-      job_ = Job{generation, std::move(path), std::move(address)};
-    }
-    wake_.notify_one();
-  }
-
- private:
-  struct Job {
-    unsigned generation;
-    std::optional<std::string> path;
-    std::string address;
-  };
-
-  void Run() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || job_.has_value(); });
-        if (stop_) return;
-        job = std::move(*job_);
-        job_.reset();
-      }
-      done_(job.generation, Loaded::From(fs_, fileNames_, job.path, job.address));
-    }
-  }
-
-  FileSystem& fs_;
-  const CodePage fileNames_;
-  Done done_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<Job> job_;
-  bool stop_ = false;
-  std::thread thread_;  // last: starts once everything above is ready
-};
-
-BuiltinEngine::BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage& fileNames,
-                             Threading threading)
+BuiltinEngine::BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage& fileNames)
     : events_(events),
       fs_(fs),
       fileNames_(fileNames),
-      self_(std::make_shared<BuiltinEngine*>(this)) {
-  if (threading == Threading::Worker) {
-    // The worker hands its outcome to the engine's thread through the event queue.
-    worker_ = std::make_unique<Worker>(
-        fs_, fileNames_,
-        [&events, weak = std::weak_ptr<BuiltinEngine*>(self_)](unsigned generation,
-                                                               std::shared_ptr<Loaded> loaded) {
-          events.Post([weak, generation, loaded] {
-            if (const std::shared_ptr<BuiltinEngine*> engine = weak.lock()) {
-              (*engine)->Finish(generation, loaded);
-            }
-          });
-        });
-  }
-}
+      self_(std::make_shared<BuiltinEngine*>(this)) {}
 
-BuiltinEngine::~BuiltinEngine() {
-  self_.reset();
-  worker_.reset();
-}
+BuiltinEngine::~BuiltinEngine() = default;
 
 void BuiltinEngine::Navigate(std::string_view address) {
   ++generation_;
@@ -261,10 +183,6 @@ void BuiltinEngine::Navigate(std::string_view address) {
   std::optional<std::string> path;
   if (IsLocalPath(address)) path = fileNames_.FromUtf8(address);
   busy_ = true;
-  if (worker_) {
-    worker_->Load(generation_, std::move(path), std::string(address));
-    return;
-  }
   std::shared_ptr<Loaded> loaded = Loaded::From(fs_, fileNames_, path, std::string(address));
   if (loaded->error) {
     busy_ = false;

@@ -42,18 +42,12 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
 // without ever touching the network.
 class BuiltinEngine final : public HtmlEngine {
  public:
-  enum class Threading {
-    Inline,  // Navigate reads and parses the page itself
-    Worker,  // a thread of the engine's own does, so that a slow page never blocks the caller
-  };
-
   // Completion reports go through events. Addresses are turned back into the file system's
   // bytes with fileNames, the code page that the file system's names are in.
-  BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage& fileNames,
-                Threading threading = Threading::Inline);
+  BuiltinEngine(EventQueue& events, FileSystem& fs, const CodePage& fileNames);
   ~BuiltinEngine() override;
 
-  // Inline, a page that cannot be read raises here; with a worker, Document() raises it.
+  // Reads and parses the page; one that cannot be read raises here.
   void Navigate(std::string_view address) override;
   bool Busy() override { return busy_; }
   HtmlDocument* Document() override;
@@ -61,7 +55,6 @@ class BuiltinEngine final : public HtmlEngine {
  private:
   class Page;
   struct Loaded;
-  class Worker;
 
   // Takes what a load gave, unless a later Navigate has made it stale, and reports it.
   void Finish(unsigned generation, std::shared_ptr<Loaded> loaded);
@@ -69,7 +62,6 @@ class BuiltinEngine final : public HtmlEngine {
   EventQueue& events_;
   FileSystem& fs_;
   const CodePage fileNames_;
-  std::unique_ptr<Worker> worker_;
   unsigned generation_ = 0;
   bool busy_ = false;
   std::shared_ptr<Loaded> loaded_;

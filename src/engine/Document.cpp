@@ -12,7 +12,9 @@ std::atomic<void (*)()> outOfMemory{nullptr};
 
 }  // namespace
 
-void SetOutOfMemoryHandler(void (*handler)()) { outOfMemory = handler; }
+void SetOutOfMemoryHandler(void (*handler)()) {
+  outOfMemory = handler;
+}
 
 // Every block that gumbo allocates for one parse, in a list. gumbo frees a tree recursively,
 // one call per level of nesting, which deep pages turn into a stack overflow; releasing the

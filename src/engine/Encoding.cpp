@@ -391,8 +391,8 @@ std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
     // The Encoding Standard's gb18030 decoder takes a lone 0x80 as the euro sign (as code
     // page 936 does).
     iconv(raw, nullptr, nullptr, nullptr, nullptr);
-    const bool euro = (encoding == "GBK" || encoding == "gb18030") &&
-                      static_cast<unsigned char>(in[pos]) == 0x80;
+    const bool euro =
+        (encoding == "GBK" || encoding == "gb18030") && static_cast<unsigned char>(in[pos]) == 0x80;
     out += euro ? std::string_view("\xE2\x82\xAC") : kReplacement;
     ++pos;
   }

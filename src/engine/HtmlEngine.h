@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -35,6 +36,9 @@ class HtmlEngine {
   virtual bool Busy() = 0;
   // The loaded document, or nothing. Raises Error.
   virtual HtmlDocument* Document() = 0;
+
+  // A hint: these addresses will be loaded next, in this order, so an engine may read ahead.
+  virtual void Prefetch(const std::vector<std::string>& addresses) { (void)addresses; }
 
   // The completion report: called on the thread that handles the engine's events, at least
   // once per load while the engine is not busy.

@@ -8,7 +8,11 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "engine/BuiltinEngine.h"
+#include <algorithm>
+#include <thread>
+
+#include "core/PooledEngine.h"
+#include "platform/Path.h"
 
 namespace quorvel {
 namespace {
@@ -178,9 +182,13 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
-  // The engine parses on a thread of its own, so a slow page never freezes the window.
-  wbMain_ =
-      std::make_unique<BuiltinEngine>(events_, env_.fs, env_.cp, BuiltinEngine::Threading::Worker);
+  // Pages are read by worker processes, ahead of the run, so a slow page never freezes the
+  // window. Its wait keeps no time limit; the memory limit stays.
+  PagePool::Options pool;
+  pool.executable = env_.workerProgram.empty() ? path::ExecutablePath() : env_.workerProgram;
+  pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  pool.pageTimeout = std::chrono::milliseconds(0);
+  wbMain_ = std::make_unique<PooledEngine>(events_, pool, env_.cp);
   pbGetTxtBar_ = std::make_unique<QtProgressBar>(pbGetTxt);
   pbSwithBar_ = std::make_unique<QtProgressBar>(pbSwith);
   reader_ = std::make_unique<PageReader>(*wbMain_, events_, *pbGetTxtBar_, env_.cp);

@@ -39,6 +39,8 @@ class TForm1 final : public QWidget, private RunView {
     std::function<void()> requestQuit;
     // Hands a link to the desktop's handler; false when none took it.
     std::function<bool(const QUrl&)> openUrl;
+    // The program whose worker processes read the pages; this one when empty.
+    std::string workerProgram;
   };
 
   TForm1();

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/Error.h"
 #include "support/TempDir.h"
 
@@ -70,47 +68,6 @@ TEST(BuiltinEngineTest, AReportStillQueuedWhenTheEngineGoesIsDropped) {
   }
   events.ProcessPendingEvents();
   EXPECT_FALSE(reported);
-}
-
-// Handles events until the engine reports a completion that finds it idle.
-int WaitForCompletion(LocalEventQueue& events, BuiltinEngine& engine) {
-  int reports = 0;
-  bool done = false;
-  engine.SetOnDocumentComplete([&] {
-    ++reports;
-    done = !engine.Busy();
-  });
-  while (!done) {
-    events.ProcessPendingEvents();
-    std::this_thread::yield();
-  }
-  return reports;
-}
-
-TEST(BuiltinEngineTest, AWorkerLoadsOffTheCallersThread) {
-  test::TempDir dir;
-  dir.Write("a.html", "<p>first</p>");
-  dir.Write("b.html", "<p>second</p>");
-  LocalEventQueue events;
-  BuiltinEngine engine(events, RealFileSystem(), CodePage::Utf8(),
-                       BuiltinEngine::Threading::Worker);
-  engine.Navigate(dir / "a.html");
-  EXPECT_TRUE(engine.Busy());
-  // A newer request makes the older one stale: only its page is reported.
-  engine.Navigate(dir / "b.html");
-  EXPECT_EQ(WaitForCompletion(events, engine), 1);
-  ASSERT_NE(engine.Document(), nullptr);
-  EXPECT_EQ(engine.Document()->Body()->RenderedText(), "second");
-}
-
-TEST(BuiltinEngineTest, AWorkersFailedLoadRaisesWhenTheDocumentIsRead) {
-  test::TempDir dir;
-  LocalEventQueue events;
-  BuiltinEngine engine(events, RealFileSystem(), CodePage::Utf8(),
-                       BuiltinEngine::Threading::Worker);
-  engine.Navigate(dir / "missing.html");
-  WaitForCompletion(events, engine);
-  EXPECT_THROW(engine.Document(), Error);
 }
 
 }  // namespace

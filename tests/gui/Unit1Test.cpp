@@ -66,6 +66,7 @@ struct Window {
               opened.push_back(url);
               return false;
             },
+        .workerProgram = QUORVEL_BINARY,
     });
     form->show();
   }

@@ -1,0 +1,84 @@
+#include "core/PooledEngine.h"
+
+#include "platform/Error.h"
+
+namespace quorvel {
+
+class PooledEngine::Page final : public HtmlDocument, public HtmlElement {
+ public:
+  explicit Page(std::optional<std::string> text) : text_(std::move(text)) {}
+  HtmlElement* Body() override { return text_ ? this : nullptr; }
+  std::string RenderedText() override { return *text_; }
+
+ private:
+  std::optional<std::string> text_;  // nothing: no body
+};
+
+PooledEngine::PooledEngine(EventQueue& events, PagePool::Options options, CodePage fileNames)
+    : events_(events),
+      fileNames_(fileNames),
+      pool_(std::move(options), fileNames),
+      self_(std::make_shared<PooledEngine*>(this)) {}
+
+PooledEngine::~PooledEngine() = default;
+
+void PooledEngine::Prefetch(const std::vector<std::string>& addresses) {
+  std::vector<std::string> paths;
+  paths.reserve(addresses.size());
+  for (const std::string& a : addresses) paths.push_back(fileNames_.FromUtf8(a));
+  pool_.WillRead(paths);
+}
+
+void PooledEngine::Navigate(std::string_view address) {
+  ++generation_;
+  page_.reset();
+  error_.reset();
+  busy_ = true;
+  // Only absolute paths are pages; anything else completes without a document.
+  path_ = address.starts_with('/') ? fileNames_.FromUtf8(address) : std::string();
+  Poll(generation_);
+}
+
+// Looks for the page's result; while it is not read, looks again at the next pass of the
+// event loop.
+void PooledEngine::Poll(unsigned generation) {
+  if (generation != generation_) return;
+  if (!path_.empty()) {
+    std::optional<PagePool::Result> result;
+    try {
+      result = pool_.Poll(path_);
+    } catch (const std::exception& e) {
+      result = PagePool::Result{PagePool::Result::Kind::Error, e.what()};
+    }
+    if (!result) {
+      events_.Post([weak = std::weak_ptr<PooledEngine*>(self_), generation] {
+        if (const auto engine = weak.lock()) (*engine)->Poll(generation);
+      });
+      return;
+    }
+    switch (result->kind) {
+      case PagePool::Result::Kind::Text:
+        page_ = std::make_unique<Page>(std::move(result->text));
+        break;
+      case PagePool::Result::Kind::NoBody:
+        page_ = std::make_unique<Page>(std::nullopt);
+        break;
+      case PagePool::Result::Kind::Error:
+        error_ = std::move(result->text);
+        break;
+    }
+  }
+  events_.Post([weak = std::weak_ptr<PooledEngine*>(self_), generation] {
+    if (const auto engine = weak.lock(); engine && (*engine)->generation_ == generation) {
+      (*engine)->busy_ = false;
+      (*engine)->ReportDocumentComplete();
+    }
+  });
+}
+
+HtmlDocument* PooledEngine::Document() {
+  if (error_) throw Error(*error_);
+  return page_.get();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/PagePool.h"
+#include "engine/HtmlEngine.h"
+#include "platform/CodePage.h"
+#include "platform/EventQueue.h"
+
+namespace quorvel {
+
+// The engine of the window: pages come from a pool of worker processes reading ahead, so a
+// slow page never holds the window's thread. A load completes through the event queue as soon
+// as its page is read; one already read completes at once.
+class PooledEngine final : public HtmlEngine {
+ public:
+  PooledEngine(EventQueue& events, PagePool::Options options, CodePage fileNames);
+  ~PooledEngine() override;
+
+  void Navigate(std::string_view address) override;
+  bool Busy() override { return busy_; }
+  HtmlDocument* Document() override;
+  void Prefetch(const std::vector<std::string>& addresses) override;
+
+ private:
+  class Page;
+  void Poll(unsigned generation);
+
+  EventQueue& events_;
+  CodePage fileNames_;
+  PagePool pool_;
+  unsigned generation_ = 0;
+  bool busy_ = false;
+  std::string path_;  // of the page being loaded
+  std::unique_ptr<Page> page_;
+  std::optional<std::string> error_;
+  std::shared_ptr<PooledEngine*> self_;
+};
+
+}  // namespace quorvel
