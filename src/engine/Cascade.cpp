@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/Document.h"
 
@@ -199,6 +200,27 @@ bool QueryMatches(const Values& query) {
   return negate ? !matched : matched;
 }
 
+// The rules of a style sheet's text. Pages of one site share their sheets, so the last few
+// parsed are kept (per thread) and a page that brings the same text again parses nothing.
+std::shared_ptr<const std::vector<css::Rule>> ParsedSheet(const std::string& text) {
+  struct Entry {
+    std::string text;
+    std::shared_ptr<const std::vector<css::Rule>> rules;
+  };
+  constexpr std::size_t kKept = 16;
+  thread_local std::vector<Entry> kept;  // most recent last
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->text == text) {
+      std::rotate(it, it + 1, kept.end());
+      return kept.back().rules;
+    }
+  }
+  auto rules = std::make_shared<const std::vector<css::Rule>>(css::ParseStyleSheet(text));
+  if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back(Entry{text, rules});
+  return rules;
+}
+
 }  // namespace
 
 bool StyleResolver::MediaMatches(const Values& queries) {
@@ -283,7 +305,7 @@ void StyleResolver::AddSheet(const StyleSheetSource& sheet, const StyleSheetLoad
                              int depth) {
   if (loaded_.size() >= kMaxSheets) return;
   loaded_.push_back(sheet.location);
-  AddRules(css::ParseStyleSheet(sheet.text), sheet, load, depth);
+  AddRules(*ParsedSheet(sheet.text), sheet, load, depth);
 }
 
 void StyleResolver::AddRules(const std::vector<css::Rule>& rules, const StyleSheetSource& sheet,
@@ -323,7 +345,7 @@ void StyleResolver::AddRules(const std::vector<css::Rule>& rules, const StyleShe
       }
       if (loaded_.size() >= kMaxSheets) continue;
       loaded_.push_back(imported->location);
-      AddRules(css::ParseStyleSheet(imported->text), *imported, load, depth + 1);
+      AddRules(*ParsedSheet(imported->text), *imported, load, depth + 1);
       continue;
     }
     if (at.name == "charset" || at.name == "layer" || at.name == "namespace") {
@@ -349,6 +371,7 @@ void StyleResolver::AddRules(const std::vector<css::Rule>& rules, const StyleShe
 std::string StyleResolver::Key(std::string_view name) const {
   return quirks_ ? Lower(name) : std::string(name);
 }
+
 
 void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
   std::optional<std::vector<css::ComplexSelector>> selectors = css::ParseSelectorList(rule.prelude);
@@ -380,53 +403,62 @@ void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
   }
 }
 
+const std::vector<StyleResolver::IndexedRule>* StyleResolver::Bucket(const RuleIndex& index,
+                                                                   std::string_view name) const {
+  if (index.empty()) return nullptr;
+  const auto it = quirks_ ? index.find(Lower(name)) : index.find(name);
+  return it == index.end() ? nullptr : &it->second;
+}
+
 ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedStyle& parent) const {
   const ComputedStyle defaults = DefaultStyle(element, parent);
   ComputedStyle style = defaults;
   Placement placement;
   // The rules that match, from the buckets the element can be in.
   std::vector<const IndexedRule*> matched;
-  const auto consider = [&](const std::vector<IndexedRule>& rules) {
-    for (const IndexedRule& rule : rules) {
+  const auto consider = [&](const std::vector<IndexedRule>* rules) {
+    if (rules == nullptr) return;
+    for (const IndexedRule& rule : *rules) {
       if (css::Matches(rule.selector, element, quirks_)) matched.push_back(&rule);
     }
   };
-  const auto bucket = [&](const auto& map, const std::string& key) {
-    if (const auto it = map.find(key); it != map.end()) consider(it->second);
-  };
   if (!blocks_.empty()) {
-    if (const char* id = Attribute(element, "id")) bucket(byId_, Key(id));
-    if (const char* classes = Attribute(element, "class")) {
-      std::string_view list = classes;
-      std::vector<std::string> seen;
+    if (const char* id = Attribute(element, "id")) consider(Bucket(byId_, id));
+    if (const char* classes = Attribute(element, "class"); classes != nullptr && !byClass_.empty()) {
+      const std::string_view list = classes;
+      const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+      };
+      std::vector<const std::vector<IndexedRule>*> seen;
       std::size_t i = 0;
       while (i < list.size()) {
-        while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' ||
-                                   list[i] == '\r' || list[i] == '\f')) {
-          ++i;
-        }
+        while (i < list.size() && isSpace(list[i])) ++i;
         std::size_t j = i;
-        while (j < list.size() && list[j] != ' ' && list[j] != '\t' && list[j] != '\n' &&
-               list[j] != '\r' && list[j] != '\f') {
-          ++j;
-        }
+        while (j < list.size() && !isSpace(list[j])) ++j;
         if (j > i) {
-          std::string key = Key(list.substr(i, j - i));
-          if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
-            bucket(byClass_, key);
-            seen.push_back(std::move(key));
+          const std::vector<IndexedRule>* bucket = Bucket(byClass_, list.substr(i, j - i));
+          // A class named twice finds its rules once.
+          if (bucket != nullptr && std::find(seen.begin(), seen.end(), bucket) == seen.end()) {
+            consider(bucket);
+            seen.push_back(bucket);
           }
         }
         i = j;
       }
     }
-    bucket(byType_, Lower(TagName(element)));
-    consider(universal_);
-    std::sort(matched.begin(), matched.end(), [](const IndexedRule* a, const IndexedRule* b) {
-      return a->selector.specificity != b->selector.specificity
-                 ? a->selector.specificity < b->selector.specificity
-                 : a->order < b->order;
-    });
+    const std::string_view tag = TagName(element);
+    const bool lower = std::none_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (const auto it = lower ? byType_.find(tag) : byType_.find(Lower(tag)); it != byType_.end()) {
+      consider(&it->second);
+    }
+    if (!universal_.empty()) consider(&universal_);
+    if (matched.size() > 1) {
+      std::sort(matched.begin(), matched.end(), [](const IndexedRule* a, const IndexedRule* b) {
+        return a->selector.specificity != b->selector.specificity
+                   ? a->selector.specificity < b->selector.specificity
+                   : a->order < b->order;
+      });
+    }
   }
   std::vector<css::Declaration> inlineDeclarations;
   if (const char* css = Attribute(element, "style"))

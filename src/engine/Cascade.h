@@ -63,11 +63,20 @@ class StyleResolver {
   void AddStyleRule(const css::QualifiedRule& rule);
   std::string Key(std::string_view name) const;
 
+  // Rules by name, looked up without making a string of the name.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using RuleIndex =
+      std::unordered_map<std::string, std::vector<IndexedRule>, NameHash, std::equal_to<>>;
+  const std::vector<IndexedRule>* Bucket(const RuleIndex& index, std::string_view name) const;
+
   bool quirks_ = false;
   std::vector<std::vector<Declaration>> blocks_;
-  std::unordered_map<std::string, std::vector<IndexedRule>> byId_;
-  std::unordered_map<std::string, std::vector<IndexedRule>> byClass_;
-  std::unordered_map<std::string, std::vector<IndexedRule>> byType_;
+  RuleIndex byId_;
+  RuleIndex byClass_;
+  RuleIndex byType_;
   std::vector<IndexedRule> universal_;
   std::uint32_t order_ = 0;
   std::vector<std::string> loaded_;  // locations of sheets taken, against import loops

@@ -1,5 +1,7 @@
 #include "engine/css/Parser.h"
 
+#include <iterator>
+
 namespace quorvel::css {
 namespace {
 
@@ -24,7 +26,8 @@ TokenType MirrorOf(TokenType open) {
 // A stream of component values: tokens straight from the tokenizer, or values already built.
 class Stream {
  public:
-  explicit Stream(const std::vector<Token>& tokens) : tokens_(&tokens) {}
+  // Tokens too are moved out as they are consumed.
+  explicit Stream(std::vector<Token>& tokens) : tokens_(&tokens) {}
   // Values are moved out as they are consumed.
   explicit Stream(std::vector<ComponentValue>& values) : values_(&values) {}
 
@@ -46,7 +49,7 @@ class Stream {
   // 5.4.7: consume a component value.
   ComponentValue ConsumeComponentValue(int depth = 0) {
     if (values_) return std::move((*values_)[pos_++]);
-    const Token& t = (*tokens_)[pos_++];
+    Token& t = (*tokens_)[pos_++];
     const bool opens = t.type == TokenType::OpenCurly || t.type == TokenType::OpenSquare ||
                        t.type == TokenType::OpenParen || t.type == TokenType::Function;
     if (opens && depth >= kMaxNesting) {
@@ -59,7 +62,7 @@ class Stream {
       return ConsumeBlock(t, depth);
     }
     if (t.type == TokenType::Function) return ConsumeFunction(t, depth);
-    return ComponentValue{ComponentValue::Kind::Token, t, {}};
+    return ComponentValue{ComponentValue::Kind::Token, std::move(t), {}};
   }
 
   void Skip() { ++pos_; }
@@ -118,7 +121,7 @@ class Stream {
     }
   }
 
-  const std::vector<Token>* tokens_ = nullptr;
+  std::vector<Token>* tokens_ = nullptr;
   std::vector<ComponentValue>* values_ = nullptr;
   std::size_t pos_ = 0;
 };
@@ -136,7 +139,7 @@ void TrimWhitespace(std::vector<ComponentValue>& values) {
 // 5.4.6: consume a declaration, from values that begin with its name.
 std::optional<Declaration> ConsumeDeclaration(std::vector<ComponentValue> values) {
   Declaration d;
-  d.name = Lower(values[0].token.value);
+  d.name = Lower(std::move(values[0].token.value));
   std::size_t i = 1;
   while (i < values.size() && values[i].kind == ComponentValue::Kind::Token &&
          values[i].token.type == TokenType::Whitespace) {
@@ -146,7 +149,8 @@ std::optional<Declaration> ConsumeDeclaration(std::vector<ComponentValue> values
       values[i].token.type != TokenType::Colon) {
     return std::nullopt;
   }
-  d.value.assign(values.begin() + static_cast<std::ptrdiff_t>(i) + 1, values.end());
+  d.value.assign(std::make_move_iterator(values.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                 std::make_move_iterator(values.end()));
   TrimWhitespace(d.value);
   // "!important" at the end.
   const std::size_t n = d.value.size();
@@ -258,7 +262,7 @@ std::vector<Rule> ConsumeRuleList(Stream& in, bool topLevel) {
 }  // namespace
 
 std::vector<Rule> ParseStyleSheet(std::string_view text) {
-  const std::vector<Token> tokens = Tokenize(text);
+  std::vector<Token> tokens = Tokenize(text);
   Stream in(tokens);
   return ConsumeRuleList(in, true);
 }
@@ -269,7 +273,7 @@ std::vector<Rule> ParseRuleList(std::vector<ComponentValue> contents) {
 }
 
 std::vector<Declaration> ParseDeclarations(std::string_view text) {
-  const std::vector<Token> tokens = Tokenize(text);
+  std::vector<Token> tokens = Tokenize(text);
   Stream in(tokens);
   return ConsumeDeclarationList(in);
 }

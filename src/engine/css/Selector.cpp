@@ -1,6 +1,7 @@
 #include "engine/css/Selector.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -10,6 +11,7 @@ namespace quorvel::css {
 namespace {
 
 using Values = std::vector<ComponentValue>;
+using ValueSpan = std::span<const ComponentValue>;
 
 // Longer chains of compounds are not kept: matching them could take exponential time.
 constexpr std::size_t kMaxCompounds = 32;
@@ -113,24 +115,22 @@ SimpleSelector Make(SimpleSelector::Kind kind, std::string value = {}) {
 class SelectorParser {
  public:
   // A selector list; nothing when invalid.
-  std::optional<std::vector<ComplexSelector>> List(const Values& values, int depth = 0) {
+  std::optional<std::vector<ComplexSelector>> List(ValueSpan values, int depth = 0) {
     std::vector<ComplexSelector> list;
-    Values current;
+    std::size_t start = 0;
     for (std::size_t i = 0; i <= values.size(); ++i) {
       if (i == values.size() || IsToken(values[i], TokenType::Comma)) {
-        std::optional<ComplexSelector> complex = Complex(current, depth);
+        std::optional<ComplexSelector> complex = Complex(values.subspan(start, i - start), depth);
         if (!complex) return std::nullopt;
         list.push_back(std::move(*complex));
-        current.clear();
-      } else {
-        current.push_back(values[i]);
+        start = i + 1;
       }
     }
     return list;
   }
 
  private:
-  std::optional<ComplexSelector> Complex(const Values& values, int depth) {
+  std::optional<ComplexSelector> Complex(ValueSpan values, int depth) {
     ComplexSelector complex;
     std::size_t i = 0;
     const auto skipSpace = [&] {
@@ -170,7 +170,7 @@ class SelectorParser {
   }
 
   // One compound selector starting at values[i]; false when invalid.
-  bool Compound(const Values& values, std::size_t& i, CompoundSelector& compound, int depth) {
+  bool Compound(ValueSpan values, std::size_t& i, CompoundSelector& compound, int depth) {
     const std::size_t start = i;
     // A type or universal selector comes first.
     if (i < values.size() && IsToken(values[i], TokenType::Ident)) {
@@ -357,9 +357,8 @@ class SelectorParser {
         if (IsToken(v.children[k], TokenType::Ident) &&
             EqualNoCase(v.children[k].token.value, "of") && !out.ofType) {
           formula.assign(v.children.begin(), v.children.begin() + static_cast<std::ptrdiff_t>(k));
-          std::optional<std::vector<ComplexSelector>> of = List(
-              Values(v.children.begin() + static_cast<std::ptrdiff_t>(k) + 1, v.children.end()),
-              depth + 1);
+          std::optional<std::vector<ComplexSelector>> of =
+              List(ValueSpan(v.children).subspan(k + 1), depth + 1);
           if (!of) return false;
           out.inner = std::move(*of);
           break;

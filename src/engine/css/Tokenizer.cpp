@@ -95,6 +95,7 @@ class Tokenizer {
 
   std::vector<Token> Run() {
     std::vector<Token> tokens;
+    tokens.reserve(in_.size() / 4 + 8);
     for (;;) {
       Token t = Next();
       const bool end = t.type == TokenType::Eof;
