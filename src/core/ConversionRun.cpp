@@ -28,16 +28,6 @@ class UnlockOnExit {
   RunView& view_;
 };
 
-bool IsIndex(std::string_view baseName) {
-  if (baseName.size() != 5) return false;
-  for (std::size_t i = 0; i < 5; ++i) {
-    char c = baseName[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != "INDEX"[i]) return false;
-  }
-  return true;
-}
-
 void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
   if (!IsBlank(options.header)) lines.Insert(0, options.header);
   if (!IsBlank(options.footer)) lines.Add(options.footer);
@@ -129,7 +119,7 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
       if (options.merged) {
         if (const auto k = folderIndex.find(std::string(PageDir)); k != folderIndex.end()) {
           StringList& merged = MergedTexts[k->second];
-          if (IsIndex(BaseName)) {
+          if (SameTextAscii(BaseName, "INDEX")) {
             merged.Insert(0, std::move(MergeText));
           } else {
             merged.Add(std::move(MergeText));

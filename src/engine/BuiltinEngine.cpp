@@ -2,6 +2,7 @@
 
 #include "engine/RenderedText.h"
 #include "engine/Sniff.h"
+#include "platform/Ascii.h"
 #include "platform/Error.h"
 
 namespace quorvel {
@@ -71,9 +72,7 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
   const std::size_t colon = href.find(':');
   const std::size_t slash = href.find('/');
   if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
-    std::string scheme(href.substr(0, colon));
-    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (scheme != "file") return std::nullopt;
+    if (!SameTextAscii(href.substr(0, colon), "file")) return std::nullopt;
     href.remove_prefix(colon + 1);
     if (href.starts_with("//localhost/")) {
       href.remove_prefix(11);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Document.h"
+#include "platform/Ascii.h"
 
 namespace quorvel {
 namespace {
@@ -17,14 +18,6 @@ constexpr double kViewportHeight = 720;
 // Limits against hostile pages: how deep @imports go, and how many sheets a page may have.
 constexpr int kMaxImportDepth = 8;
 constexpr std::size_t kMaxSheets = 64;
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return r;
-}
 
 bool IsWs(const css::ComponentValue& v) {
   return v.kind == css::ComponentValue::Kind::Token && v.token.type == css::TokenType::Whitespace;
@@ -47,7 +40,7 @@ bool HasToken(std::string_view list, std::string_view word) {
            list[j] != '\r' && list[j] != '\f') {
       ++j;
     }
-    if (j > i && EqualsNoCase(list.substr(i, j - i), word)) return true;
+    if (j > i && SameTextAscii(list.substr(i, j - i), word)) return true;
     i = j;
   }
   return false;
@@ -57,7 +50,7 @@ bool HasToken(std::string_view list, std::string_view word) {
 std::optional<double> Pixels(const css::Token& t) {
   if (t.type == css::TokenType::Number && t.number == 0) return 0.0;
   if (t.type != css::TokenType::Dimension) return std::nullopt;
-  const std::string unit = Lower(t.unit);
+  const std::string unit = AsciiLowerCase(t.unit);
   if (unit == "px") return t.number;
   if (unit == "em" || unit == "rem") return t.number * 16;
   if (unit == "in") return t.number * 96;
@@ -77,14 +70,14 @@ bool FeatureMatches(const Values& contents) {
     if (!IsWs(v)) parts.push_back(v);
   }
   if (parts.empty() || parts[0].token.type != css::TokenType::Ident) return false;
-  const std::string name = Lower(parts[0].token.value);
+  const std::string name = AsciiLowerCase(parts[0].token.value);
   if (parts.size() == 1) {
     return name == "color" || name == "hover" || name == "pointer" || name == "any-hover" ||
            name == "any-pointer" || name == "width" || name == "height";
   }
   if (parts.size() < 3 || parts[1].token.type != css::TokenType::Colon) return false;
   const css::Token& value = parts[2].token;
-  const std::string keyword = Lower(value.value);
+  const std::string keyword = AsciiLowerCase(value.value);
   const auto compare = [&](double actual, std::string_view feature) -> std::optional<bool> {
     const std::optional<double> px = Pixels(value);
     if (!px) return std::nullopt;
@@ -110,14 +103,14 @@ bool FeatureMatches(const Values& contents) {
       name == "-webkit-device-pixel-ratio") {
     return (value.type == css::TokenType::Number && value.number <= 1) ||
            (value.type == css::TokenType::Dimension &&
-            ((Lower(value.unit) == "dppx" && value.number <= 1) ||
-             (Lower(value.unit) == "dpi" && value.number <= 96)));
+            ((AsciiLowerCase(value.unit) == "dppx" && value.number <= 1) ||
+             (AsciiLowerCase(value.unit) == "dpi" && value.number <= 96)));
   }
   if (name == "-webkit-max-device-pixel-ratio" || name == "max-resolution") {
     return (value.type == css::TokenType::Number && value.number >= 1) ||
            (value.type == css::TokenType::Dimension &&
-            ((Lower(value.unit) == "dppx" && value.number >= 1) ||
-             (Lower(value.unit) == "dpi" && value.number >= 96)));
+            ((AsciiLowerCase(value.unit) == "dppx" && value.number >= 1) ||
+             (AsciiLowerCase(value.unit) == "dpi" && value.number >= 96)));
   }
   return false;
 }
@@ -125,7 +118,8 @@ bool FeatureMatches(const Values& contents) {
 // A media condition: parenthesised features or conditions joined by "and" or "or", or "not".
 bool ConditionMatches(const Values& parts, std::size_t from) {
   if (from >= parts.size()) return true;
-  if (parts[from].token.type == css::TokenType::Ident && Lower(parts[from].token.value) == "not") {
+  if (parts[from].token.type == css::TokenType::Ident &&
+      AsciiLowerCase(parts[from].token.value) == "not") {
     return !ConditionMatches(parts, from + 1);
   }
   bool result = true;
@@ -134,7 +128,7 @@ bool ConditionMatches(const Values& parts, std::size_t from) {
   for (std::size_t i = from; i < parts.size(); ++i) {
     const css::ComponentValue& v = parts[i];
     if (v.kind == css::ComponentValue::Kind::Token && v.token.type == css::TokenType::Ident) {
-      const std::string word = Lower(v.token.value);
+      const std::string word = AsciiLowerCase(v.token.value);
       if (word == "and") {
         useOr = false;
       } else if (word == "or") {
@@ -152,10 +146,9 @@ bool ConditionMatches(const Values& parts, std::size_t from) {
     for (const css::ComponentValue& c : v.children) {
       if (!IsWs(c)) inner.push_back(c);
     }
-    const bool nested =
-        !inner.empty() &&
-        (inner[0].kind == css::ComponentValue::Kind::Block ||
-         (inner[0].token.type == css::TokenType::Ident && Lower(inner[0].token.value) == "not"));
+    const bool nested = !inner.empty() && (inner[0].kind == css::ComponentValue::Kind::Block ||
+                                           (inner[0].token.type == css::TokenType::Ident &&
+                                            AsciiLowerCase(inner[0].token.value) == "not"));
     const bool matched = nested ? ConditionMatches(inner, 0) : FeatureMatches(v.children);
     result = first ? matched : (useOr ? result || matched : result && matched);
     first = false;
@@ -174,7 +167,7 @@ bool QueryMatches(const Values& query) {
   bool negate = false;
   if (parts[0].kind == css::ComponentValue::Kind::Token &&
       parts[0].token.type == css::TokenType::Ident) {
-    const std::string first = Lower(parts[0].token.value);
+    const std::string first = AsciiLowerCase(parts[0].token.value);
     if (first == "not" && parts.size() > 1 && parts[1].token.type == css::TokenType::Ident) {
       negate = true;
       ++i;
@@ -184,12 +177,14 @@ bool QueryMatches(const Values& query) {
   }
   bool matched;
   if (i < parts.size() && parts[i].kind == css::ComponentValue::Kind::Token &&
-      parts[i].token.type == css::TokenType::Ident && Lower(parts[i].token.value) != "not") {
-    const std::string type = Lower(parts[i].token.value);
+      parts[i].token.type == css::TokenType::Ident &&
+      AsciiLowerCase(parts[i].token.value) != "not") {
+    const std::string type = AsciiLowerCase(parts[i].token.value);
     matched = type == "all" || type == "screen";
     ++i;
     if (i < parts.size()) {
-      if (parts[i].token.type != css::TokenType::Ident || Lower(parts[i].token.value) != "and") {
+      if (parts[i].token.type != css::TokenType::Ident ||
+          AsciiLowerCase(parts[i].token.value) != "and") {
         return false;
       }
       matched = matched && ConditionMatches(parts, i + 1);
@@ -268,7 +263,7 @@ StyleResolver::StyleResolver(const GumboNode* root, bool quirks, const StyleShee
     if (html && e.tag == GUMBO_TAG_STYLE) {
       const char* type = Attribute(node, "type");
       const char* media = Attribute(node, "media");
-      if ((type == nullptr || *type == '\0' || EqualsNoCase(type, "text/css")) &&
+      if ((type == nullptr || *type == '\0' || SameTextAscii(type, "text/css")) &&
           (media == nullptr || MediaMatches(media))) {
         StyleSheetSource sheet{{}, std::string(pageLocation)};
         for (unsigned i = 0; i < e.children.length; ++i) {
@@ -362,16 +357,15 @@ void StyleResolver::AddRules(const std::vector<css::Rule>& rules, const StyleShe
       while (i < at.prelude.size() && IsWs(at.prelude[i])) ++i;
       const bool negated = i < at.prelude.size() &&
                            at.prelude[i].token.type == css::TokenType::Ident &&
-                           Lower(at.prelude[i].token.value) == "not";
+                           AsciiLowerCase(at.prelude[i].token.value) == "not";
       if (!negated) AddRules(css::ParseRuleList(*at.block), sheet, load, -1);
     }
   }
 }
 
 std::string StyleResolver::Key(std::string_view name) const {
-  return quirks_ ? Lower(name) : std::string(name);
+  return quirks_ ? AsciiLowerCase(name) : std::string(name);
 }
-
 
 void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
   std::optional<std::vector<css::ComplexSelector>> selectors = css::ParseSelectorList(rule.prelude);
@@ -404,9 +398,9 @@ void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
 }
 
 const std::vector<StyleResolver::IndexedRule>* StyleResolver::Bucket(const RuleIndex& index,
-                                                                   std::string_view name) const {
+                                                                     std::string_view name) const {
   if (index.empty()) return nullptr;
-  const auto it = quirks_ ? index.find(Lower(name)) : index.find(name);
+  const auto it = quirks_ ? index.find(AsciiLowerCase(name)) : index.find(name);
   return it == index.end() ? nullptr : &it->second;
 }
 
@@ -424,7 +418,8 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
   };
   if (!blocks_.empty()) {
     if (const char* id = Attribute(element, "id")) consider(Bucket(byId_, id));
-    if (const char* classes = Attribute(element, "class"); classes != nullptr && !byClass_.empty()) {
+    if (const char* classes = Attribute(element, "class");
+        classes != nullptr && !byClass_.empty()) {
       const std::string_view list = classes;
       const auto isSpace = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -447,8 +442,10 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
       }
     }
     const std::string_view tag = TagName(element);
-    const bool lower = std::none_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (const auto it = lower ? byType_.find(tag) : byType_.find(Lower(tag)); it != byType_.end()) {
+    const bool lower =
+        std::none_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (const auto it = lower ? byType_.find(tag) : byType_.find(AsciiLowerCase(tag));
+        it != byType_.end()) {
       consider(&it->second);
     }
     if (!universal_.empty()) consider(&universal_);

@@ -1,5 +1,8 @@
 #include "engine/Encoding.h"
 
+#include "platform/Ascii.h"
+#include "platform/Utf8.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -252,24 +255,6 @@ constexpr bool IsAsciiWhitespace(char c) {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Encoding Standard, "UTF-8 decoder": each maximal ill-formed subpart becomes one U+FFFD.
@@ -404,10 +389,7 @@ std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
 std::optional<EncodingName> GetEncoding(std::string_view label) {
   while (!label.empty() && IsAsciiWhitespace(label.front())) label.remove_prefix(1);
   while (!label.empty() && IsAsciiWhitespace(label.back())) label.remove_suffix(1);
-  std::string lower(label);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = AsciiLowerCase(label);
   const auto it =
       std::lower_bound(std::begin(kLabels), std::end(kLabels), lower,
                        [](const Label& l, const std::string& s) { return l.label < s; });

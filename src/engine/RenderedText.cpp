@@ -11,6 +11,7 @@
 #include "engine/Document.h"
 #include "engine/Style.h"
 #include "engine/TextTransform.h"
+#include "platform/Ascii.h"
 
 namespace quorvel {
 namespace {
@@ -274,7 +275,7 @@ bool IsHtml(const GumboNode* element, GumboTag tag) {
 bool IsNamed(const GumboNode* element, std::initializer_list<std::string_view> names) {
   const std::string_view name = TagName(element);
   for (std::string_view n : names) {
-    if (EqualsNoCase(name, n)) return true;
+    if (SameTextAscii(name, n)) return true;
   }
   return false;
 }

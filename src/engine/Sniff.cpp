@@ -1,5 +1,7 @@
 #include "engine/Sniff.h"
 
+#include "platform/Ascii.h"
+
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
@@ -17,14 +19,11 @@ constexpr bool IsSpace(char c) {
 constexpr bool IsAlpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-constexpr char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 
 bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view prefix) {
   if (s.size() - pos < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[pos + i]) != prefix[i]) return false;
+    if (AsciiLower(s[pos + i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -54,7 +53,7 @@ std::optional<Attribute> GetAttribute(std::string_view s, std::size_t& pos) {
     }
     if (IsSpace(c)) break;
     if (c == '/' || c == '>') return attr;
-    attr.name += Lower(c);
+    attr.name += AsciiLower(c);
   }
   // 6. Spaces.
   while (!end() && IsSpace(s[pos])) ++pos;
@@ -74,16 +73,16 @@ value:
         ++pos;
         return attr;
       }
-      attr.value += Lower(s[pos]);
+      attr.value += AsciiLower(s[pos]);
     }
     return std::nullopt;
   }
   if (s[pos] == '>') return attr;
-  attr.value += Lower(s[pos++]);
+  attr.value += AsciiLower(s[pos++]);
   // 11-12. The rest of an unquoted value.
   for (; !end(); ++pos) {
     if (IsSpace(s[pos]) || s[pos] == '>') return attr;
-    attr.value += Lower(s[pos]);
+    attr.value += AsciiLower(s[pos]);
   }
   return std::nullopt;
 }
@@ -209,7 +208,7 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
       pos = nameStart;
       while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>' && s[pos] != '/') ++pos;
       std::string name(s.substr(nameStart, pos - nameStart));
-      for (char& c : name) c = Lower(c);
+      for (char& c : name) c = AsciiLower(c);
       if (!IsHeadElement(name)) pastHead = true;
       while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>') ++pos;
       while (GetAttribute(s, pos)) {

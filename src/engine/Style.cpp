@@ -2,6 +2,7 @@
 
 #include "engine/Document.h"
 #include "engine/css/Parser.h"
+#include "platform/Ascii.h"
 
 #include <optional>
 #include <string_view>
@@ -16,17 +17,6 @@ const char* Attribute(const GumboNode* element, const char* name) {
 }
 
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 namespace {
 
@@ -47,10 +37,10 @@ Display DefaultDisplay(const GumboNode* element) {
   switch (e.tag) {
     case GUMBO_TAG_UNKNOWN: {
       const std::string_view name = TagName(element);
-      if (EqualsNoCase(name, "dialog")) {
+      if (SameTextAscii(name, "dialog")) {
         return Attribute(element, "open") != nullptr ? Display::Block : Display::None;
       }
-      return EqualsNoCase(name, "search") ? Display::Block : Display::Inline;
+      return SameTextAscii(name, "search") ? Display::Block : Display::Inline;
     }
     case GUMBO_TAG_AREA:
     case GUMBO_TAG_BASE:
@@ -71,7 +61,8 @@ Display DefaultDisplay(const GumboNode* element) {
       return Display::None;
     case GUMBO_TAG_INPUT: {
       const char* type = Attribute(element, "type");
-      return type != nullptr && EqualsNoCase(type, "hidden") ? Display::None : Display::InlineBlock;
+      return type != nullptr && SameTextAscii(type, "hidden") ? Display::None
+                                                              : Display::InlineBlock;
     }
     case GUMBO_TAG_HTML:
     case GUMBO_TAG_BODY:
@@ -192,7 +183,7 @@ std::optional<Display> ParseDisplay(std::string_view v) {
       {"inline-table", Display::InlineTable},
   };
   for (const auto& [name, display] : kValues) {
-    if (EqualsNoCase(v, name)) return display;
+    if (SameTextAscii(v, name)) return display;
   }
   return std::nullopt;
 }
@@ -204,7 +195,7 @@ std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
       {"pre-line", WhiteSpace::PreLine}, {"break-spaces", WhiteSpace::BreakSpaces},
   };
   for (const auto& [name, ws] : kValues) {
-    if (EqualsNoCase(v, name)) return ws;
+    if (SameTextAscii(v, name)) return ws;
   }
   return std::nullopt;
 }
@@ -212,7 +203,7 @@ std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
 template <typename T, std::size_t N>
 std::optional<T> Keyword(std::string_view v, const std::pair<std::string_view, T> (&values)[N]) {
   for (const auto& [name, value] : values) {
-    if (EqualsNoCase(v, name)) return value;
+    if (SameTextAscii(v, name)) return value;
   }
   return std::nullopt;
 }
@@ -223,13 +214,13 @@ std::optional<Display> ParseDisplayPair(std::string_view v) {
   if (space == std::string_view::npos) return std::nullopt;
   const std::string_view outer = v.substr(0, space);
   const std::string_view inner = Trim(v.substr(space));
-  const bool inlineOuter = EqualsNoCase(outer, "inline");
-  if (!inlineOuter && !EqualsNoCase(outer, "block")) return std::nullopt;
-  if (EqualsNoCase(inner, "flow")) return inlineOuter ? Display::Inline : Display::Block;
-  if (EqualsNoCase(inner, "flow-root")) return inlineOuter ? Display::InlineBlock : Display::Block;
-  if (EqualsNoCase(inner, "flex")) return inlineOuter ? Display::InlineFlex : Display::Flex;
-  if (EqualsNoCase(inner, "grid")) return inlineOuter ? Display::InlineGrid : Display::Grid;
-  if (EqualsNoCase(inner, "table")) return inlineOuter ? Display::InlineTable : Display::Table;
+  const bool inlineOuter = SameTextAscii(outer, "inline");
+  if (!inlineOuter && !SameTextAscii(outer, "block")) return std::nullopt;
+  if (SameTextAscii(inner, "flow")) return inlineOuter ? Display::Inline : Display::Block;
+  if (SameTextAscii(inner, "flow-root")) return inlineOuter ? Display::InlineBlock : Display::Block;
+  if (SameTextAscii(inner, "flex")) return inlineOuter ? Display::InlineFlex : Display::Flex;
+  if (SameTextAscii(inner, "grid")) return inlineOuter ? Display::InlineGrid : Display::Grid;
+  if (SameTextAscii(inner, "table")) return inlineOuter ? Display::InlineTable : Display::Table;
   return std::nullopt;
 }
 
@@ -258,7 +249,7 @@ Display Blockified(Display display) {
 
 bool IsTurkic(std::string_view lang) {
   const std::string_view primary = lang.substr(0, lang.find('-'));
-  return EqualsNoCase(primary, "tr") || EqualsNoCase(primary, "az");
+  return SameTextAscii(primary, "tr") || SameTextAscii(primary, "az");
 }
 
 }  // namespace
@@ -280,13 +271,13 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
   // The CSS-wide keywords: which style a value comes from instead.
   const ComputedStyle* from = nullptr;
   bool inherited = name == "white-space" || name == "visibility" || name == "text-transform";
-  if (EqualsNoCase(value, "inherit")) {
+  if (SameTextAscii(value, "inherit")) {
     from = &parent;
-  } else if (EqualsNoCase(value, "initial")) {
+  } else if (SameTextAscii(value, "initial")) {
     from = &initial;
-  } else if (EqualsNoCase(value, "unset")) {
+  } else if (SameTextAscii(value, "unset")) {
     from = inherited ? &parent : &initial;
-  } else if (EqualsNoCase(value, "revert") || EqualsNoCase(value, "revert-layer")) {
+  } else if (SameTextAscii(value, "revert") || SameTextAscii(value, "revert-layer")) {
     from = &defaults;
   }
   if (name == "display") {
@@ -326,19 +317,19 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
       style.textTransform = *v;
     }
   } else if (name == "float") {
-    if (from || EqualsNoCase(value, "none")) {
+    if (from || SameTextAscii(value, "none")) {
       placement.floated = false;
-    } else if (EqualsNoCase(value, "left") || EqualsNoCase(value, "right") ||
-               EqualsNoCase(value, "inline-start") || EqualsNoCase(value, "inline-end")) {
+    } else if (SameTextAscii(value, "left") || SameTextAscii(value, "right") ||
+               SameTextAscii(value, "inline-start") || SameTextAscii(value, "inline-end")) {
       placement.floated = true;
     }
   } else if (name == "position") {
     if (from) {
       placement.outOfFlow = false;
-    } else if (EqualsNoCase(value, "absolute") || EqualsNoCase(value, "fixed")) {
+    } else if (SameTextAscii(value, "absolute") || SameTextAscii(value, "fixed")) {
       placement.outOfFlow = true;
-    } else if (EqualsNoCase(value, "static") || EqualsNoCase(value, "relative") ||
-               EqualsNoCase(value, "sticky")) {
+    } else if (SameTextAscii(value, "static") || SameTextAscii(value, "relative") ||
+               SameTextAscii(value, "sticky")) {
       placement.outOfFlow = false;
     }
   }

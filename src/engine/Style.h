@@ -66,9 +66,6 @@ ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent
 // CSS Display 3: block-level boxes, which rendered text surrounds with line breaks.
 bool IsBlockLevel(Display display);
 
-// ASCII letters compared without regard to case.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 // Atomic inlines: content of their line, with lines of their own inside.
 bool IsAtomicInline(Display display);
 

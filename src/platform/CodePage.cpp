@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/Ascii.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -88,14 +90,6 @@ std::string Convert(const IconvHandle& cd, std::string_view input, OnError onErr
   return out;
 }
 
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return r;
-}
-
 }  // namespace
 
 CodePage::CodePage(Kind kind, std::string iconvName, bool fourByte)
@@ -115,7 +109,8 @@ CodePage CodePage::Gb18030() {
 }
 
 CodePage CodePage::ForCodeset(std::string_view codeset) {
-  const std::string name = Upper(codeset);
+  std::string name(codeset);
+  for (char& c : name) c = AsciiUpper(c);
   if (name.empty() || name == "UTF-8" || name == "UTF8" || name == "ANSI_X3.4-1968" ||
       name == "ASCII" || name == "US-ASCII") {
     return Utf8();

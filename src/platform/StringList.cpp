@@ -3,21 +3,6 @@
 #include "platform/FileSystem.h"
 
 namespace quorvel {
-namespace {
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 void StringList::Insert(std::size_t index, std::string item) {
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Ascii.h"
+
 namespace quorvel {
 
 class FileSystem;
@@ -44,8 +46,5 @@ class StringList {
  private:
   std::vector<std::string> items_;
 };
-
-// ASCII letters compared without regard to case; other bytes exactly.
-bool SameTextAscii(std::string_view a, std::string_view b);
 
 }  // namespace quorvel

@@ -2,15 +2,10 @@
 
 #include <iterator>
 
+#include "platform/Ascii.h"
+
 namespace quorvel::css {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return s;
-}
 
 TokenType MirrorOf(TokenType open) {
   switch (open) {
@@ -108,7 +103,7 @@ class Stream {
   // 5.4.9: consume a function.
   ComponentValue ConsumeFunction(const Token& name, int depth) {
     ComponentValue function{ComponentValue::Kind::Function, name, {}};
-    function.token.value = Lower(function.token.value);
+    function.token.value = AsciiLowerCase(function.token.value);
     for (;;) {
       const TokenType next = PeekType();
       if (next == TokenType::CloseParen) {
@@ -139,7 +134,7 @@ void TrimWhitespace(std::vector<ComponentValue>& values) {
 // 5.4.6: consume a declaration, from values that begin with its name.
 std::optional<Declaration> ConsumeDeclaration(std::vector<ComponentValue> values) {
   Declaration d;
-  d.name = Lower(std::move(values[0].token.value));
+  d.name = AsciiLowerCase(std::move(values[0].token.value));
   std::size_t i = 1;
   while (i < values.size() && values[i].kind == ComponentValue::Kind::Token &&
          values[i].token.type == TokenType::Whitespace) {
@@ -163,8 +158,9 @@ std::optional<Declaration> ConsumeDeclaration(std::vector<ComponentValue> values
     }
     const ComponentValue& mark = d.value[bang];
     if (last.kind == ComponentValue::Kind::Token && last.token.type == TokenType::Ident &&
-        Lower(last.token.value) == "important" && mark.kind == ComponentValue::Kind::Token &&
-        mark.token.type == TokenType::Delim && mark.token.value == "!") {
+        AsciiLowerCase(last.token.value) == "important" &&
+        mark.kind == ComponentValue::Kind::Token && mark.token.type == TokenType::Delim &&
+        mark.token.value == "!") {
       d.important = true;
       d.value.resize(bang);
       TrimWhitespace(d.value);
@@ -226,7 +222,7 @@ std::vector<Rule> ConsumeRuleList(Stream& in, bool topLevel) {
     if (type == TokenType::AtKeyword && !in.PeekIsPreservedBlockOrFunction()) {
       // 5.4.2: consume an at-rule.
       AtRule rule;
-      rule.name = Lower(in.ConsumeComponentValue().token.value);
+      rule.name = AsciiLowerCase(in.ConsumeComponentValue().token.value);
       while (!in.AtEnd()) {
         if (in.PeekType() == TokenType::Semicolon && !in.PeekIsPreservedBlockOrFunction()) {
           in.Skip();

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/Document.h"
+#include "platform/Ascii.h"
 
 namespace quorvel::css {
 namespace {
@@ -15,24 +16,6 @@ using ValueSpan = std::span<const ComponentValue>;
 
 // Longer chains of compounds are not kept: matching them could take exponential time.
 constexpr std::size_t kMaxCompounds = 32;
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Lower(c);
-  return r;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsToken(const ComponentValue& v, TokenType type) {
   return v.kind == ComponentValue::Kind::Token && v.token.type == type;
@@ -62,7 +45,7 @@ bool ParseAnPlusB(const Values& values, int& a, int& b) {
         return false;
     }
   }
-  text = LowerAscii(text);
+  text = AsciiLowerCase(text);
   if (text == "odd") {
     a = 2, b = 1;
     return true;
@@ -175,7 +158,7 @@ class SelectorParser {
     // A type or universal selector comes first.
     if (i < values.size() && IsToken(values[i], TokenType::Ident)) {
       compound.simple.push_back(
-          Make(SimpleSelector::Kind::Type, LowerAscii(values[i].token.value)));
+          Make(SimpleSelector::Kind::Type, AsciiLowerCase(values[i].token.value)));
       ++i;
     } else if (i < values.size() && IsDelim(values[i], "*")) {
       compound.simple.push_back(Make(SimpleSelector::Kind::Universal));
@@ -218,7 +201,7 @@ class SelectorParser {
     }
     out.kind = SimpleSelector::Kind::Attribute;
     if (parts.empty() || !IsToken(*parts[0], TokenType::Ident)) return false;
-    out.name = LowerAscii(parts[0]->token.value);
+    out.name = AsciiLowerCase(parts[0]->token.value);
     if (parts.size() == 1) return true;
     std::size_t k = 1;
     static constexpr std::pair<std::string_view, SimpleSelector::Match> kMatchers[] = {
@@ -250,7 +233,7 @@ class SelectorParser {
     ++k;
     if (k < parts.size()) {
       if (!IsToken(*parts[k], TokenType::Ident)) return false;
-      const std::string flag = LowerAscii(parts[k]->token.value);
+      const std::string flag = AsciiLowerCase(parts[k]->token.value);
       if (flag != "i" && flag != "s") return false;
       out.caseInsensitive = flag == "i";
       ++k;
@@ -261,7 +244,7 @@ class SelectorParser {
   bool PseudoClass(const ComponentValue& v, SimpleSelector& out, int depth) {
     using K = SimpleSelector::Kind;
     if (IsToken(v, TokenType::Ident)) {
-      const std::string name = LowerAscii(v.token.value);
+      const std::string name = AsciiLowerCase(v.token.value);
       const auto nth = [&](int a, int b, bool ofType, bool fromEnd) {
         out.kind = K::NthChild;
         out.a = a, out.b = b, out.ofType = ofType, out.fromEnd = fromEnd;
@@ -355,7 +338,7 @@ class SelectorParser {
       // "An+B of S" in the child forms.
       for (std::size_t k = 0; k < v.children.size(); ++k) {
         if (IsToken(v.children[k], TokenType::Ident) &&
-            EqualNoCase(v.children[k].token.value, "of") && !out.ofType) {
+            SameTextAscii(v.children[k].token.value, "of") && !out.ofType) {
           formula.assign(v.children.begin(), v.children.begin() + static_cast<std::ptrdiff_t>(k));
           std::optional<std::vector<ComplexSelector>> of =
               List(ValueSpan(v.children).subspan(k + 1), depth + 1);
@@ -442,7 +425,7 @@ bool IsSpace(char c) {
 }
 
 bool Same(std::string_view a, std::string_view b, bool noCase) {
-  return noCase ? EqualNoCase(a, b) : a == b;
+  return noCase ? SameTextAscii(a, b) : a == b;
 }
 
 bool ListContains(std::string_view list, std::string_view word, bool noCase) {
@@ -485,7 +468,7 @@ bool MatchesAttribute(const SimpleSelector& s, const GumboNode* e) {
     case M::Substring:
       if (want.empty()) return false;
       if (!noCase) return value.find(want) != std::string_view::npos;
-      return LowerAscii(value).find(LowerAscii(want)) != std::string::npos;
+      return AsciiLowerCase(value).find(AsciiLowerCase(want)) != std::string::npos;
   }
   return false;
 }
@@ -505,7 +488,7 @@ bool MatchesNth(const SimpleSelector& s, const GumboNode* e, bool quirks) {
   long index = 1;
   for (const GumboNode* sib = SiblingElement(e, s.fromEnd ? 1 : -1); sib != nullptr;
        sib = SiblingElement(sib, s.fromEnd ? 1 : -1)) {
-    if (s.ofType && !EqualNoCase(TagName(sib), type)) continue;
+    if (s.ofType && !SameTextAscii(TagName(sib), type)) continue;
     if (!s.inner.empty() && !MatchesAny(s.inner, sib, quirks)) continue;
     ++index;
   }
@@ -519,7 +502,7 @@ bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, bool quirks) {
   using K = SimpleSelector::Kind;
   switch (s.kind) {
     case K::Type:
-      return EqualNoCase(TagName(e), s.value);
+      return SameTextAscii(TagName(e), s.value);
     case K::Universal:
       return true;
     case K::Id: {

@@ -1,5 +1,8 @@
 #include "engine/css/Tokenizer.h"
 
+#include "platform/Ascii.h"
+#include "platform/Utf8.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,24 +11,6 @@ namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Section 3.3, preprocessing: code points, newlines normalised, NUL and surrogates replaced.
 std::u32string Preprocess(std::string_view s) {
@@ -311,18 +296,10 @@ class Tokenizer {
     return t;
   }
 
-  static bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    }
-    return true;
-  }
-
   // 4.3.4.
   Token ConsumeIdentLike() {
     std::string name = ConsumeIdentSequence();
-    if (SameAsciiNoCase(name, "url") && Peek() == '(') {
+    if (SameTextAscii(name, "url") && Peek() == '(') {
       Consume();
       while (IsWhitespace(Peek()) && IsWhitespace(Peek(1))) Consume();
       const char32_t next = IsWhitespace(Peek()) ? Peek(1) : Peek();
