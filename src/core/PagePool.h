@@ -42,6 +42,9 @@ class PagePool final : public PageTextSource {
     std::string text;  // UTF-8 text, or the error message
   };
 
+  // Changes the time limit of every page from now on (zero: none).
+  void SetPageTimeout(std::chrono::milliseconds timeout) { options_.pageTimeout = timeout; }
+
   // Without waiting: the page's result when it is ready (taken, like GetPageText takes it),
   // else nothing; reading goes on meanwhile.
   std::optional<Result> Poll(const std::string& path);

@@ -24,6 +24,9 @@ class PooledEngine final : public HtmlEngine {
   HtmlDocument* Document() override;
   void Prefetch(const std::vector<std::string>& addresses) override;
 
+  // A time limit on every page from now on (zero: none).
+  void SetPageTimeout(std::chrono::milliseconds timeout) { pool_.SetPageTimeout(timeout); }
+
  private:
   class Page;
   void Poll(unsigned generation);

@@ -266,8 +266,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
   closing_ = true;
   FormClose();
   env_.requestQuit();
-  // The window stays on the screen until the program ends.
+  // The window stays on the screen until the program ends. The run goes on with all its
+  // pages, but none may now hold the end of the program for good.
   if (running_) {
+    wbMain_->SetPageTimeout(env_.closingPageTimeout);
     event->ignore();
   } else {
     event->accept();
@@ -283,6 +285,8 @@ void TForm1::lbl4Click() {
 }
 
 void TForm1::ShowException(const std::string& message) {
+  // The program is ending: nobody is there to answer a box.
+  if (closing_) return;
   QString text = Wide(message);
   // A full stop unless the message ends in one or in a sign below it.
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')

@@ -18,6 +18,7 @@
 #include "core/ConfigIni.h"
 #include "core/ConversionRun.h"
 #include "core/PageReader.h"
+#include "core/PooledEngine.h"
 #include "core/Settings.h"
 #include "engine/HtmlEngine.h"
 #include "gui/QtAdapters.h"
@@ -41,6 +42,8 @@ class TForm1 final : public QWidget, private RunView {
     std::function<bool(const QUrl&)> openUrl;
     // The program whose worker processes read the pages; this one when empty.
     std::string workerProgram;
+    // The time limit on each page still to read once a close is confirmed during a run.
+    std::chrono::milliseconds closingPageTimeout{60000};
   };
 
   TForm1();
@@ -116,7 +119,7 @@ class TForm1 final : public QWidget, private RunView {
 
   Environment env_;
   QtEventQueue events_;
-  std::unique_ptr<HtmlEngine> wbMain_;
+  std::unique_ptr<PooledEngine> wbMain_;
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;

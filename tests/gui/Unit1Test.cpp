@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 #include "support/TempDir.h"
@@ -54,7 +55,8 @@ struct Window {
   std::vector<QUrl> opened;
   std::unique_ptr<TForm1> form;
 
-  explicit Window(const std::string& config = {}) {
+  explicit Window(const std::string& config = {},
+                  std::chrono::milliseconds closingPageTimeout = std::chrono::seconds(60)) {
     if (!config.empty()) dir.Write("Config.ini", config);
     form = std::make_unique<TForm1>(TForm1::Environment{
         .config = ConfigLocation{RealFileSystem(), [this] { return dir / "Config.ini"; },
@@ -67,6 +69,7 @@ struct Window {
               return false;
             },
         .workerProgram = QUORVEL_BINARY,
+        .closingPageTimeout = closingPageTimeout,
     });
     form->show();
   }
@@ -325,6 +328,29 @@ TEST(TForm1Test, CloseWithYesDuringARunSavesAtOnceAndLetsTheRunFinish) {
   EXPECT_TRUE(w.dir.Exists("site/a/1.txt"));
   EXPECT_TRUE(w.dir.Exists("site/a/2.txt"));
   EXPECT_TRUE(w.dir.Exists("site/b/3.txt"));
+}
+
+TEST(TForm1Test, AfterYesDuringARunNoPageHoldsTheEndForGood) {
+  Window w({}, std::chrono::seconds(1));
+  std::string slow = "<body>";
+  for (int i = 0; i < 1500; ++i) slow += "<p><font a" + std::to_string(i) + "=x>x";
+  w.dir.Write("site/a/slow.html", slow);
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  bool asked = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (asked) return;
+    asked = true;
+    AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+  });
+  watch.start();
+  w.form->btnStartSwith->click();  // ends with the slow page stopped, and no box to answer
+  watch.stop();
+  EXPECT_EQ(w.quitRequests, 1);
+  EXPECT_TRUE(w.AllInputs(true));
+  EXPECT_FALSE(w.dir.Exists("site/a/slow.txt"));
 }
 
 TEST(TForm1Test, CloseWithNoDuringARunChangesNothing) {
