@@ -48,6 +48,11 @@ std::string Seconds(std::chrono::milliseconds ms) {
 }  // namespace
 
 int RunPageWorker(std::uint64_t memoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of address space: a limit on it would stop every
+  // worker at its start. Sanitizer builds run without the memory limit.
+  memoryLimit = 0;
+#endif
   if (memoryLimit > 0) {
     const rlimit limit{memoryLimit, memoryLimit};
     setrlimit(RLIMIT_AS, &limit);
@@ -125,10 +130,21 @@ void PagePool::Dispatch() {
     if (least->pending.empty()) least->started = std::chrono::steady_clock::now();
     if (!WriteAll(least->process->input(), &length, 4) ||
         !WriteAll(least->process->input(), path.data(), path.size())) {
-      // The worker has gone: a fresh one takes its pages.
+      // The worker has gone: a fresh one takes its pages. Workers that end as soon as they
+      // start give the page an error instead of being started for ever.
+      const std::string reason = Ended(*least, path);
       Fail(*least, std::nullopt);
+      if (++startFailures_ < 3) continue;
+      startFailures_ = 0;
+      if (page >= cursor_) results_[page] = Result{Result::Kind::Error, reason};
+      if (again) {
+        retry_.pop_front();
+      } else {
+        ++next_;
+      }
       continue;
     }
+    startFailures_ = 0;
     least->pending.push_back(page);
     if (again) {
       retry_.pop_front();

@@ -71,6 +71,7 @@ class PagePool final : public PageTextSource {
   std::vector<Worker> workers_;
   std::vector<std::string> pages_;         // announced, in order
   std::size_t next_ = 0;                   // next page to send
+  int startFailures_ = 0;                  // workers gone before taking a page, in a row
   std::size_t cursor_ = 0;                 // next page the run may ask for
   std::deque<std::size_t> retry_;          // pages to send again after a worker failed
   std::map<std::size_t, Result> results_;  // read, not yet taken

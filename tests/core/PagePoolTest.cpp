@@ -153,6 +153,9 @@ TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
 }
 
 TEST(PagePoolTest, APageOverTheMemoryLimitIsStopped) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer builds run their workers without the memory limit";
+#endif
   test::TempDir dir;
   dir.Write("big.html", "<p>" + std::string(40 << 20, 'w'));
   {
@@ -170,6 +173,16 @@ TEST(PagePoolTest, APageOverTheMemoryLimitIsStopped) {
     }
   }
   EXPECT_EQ(Children(), 0);
+}
+
+TEST(PagePoolTest, AWorkerThatCannotRunGivesAnErrorNotAHang) {
+  test::TempDir dir;
+  dir.Write("a.html", "<p>a");
+  PagePool::Options options = Pool(2, 4);
+  options.executable = "/bin/false";  // ends at once, reading nothing
+  PagePool pool(options, CodePage::Utf8());
+  pool.WillRead({dir / "a.html"});
+  EXPECT_THROW(pool.GetPageText(dir / "a.html"), Error);
 }
 
 TEST(PagePoolTest, PagesPassedOverAndPagesNeverAnnounced) {
