@@ -30,11 +30,14 @@ struct Box {
 // Answers the next message box that opens with button, and records it.
 std::shared_ptr<Box> AnswerNextBox(QMessageBox::StandardButton button) {
   auto seen = std::make_shared<Box>();
+  // The pending timers own the poll; the poll itself holds it weakly, so nothing is left.
   auto poll = std::make_shared<std::function<void(int)>>();
-  *poll = [seen, button, poll](int attempts) {
+  *poll = [seen, button, weak = std::weak_ptr<std::function<void(int)>>(poll)](int attempts) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) {
-      if (attempts > 0) QTimer::singleShot(5, [poll, attempts] { (*poll)(attempts - 1); });
+      if (const auto again = weak.lock(); again && attempts > 0) {
+        QTimer::singleShot(5, [again, attempts] { (*again)(attempts - 1); });
+      }
       return;
     }
     seen->seen = true;
