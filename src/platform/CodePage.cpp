@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 
 #include "platform/Ascii.h"
+#include "platform/Utf8.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -11,26 +12,6 @@
 
 namespace quorvel {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at pos (Unicode 15, table 3-7), or 0 when the
-// bytes there are no well-formed sequence.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-  const std::size_t left = s.size() - pos;
-  const unsigned char b0 = byte(0);
-  if (b0 < 0x80) return 1;
-  const auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    return i < left && byte(i) >= lo && byte(i) <= hi;
-  };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-  if (b0 == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-  if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-  if (b0 == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-  if (b0 == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-  if (b0 >= 0xF1 && b0 <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-  if (b0 == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-  return 0;
-}
 
 // The escape of one undecodable byte: U+DC80..U+DCFF in (otherwise ill-formed) UTF-8.
 void AppendEscape(std::string& out, unsigned char b) {

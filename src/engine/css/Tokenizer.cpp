@@ -18,27 +18,7 @@ std::u32string Preprocess(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    std::size_t n = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size()) {
-      cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-      n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < s.size()) {
-      cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-      n = 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < s.size()) {
-      cp = ((b & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
-      n = 4;
-    } else {
-      cp = kReplacement;
-    }
-    i += n;
+    char32_t cp = NextCodePoint(s, i);
     if (cp == '\r') {
       if (i < s.size() && s[i] == '\n') ++i;
       cp = '\n';

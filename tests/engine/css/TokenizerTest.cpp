@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{std::string("a\0b", 3),
                   "I(a\xEF\xBF\xBD"
                   "b)"},
-        TokenCase{"!important", "D(!)I(important)"}));
+        TokenCase{"!important", "D(!)I(important)"},
+        // A byte that starts no well-formed sequence is one U+FFFD; the next byte stays.
+        TokenCase{"a\xE4"
+                  "b",
+                  "I(a\xEF\xBF\xBD"
+                  "b)"}));
 
 }  // namespace
 }  // namespace quorvel::css
