@@ -1,18 +1,23 @@
 #include "core/uStringFunc.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Path.h"
 
 namespace quorvel {
 namespace {
 
-// Deletes the ideographic spaces that begin at a character boundary.
+// Deletes the ideographic spaces that begin at a character boundary, including those that a
+// deletion forms from the bytes on either side of it (in ill-formed UTF-8, E3 80 | E3 80 80 |
+// 80 leaves E3 80 80), so that the result holds none.
 std::string Clean(const CodePage& cp, std::string_view line) {
   const std::string& space = cp.IdeographicSpace();
   if (space.empty() || line.find(space) == std::string_view::npos) return std::string(line);
   std::string cleaned;
   cleaned.reserve(line.size());
+  std::vector<bool> startsChar;  // per byte of cleaned
+  startsChar.reserve(line.size());
   std::size_t pos = 0;
   while (pos < line.size()) {
     if (line.substr(pos, space.size()) == space) {
@@ -21,7 +26,13 @@ std::string Clean(const CodePage& cp, std::string_view line) {
     }
     const std::size_t n = cp.CharLength(line, pos);
     cleaned.append(line.substr(pos, n));
+    startsChar.push_back(true);
+    startsChar.resize(cleaned.size(), false);
     pos += n;
+    while (cleaned.ends_with(space) && startsChar[cleaned.size() - space.size()]) {
+      cleaned.resize(cleaned.size() - space.size());
+      startsChar.resize(cleaned.size());
+    }
   }
   return cleaned;
 }

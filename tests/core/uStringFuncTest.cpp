@@ -109,6 +109,31 @@ TEST(CollapseBlankLinesTest, TheIdeographicSpaceIsMatchedOnlyAtCharacterBoundari
   EXPECT_EQ(lines[0], "\xB0\xA1\xA1\xB0");
 }
 
+TEST(CollapseBlankLinesTest, NoIdeographicSpaceIsLeftWhereADeletionJoinsBytes) {
+  // Ill-formed UTF-8 around ideographic spaces: deleting the inner ones joins E3 80 ... 80 into
+  // new ones, which go too; a GBK trail byte before a lone lead byte is no space.
+  const struct {
+    CodePage cp;
+    std::string line, cleaned;
+  } cases[] = {
+      {CodePage::Utf8(),
+       "a\xE3\x80\xE3\x80\x80\x80"
+       "b",
+       "ab"},
+      {CodePage::Utf8(), "\xE3\x80\xE3\x80\xE3\x80\x80\x80\x80", ""},
+      {CodePage::Utf8(), "\xE3\x80\xE3\x80\x80", "\xE3\x80"},
+      {CodePage::Gbk(), "\xB0\xA1\xA1\xA1\xA1", "\xB0\xA1\xA1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    StringList lines;
+    lines.Add(c.line);
+    lines.Add("end");
+    CollapseBlankLines(c.cp, lines);
+    EXPECT_EQ(lines[0], c.cleaned);
+  }
+}
+
 TEST(IsBlankTest, OnlyBytesUpTo32AreBlank) {
   EXPECT_TRUE(IsBlank(""));
   EXPECT_TRUE(IsBlank(" \t\r\n\x01\x1F"));

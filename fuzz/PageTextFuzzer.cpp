@@ -1,0 +1,22 @@
+// Any page file: sniffed, decoded, parsed, styled and rendered to text, always well-formed
+// UTF-8 and then narrow text, never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "engine/BuiltinEngine.h"
+#include "platform/CodePage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorvel;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::optional<std::string> text = PageBodyText(bytes);
+  if (!text) return 0;
+  fuzz::Check(fuzz::IsWellFormedUtf8(*text), "text is UTF-8");
+  static const CodePage gbk = CodePage::Gbk();
+  (void)gbk.FromUtf8(*text);
+  return 0;
+}
