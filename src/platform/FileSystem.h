@@ -31,17 +31,20 @@ class FileSystem {
 
   // The path names an existing folder (links followed).
   virtual bool IsFolder(const std::string& path) = 0;
-  // The path names an existing file that is not a folder (links followed).
+  // The path names an existing regular file (links followed): not a folder, and not a pipe,
+  // socket or device, whose reads could block or never end.
   virtual bool IsFile(const std::string& path) = 0;
   // Starts listing a folder; nothing when the listing cannot start.
   virtual std::unique_ptr<Listing> List(const std::string& path) = 0;
   // The whole content of a file. Raises Error naming the file and the system's reason.
   virtual std::string ReadFile(const std::string& path) = 0;
   // Creates or replaces a file with these bytes. A file that cannot be created or written
-  // raises Error naming the file's full path and the system's reason.
+  // raises Error naming the file's full path and the system's reason. The bytes go to a new
+  // file beside it that then takes its place: a failing write leaves no part of a file and the
+  // old file whole, and a symbolic link in the file's place is replaced, never written through.
   virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
-  // Like WriteFile, but the file holds either its old or its new bytes, never a part: the new
-  // bytes go to a file beside it that then takes its place.
+  // Like WriteFile, and the new bytes are on the disk before they take the old ones' place, so
+  // that even a crash of the system leaves one or the other.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
 };
 

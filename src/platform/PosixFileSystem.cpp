@@ -121,7 +121,7 @@ class PosixFileSystem final : public FileSystem {
 
   bool IsFile(const std::string& path) override {
     struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
   std::unique_ptr<Listing> List(const std::string& path) override {
@@ -131,11 +131,14 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string ReadFile(const std::string& path) override {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking, so that a pipe in a page's place cannot stop the open for ever; only
+    // regular files are read (a device such as /dev/zero would never end).
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) throw Error(CannotOpen(path, errno));
     struct stat st;
     if (fstat(fd.get(), &st) != 0) throw Error(CannotOpen(path, errno));
     if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, EISDIR));
+    if (!S_ISREG(st.st_mode)) throw Error("Cannot open file \"" + path + "\". Not a regular file");
     std::string bytes;
     if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
@@ -152,14 +155,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void WriteFile(const std::string& path, std::string_view bytes) override {
-    CheckWritable(path);
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) throw Error(CannotCreate(path, errno));
-    WriteAll(fd.get(), bytes, path);
-    if (const int err = fd.Close(); err != 0) throw Error(CannotWrite(path, err));
+    WriteAndRename(path, bytes, false);
   }
 
   void ReplaceFile(const std::string& path, std::string_view bytes) override {
+    WriteAndRename(path, bytes, true);
+  }
+
+ private:
+  static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
     CheckWritable(path);
     static std::atomic<unsigned> counter{0};
     const std::string temp =
@@ -169,9 +173,9 @@ class PosixFileSystem final : public FileSystem {
     try {
       // The new file keeps the old one's permissions.
       struct stat st;
-      if (stat(path.c_str(), &st) == 0) fchmod(fd.get(), st.st_mode & 07777);
+      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd.get(), st.st_mode & 07777);
       WriteAll(fd.get(), bytes, path);
-      if (fsync(fd.get()) != 0) throw Error(CannotWrite(path, errno));
+      if (sync && fsync(fd.get()) != 0) throw Error(CannotWrite(path, errno));
       if (const int err = fd.Close(); err != 0) throw Error(CannotWrite(path, err));
       if (rename(temp.c_str(), path.c_str()) != 0) throw Error(CannotCreate(path, errno));
     } catch (...) {

@@ -1,11 +1,13 @@
 #include "platform/FileSystem.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/Error.h"
 #include "support/TempDir.h"
@@ -61,6 +63,85 @@ TEST(FileSystemTest, ReadingAFolderOrAMissingFileRaises) {
   test::TempDir dir;
   EXPECT_THROW(RealFileSystem().ReadFile(dir.path()), Error);
   EXPECT_THROW(RealFileSystem().ReadFile(dir / "missing"), Error);
+}
+
+TEST(FileSystemTest, PipesAndDevicesAreNoFilesAndAreNeverRead) {
+  // Opening a pipe for reading would wait for a writer for ever; /dev/zero never ends.
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.html").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero.html").c_str()), 0);
+  FileSystem& fs = RealFileSystem();
+  for (const char* name : {"pipe.html", "zero.html"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs.IsFile(dir / name));
+    try {
+      fs.ReadFile(dir / name);
+      ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot open file \"" + (dir / name) + "\". Not a regular file");
+    }
+  }
+}
+
+TEST(FileSystemTest, AWriteReplacesALinkAndNeverWritesThroughIt) {
+  test::TempDir dir;
+  dir.Write("outside/target.txt", "kept");
+  dir.MakeFolder("tree");
+  ASSERT_EQ(symlink((dir / "outside/target.txt").c_str(), (dir / "tree/page.txt").c_str()), 0);
+  RealFileSystem().WriteFile(dir / "tree/page.txt", "text");
+  EXPECT_EQ(dir.Read("outside/target.txt"), "kept");
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "tree/page.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.Read("tree/page.txt"), "text");
+}
+
+// Files may grow to a limit of bytes while it lives, as if the disk were that full.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_;
+  void (*oldHandler_)(int);
+};
+
+TEST(FileSystemTest, AWriteThatRunsOutOfSpaceLeavesTheOldFileWholeAndNoPart) {
+  test::TempDir dir;
+  dir.Write("old.txt", "old bytes");
+  FileSystem& fs = RealFileSystem();
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "ReplaceFile" : "WriteFile");
+    {
+      FileSizeLimit full(4096);
+      const std::string big(10000, 'x');
+      const auto write = [&](const std::string& path) {
+        replace ? fs.ReplaceFile(path, big) : fs.WriteFile(path, big);
+      };
+      try {
+        write(dir / "old.txt");
+        ADD_FAILURE() << "written";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write file \"" + (dir / "old.txt") + "\". File too large");
+      }
+      EXPECT_THROW(write(dir / "new.txt"), Error);
+    }
+    EXPECT_EQ(dir.Read("old.txt"), "old bytes");
+    EXPECT_FALSE(fs.IsFile(dir / "new.txt"));
+    EXPECT_EQ(ListAll(dir.path()).size(), 3u) << "a temporary file is left";
+  }
 }
 
 }  // namespace
