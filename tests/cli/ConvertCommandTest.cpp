@@ -4,29 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
-
+#include "support/Convert.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
 
-struct Result {
-  int status;
-  std::string err;
-};
-
-Result Convert(std::vector<std::string> args) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
-  const int status = ConvertCommand(args, err.get(), QUORVEL_BINARY);
-  std::rewind(err.get());
-  std::string text;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err.get()))
-    text.append(buffer, n);
-  return {status, text};
-}
+using test::Convert;
+using Result = test::ConvertResult;
 
 TEST(ConvertCommandTest, ConvertsATreeOfGbkAndUtf8Pages) {
   test::TempDir dir;

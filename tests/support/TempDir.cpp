@@ -1,11 +1,16 @@
 #include "support/TempDir.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace quorvel::test {
 
@@ -17,15 +22,54 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Restore write access that a test took away, so that everything can go.
-  for (auto it = fs::recursive_directory_iterator(path_, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_symlink(ec))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+namespace {
+
+// Removes a folder and everything in it, descending through folder descriptors, so that trees
+// deeper than the system's path length limit go too. Write access that a test took away is
+// given back first.
+void RemoveTree(const std::string& path) {
+  struct Level {
+    DIR* dir;
+    std::string name;  // in the folder of the level below
+  };
+  std::vector<Level> stack;
+  const auto enter = [&](const char* name) {
+    const int parent = stack.empty() ? AT_FDCWD : dirfd(stack.back().dir);
+    fchmodat(parent, name, 0700, 0);
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      close(fd);
+      return false;
+    }
+    stack.push_back({dir, name});
+    return true;
+  };
+  if (!enter(path.c_str())) return;
+  while (!stack.empty()) {
+    if (const dirent* e = readdir(stack.back().dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == ".." || unlinkat(dirfd(stack.back().dir), name.c_str(), 0) == 0)
+        continue;
+      enter(name.c_str());  // a folder: emptied, then removed on the way up
+      continue;
+    }
+    const Level done = stack.back();
+    closedir(done.dir);
+    stack.pop_back();
+    if (stack.empty()) {
+      rmdir(path.c_str());
+    } else {
+      unlinkat(dirfd(stack.back().dir), done.name.c_str(), AT_REMOVEDIR);
+    }
   }
-  fs::remove_all(path_, ec);
+}
+
+}  // namespace
+
+TempDir::~TempDir() {
+  RemoveTree(path_);
 }
 
 std::string TempDir::operator/(std::string_view relative) const {

@@ -1,0 +1,368 @@
+// Trees that the file system allows and the web produces, converted through the command line:
+// whatever they hold, the program ends with success or an error that names the cause, never a
+// crash, a hang or a file where none belongs.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "cli/ConvertCommand.h"
+#include "support/Convert.h"
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+using test::Convert;
+using test::ConvertProcess;
+using test::ConvertResult;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out.append(piece);
+  return out;
+}
+
+TEST(HostileTreesTest, PagesOfAnyContentBecomeText) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 167) % 256));
+  using namespace std::string_literals;
+  const std::string utf16Text = "<\0p\0>\0\x2D\x4E\x87\x65<\0/\0p\0>\0"s;  // <p>中文</p>
+  std::string utf16be;
+  for (std::size_t i = 0; i + 1 < utf16Text.size(); i += 2) {
+    utf16be.push_back(utf16Text[i + 1]);
+    utf16be.push_back(utf16Text[i]);
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* text;  // nothing when any text will do
+  } cases[] = {
+      {"binary", binary, nullptr},
+      {"empty", "", ""},
+      {"bad-utf8", "<meta charset=utf-8><p>a\xFF\xC0z</p>", "a\xEF\xBF\xBD\xEF\xBF\xBDz\r\n"},
+      {"bad-gbk", "<meta charset=gbk><p>\xD6\xD0\xFF\x81</p>",
+       "\xE4\xB8\xAD\xEF\xBF\xBD\xEF\xBF\xBD\r\n"},
+      {"utf16le", "\xFF\xFE" + utf16Text, "\xE4\xB8\xAD\xE6\x96\x87\r\n"},
+      {"utf16be", "\xFE\xFF" + utf16be, "\xE4\xB8\xAD\xE6\x96\x87\r\n"},
+      {"nested-100000", "<body>" + Repeat("<span>", 100000) + "deep", "deep\r\n"},
+      {"unclosed-formatting", "<p>" + Repeat("<b><i><u>", 3000) + "x", "x\r\n"},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) dir.Write(std::string("site/f/") + c.name + ".html", c.bytes);
+  const ConvertResult r = Convert({dir / "site"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = dir.Read(std::string("site/f/") + c.name + ".txt");
+    if (c.text) {
+      EXPECT_EQ(text, c.text);
+    }
+    EXPECT_NE(text, "<missing>");
+  }
+}
+
+TEST(HostileTreesTest, AFiftyMegabytePageIsConverted) {
+  test::TempDir dir;
+  const std::string paragraph = "<p>" + std::string(1000, 'x') + "</p>\n";
+  dir.Write("site/f/big.html", "<title>t</title>" + Repeat(paragraph, 50 * 1024 * 1024 / 1008));
+  const ConvertResult r = Convert({dir / "site"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string text = dir.Read("site/f/big.txt");
+  const std::string line = std::string(1000, 'x') + "\r\n";
+  EXPECT_EQ(text.size(), (line.size() + 2) * (50 * 1024 * 1024 / 1008) - 2);
+  EXPECT_EQ(text.substr(0, line.size() + 2), line + "\r\n");
+}
+
+TEST(HostileTreesTest, APageThatTakesTooLongIsStoppedAndNamed) {
+  // The parser's cost grows with the square of the nesting of blocks: 100,000 levels take many
+  // seconds, and the time limit bounds them.
+  test::TempDir dir;
+  dir.Write("site/f/deep.html", "<body>" + Repeat("<div>", 100000) + "x");
+  const ConvertResult r = Convert({dir / "site", "--page-timeout", "1"});
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_TRUE(Contains(r.err, "Page \"" + dir / "site/f/deep.html" + "\" takes longer than 1 s"))
+      << r.err;
+  EXPECT_FALSE(dir.Exists("site/f/deep.txt"));
+}
+
+TEST(HostileTreesTest, NamesOfAnyBytesKeepTheirOwnTextFiles) {
+  const std::string folder = "sp ace=*\\\n\xFF";
+  const std::vector<std::string> names = {"a b",       "x=y*z",    "back\\slash",
+                                          "new\nline", "\xFF\xFE", ".hidden"};
+  test::TempDir dir;
+  for (const std::string& name : names) {
+    dir.Write("site/" + folder + "/" + name + ".html", "<p>page</p>");
+  }
+  const ConvertResult r = Convert({dir / "site", "--merge"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_EQ(dir.Read("site/" + folder + "/" + name + ".txt"), "page\r\n");
+  }
+  EXPECT_EQ(dir.Read("site/" + folder + "/" + folder + ".txt"), Repeat("page\r\n\r\n", 6));
+}
+
+// Makes site/deep/<name>/<name>/... to a total path longer than the system allows, with a page
+// at the top and one at the bottom; gives the bottom folder's path length.
+std::size_t MakeTooDeepTree(const test::TempDir& dir, const std::string& name) {
+  dir.Write("site/deep/top.html", "<p>top</p>");
+  int fd = open((dir / "site/deep").c_str(), O_RDONLY | O_DIRECTORY);
+  std::size_t length = (dir / "site/deep").size();
+  while (length <= PATH_MAX + 200) {
+    mkdirat(fd, name.c_str(), 0755);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    length += name.size() + 1;
+  }
+  const int page = openat(fd, "bottom.html", O_WRONLY | O_CREAT, 0644);
+  (void)!write(page, "<p>bottom</p>", 13);
+  close(page);
+  close(fd);
+  return length;
+}
+
+TEST(HostileTreesTest, FoldersBeyondThePathLengthLimitAreSkippedLikeUnreadableOnes) {
+  test::TempDir dir;
+  const std::string name(200, 'd');
+  ASSERT_GT(MakeTooDeepTree(dir, name), static_cast<std::size_t>(PATH_MAX));
+  const ConvertResult r = Convert({dir / "site", "--merge"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/deep/top.txt"), "top\r\n");
+  EXPECT_EQ(dir.Read("site/deep/deep.txt"), "top\r\n\r\n");
+}
+
+TEST(HostileTreesTest, LinksLoopsAndPipesNeitherHangNorStopTheRun) {
+  test::TempDir dir;
+  dir.Write("site/f/page.html", "<p>page</p>");
+  ASSERT_EQ(symlink("..", (dir / "site/f/up").c_str()), 0);                // a folder loop
+  ASSERT_EQ(symlink("self.html", (dir / "site/f/self.html").c_str()), 0);  // a link loop
+  ASSERT_EQ(symlink("nowhere.html", (dir / "site/f/gone.html").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "site/f/zero.html").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "site/f/pipe.html").c_str(), 0644), 0);
+  const ConvertResult r = Convert({dir / "site"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(Contains(r.err, "1 pages converted, 4 skipped, 1 files written")) << r.err;
+  EXPECT_EQ(dir.Read("site/f/page.txt"), "page\r\n");
+}
+
+// Runs as an ordinary user when the tests run as root, for whom no permission bit holds; the
+// tree is opened up to that user.
+ConvertResult ConvertAsOrdinaryUser(const test::TempDir& dir, std::vector<std::string> args) {
+  if (geteuid() != 0) return ConvertProcess(args);
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return {};
+  namespace fs = std::filesystem;
+  chmod(dir.path().c_str(), 0777);
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+    if (e.is_directory() && (e.status().permissions() & fs::perms::owner_read) != fs::perms::none)
+      chmod(e.path().c_str(), 0777);
+  }
+  test::ProcessLimits limits;
+  limits.user = nobody->pw_uid;
+  limits.group = nobody->pw_gid;
+  return ConvertProcess(args, limits);
+}
+
+TEST(HostileTreesTest, AnUnreadableFolderIsSkippedAndAnUnreadablePageNamed) {
+  test::TempDir dir;
+  dir.Write("site/open/page.html", "<p>page</p>");
+  dir.Write("site/closed/hidden.html", "<p>hidden</p>");
+  ASSERT_EQ(chmod((dir / "site/closed").c_str(), 0), 0);
+  ConvertResult r = ConvertAsOrdinaryUser(dir, {dir / "site"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/open/page.txt"), "page\r\n");
+  EXPECT_FALSE(dir.Exists("site/closed/hidden.txt"));
+
+  dir.Write("site/open/secret.html", "<p>secret</p>");
+  ASSERT_EQ(chmod((dir / "site/open/secret.html").c_str(), 0), 0);
+  r = ConvertAsOrdinaryUser(dir, {dir / "site"});
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_TRUE(Contains(
+      r.err, "Cannot open file \"" + dir / "site/open/secret.html" + "\". Permission denied"))
+      << r.err;
+  EXPECT_FALSE(dir.Exists("site/open/secret.txt"));
+}
+
+TEST(HostileTreesTest, AFullDiskNamesTheFileAndLeavesNoPartOfIt) {
+  // Files may not grow past 4096 bytes, as on a disk that fills up: the small page's file fits,
+  // the large one's does not.
+  test::TempDir dir;
+  dir.Write("site/f/small.html", "<p>small</p>");
+  dir.Write("site/f/large.html", "<p>" + std::string(10000, 'x') + "</p>");
+  dir.Write("site/f/large.txt", "old text");
+  test::ProcessLimits limits;
+  limits.fileSizeBytes = 4096;
+  const ConvertResult r = ConvertProcess({dir / "site"}, limits);
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_TRUE(
+      Contains(r.err, "Cannot write file \"" + dir / "site/f/large.txt" + "\". File too large"))
+      << r.err;
+  EXPECT_EQ(dir.Read("site/f/large.txt"), "old text");
+  const std::string small = dir.Read("site/f/small.txt");
+  EXPECT_TRUE(small == "small\r\n" || small == "<missing>") << small;
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "site/f")) {
+    const std::string name = e.path().filename();
+    EXPECT_TRUE(name == "small.html" || name == "large.html" || name == "large.txt" ||
+                name == "small.txt")
+        << name;
+    ++entries;
+  }
+  EXPECT_LE(entries, 4u);
+}
+
+// Every entry under a folder, links not followed: its kind, permissions and bytes or target.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::path& p = it->path();
+    const fs::file_status status = it->symlink_status();
+    std::string what = std::to_string(static_cast<int>(status.permissions())) + " ";
+    if (fs::is_symlink(status)) {
+      what += "link " + fs::read_symlink(p).string();
+    } else if (fs::is_directory(status)) {
+      what += "folder";
+    } else {
+      std::ifstream in(p, std::ios::binary);
+      what += "file " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    entries[p.string().substr(root.size())] = what;
+  }
+  return entries;
+}
+
+TEST(HostileTreesTest, NothingIsWrittenOutsideTheTreeNorBesidesItsTextFiles) {
+  test::TempDir dir;
+  dir.Write("outside/secret.txt", "secret");
+  dir.Write("outside/page.html", "<p>outside page</p>");
+  dir.Write("outside/inner/o.html", "<p>o</p>");
+  dir.Write("site/top.html", "<p>top</p>");
+  dir.Write("site/a/p.html", "<p>p</p>");
+  dir.Write("site/a/q.html", "<p>q</p>");
+  dir.Write("site/a/b/c.htm", "<p>c</p>");
+  dir.Write("site/a/notes.txt", "notes");
+  // A text file's name that links outside, a folder that links outside, a page that does.
+  ASSERT_EQ(symlink((dir / "outside/secret.txt").c_str(), (dir / "site/a/q.txt").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "site/a/out").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "outside/page.html").c_str(), (dir / "site/a/r.html").c_str()), 0);
+
+  const std::map<std::string, std::string> before = Snapshot(dir.path());
+  const ConvertResult r = Convert({dir / "site", "--merge"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  std::map<std::string, std::string> after = Snapshot(dir.path());
+
+  const std::map<std::string, std::string> expectedText = {
+      {"/site/a/p.txt", "p\r\n"},
+      {"/site/a/q.txt", "q\r\n"},
+      {"/site/a/r.txt", "outside page\r\n"},
+      {"/site/a/b/c.txt", "c\r\n"},
+  };
+  for (const auto& [path, text] : expectedText) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(after.count(path));
+    EXPECT_EQ(after[path].substr(after[path].find(' ') + 1), "file " + text);
+    after.erase(path);
+  }
+  for (const char* merged : {"/site/a/a.txt", "/site/a/b/b.txt"}) {
+    EXPECT_TRUE(after.count(merged)) << merged;
+    after.erase(merged);
+  }
+  std::map<std::string, std::string> unchanged = before;
+  unchanged.erase("/site/a/q.txt");  // the link in a text file's place is replaced
+  EXPECT_EQ(after, unchanged);
+}
+
+TEST(HostileTreesTest, TwentyThousandPagesConvertInBoundedMemory) {
+  test::TempDir dir;
+  const std::string page =
+      "<!DOCTYPE html><meta charset=utf-8><style>.m{display:none}</style><div class=m>menu</div>"
+      "<h1>Title</h1>" +
+      Repeat("<p>Some words of a paragraph, and some more.</p>", 8);
+  for (int folder = 0; folder < 200; ++folder) {
+    for (int n = 0; n < 100; ++n) {
+      dir.Write("site/f" + std::to_string(folder) + "/p" + std::to_string(n) + ".html", page);
+    }
+  }
+  const ConvertResult r = ConvertProcess({dir / "site", "--merge"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(Contains(r.err, "20000 pages converted, 0 skipped, 20200 files written")) << r.err;
+#if !defined(__SANITIZE_ADDRESS__)
+  // Pages are handled one at a time and a folder's merged text at most, whatever the tree's
+  // size: far below what 20,000 pages would need together.
+  EXPECT_LT(r.peakMemoryKiB, 128 * 1024);
+#endif
+  std::cout << "peak memory of any process: " << r.peakMemoryKiB / 1024 << " MiB\n";
+}
+
+TEST(HostileTreesTest, PagesChangingDuringTheRunGiveAnErrorOrSuccessNeverAWrongFile) {
+  // Every page's text is its own name, so any text file can be checked against its name.
+  test::TempDir dir;
+  const auto pageOf = [](const std::string& name) { return "<p>" + name + "</p>"; };
+  for (int folder = 0; folder < 10; ++folder) {
+    for (int n = 0; n < 200; ++n) {
+      const std::string name = "p" + std::to_string(n);
+      dir.Write("site/f" + std::to_string(folder) + "/" + name + ".html", pageOf(name));
+    }
+  }
+  std::atomic<bool> done = false;
+  std::thread changer([&] {
+    std::mt19937 random(7);
+    namespace fs = std::filesystem;
+    while (!done) {
+      const std::string name = "p" + std::to_string(random() % 300);
+      const std::string path = dir / ("site/f" + std::to_string(random() % 10) + "/" + name);
+      std::error_code ec;
+      switch (random() % 4) {
+        case 0:
+          fs::remove(path + ".html", ec);
+          break;
+        case 1:
+          dir.Write(path.substr(dir.path().size() + 1) + ".html", pageOf(name));
+          break;
+        case 2:  // a page becomes a folder
+          fs::remove(path + ".html", ec);
+          fs::create_directory(path + ".html", ec);
+          break;
+        case 3:
+          fs::remove(path + ".html", ec);
+          break;
+      }
+    }
+  });
+  const ConvertResult r = ConvertProcess({dir / "site"});
+  done = true;
+  changer.join();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_TRUE(r.status == kExitOk || r.status == kExitError) << r.status << r.err;
+  int checked = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "site")) {
+    if (e.path().extension() != ".txt") continue;
+    EXPECT_EQ(dir.Read(e.path().string().substr(dir.path().size() + 1)),
+              e.path().stem().string() + "\r\n")
+        << e.path();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace quorvel

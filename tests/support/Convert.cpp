@@ -1,0 +1,71 @@
+#include "support/Convert.h"
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "cli/ConvertCommand.h"
+
+namespace quorvel::test {
+
+ConvertResult Convert(const std::vector<std::string>& args) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
+  ConvertResult result;
+  result.status = ConvertCommand(args, err.get(), QUORVEL_BINARY);
+  std::rewind(err.get());
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err.get()))
+    result.err.append(buffer, n);
+  return result;
+}
+
+ConvertResult ConvertProcess(const std::vector<std::string>& args, ProcessLimits limits) {
+  std::vector<std::string> argv = {QUORVEL_BINARY, "convert"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDERR_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    if (limits.fileSizeBytes >= 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+      const rlimit limit{static_cast<rlim_t>(limits.fileSizeBytes),
+                         static_cast<rlim_t>(limits.fileSizeBytes)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.group >= 0 && setgroups(0, nullptr) != 0) _exit(126);
+    if (limits.group >= 0 && setgid(static_cast<gid_t>(limits.group)) != 0) _exit(126);
+    if (limits.user >= 0 && setuid(static_cast<uid_t>(limits.user)) != 0) _exit(126);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  ConvertResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) != 0) {
+    if (n > 0) result.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return result;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  // The program's own largest size and that of every worker it reaped.
+  result.peakMemoryKiB = usage.ru_maxrss;
+  return result;
+}
+
+}  // namespace quorvel::test
