@@ -10,6 +10,9 @@
 #include "cli/ConvertCommand.h"
 #include "core/PagePool.h"
 #include "gui/Unit1.h"
+#if QUORVEL_HAVE_BROWSER
+#include "cli/BrowserPages.h"
+#endif
 
 namespace {
 
@@ -31,7 +34,12 @@ int main(int argc, char** argv) {
     return quorvel::RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10));
   }
   if (!args.empty() && args[0] == "convert") {
-    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stderr);
+#if QUORVEL_HAVE_BROWSER
+    const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
+#else
+    const quorvel::BrowserPagesFactory browser;
+#endif
+    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stderr, {}, browser);
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(quorvel::UsageText().c_str(), stdout);

@@ -22,6 +22,7 @@ struct ConvertArguments {
   int jobs = 0;  // zero: one per core
   std::chrono::milliseconds pageTimeout{60000};
   std::uint64_t pageMemory = std::uint64_t{2048} << 20;
+  bool browser = false;  // the browser engine instead of the built-in one
 };
 
 // A whole number of at least minimum, or nothing.
@@ -71,6 +72,12 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = value("--footer")) {
       parsed.options.footer = WithCrLf(*footer);
+    } else if (std::optional<std::string> engine = value("--engine")) {
+      if (*engine != "builtin" && *engine != "browser") {
+        message = "--engine takes builtin or browser";
+        return std::nullopt;
+      }
+      parsed.browser = *engine == "browser";
     } else if (std::optional<std::string> jobs = value("--jobs")) {
       const std::optional<long long> n = Number(*jobs, 1);
       if (!n || *n > 256) {
@@ -196,6 +203,10 @@ std::string UsageText() {
          "                           (default 60; 0: no limit)\n"
          "  --page-memory MIB        stop with an error at a page that needs more memory\n"
          "                           (default 2048)\n"
+         "  --engine builtin|browser the engine that reads the pages: our own (default), or\n"
+         "                           the real browser (Chromium through Qt WebEngine), which\n"
+         "                           runs the pages' scripts; one page at a time, never\n"
+         "                           reaching the network\n"
          "  -h, --help               show this text\n"
          "\n"
          "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
@@ -203,11 +214,17 @@ std::string UsageText() {
 }
 
 int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
-                   const std::string& workerProgram) {
+                   const std::string& workerProgram, const BrowserPagesFactory& browser) {
   std::string message;
   std::optional<ConvertArguments> parsed = Parse(args, message);
   if (!parsed) {
     std::fprintf(err, "quorvel convert: %s\n\n%s", message.c_str(), UsageText().c_str());
+    return kExitBadInput;
+  }
+  if (parsed->browser && !browser) {
+    std::fprintf(err,
+                 "quorvel convert: this build of quorvel has no browser engine (it was "
+                 "built without Qt WebEngine); use --engine builtin\n");
     return kExitBadInput;
   }
   const auto started = std::chrono::steady_clock::now();
@@ -219,11 +236,18 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
                                : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   pool.pageTimeout = parsed->pageTimeout;
   pool.memoryLimit = parsed->pageMemory;
+  const bool useBrowser = parsed->browser;
+  const std::chrono::milliseconds pageTimeout = parsed->pageTimeout;
   TerminalView view(std::move(*parsed), err);
   RunSummary summary;
   try {
-    PagePool pages(pool, cp);
-    summary = RunConversion(view, pages, fs, cp);
+    if (useBrowser) {
+      const std::unique_ptr<PageTextSource> pages = browser(cp, pageTimeout);
+      summary = RunConversion(view, *pages, fs, cp);
+    } else {
+      PagePool pages(pool, cp);
+      summary = RunConversion(view, pages, fs, cp);
+    }
   } catch (const std::exception& e) {
     view.BreakLine();
     std::fprintf(err, "quorvel convert: %s\n", e.what());

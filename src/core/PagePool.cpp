@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/PageReader.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Document.h"
 #include "platform/Error.h"
@@ -37,12 +38,6 @@ bool WriteFrame(int fd, std::uint8_t kind, std::string_view payload) {
 void OutOfMemory() {
   WriteFrame(STDOUT_FILENO, kOutOfMemory, {});
   _exit(3);
-}
-
-std::string Seconds(std::chrono::milliseconds ms) {
-  const long long s = ms.count() / 1000;
-  return std::to_string(s) +
-         (ms.count() % 1000 ? "." + std::to_string(ms.count() % 1000 / 100) : "") + " s";
 }
 
 }  // namespace
@@ -230,8 +225,7 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
         std::chrono::steady_clock::now() - worker.started >= options_.pageTimeout) {
       const std::size_t page = worker.pending.front();
       worker.process->Kill();
-      Fail(worker, "Page \"" + pages_[page] + "\" takes longer than " +
-                       Seconds(options_.pageTimeout) + " to read; reading it was stopped");
+      Fail(worker, PageTakesTooLong(pages_[page], options_.pageTimeout));
     }
   }
 }

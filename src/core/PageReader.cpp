@@ -1,5 +1,7 @@
 #include "core/PageReader.h"
 
+#include "platform/Error.h"
+
 namespace quorvel {
 namespace {
 
@@ -16,6 +18,13 @@ class FullOnExit {
 };
 
 }  // namespace
+
+std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds limit) {
+  const long long ms = limit.count();
+  const std::string seconds =
+      std::to_string(ms / 1000) + (ms % 1000 ? "." + std::to_string(ms % 1000 / 100) : "") + " s";
+  return "Page \"" + page + "\" takes longer than " + seconds + " to read; reading it was stopped";
+}
 
 PageReader::PageReader(HtmlEngine& engine, EventQueue& events, ProgressBar& pbGetTxt,
                        const CodePage& cp)
@@ -38,10 +47,17 @@ std::string PageReader::GetPageText(const std::string& path) {
   pbGetTxt_.SetMax(100);
   pbGetTxt_.SetPosition(0);
   pbGetTxt_.SetStep(5);
-  // 6. Handle what is waiting until the completion report has come; no limit.
+  // 6. Handle what is waiting until the completion report has come; no limit unless one was
+  // set for an unwatched run.
+  const auto started = std::chrono::steady_clock::now();
   while (!PageLoaded_) {
     events_.ProcessPendingEvents();
     pbGetTxt_.StepIt();
+    if (pageTimeout_.count() > 0 && std::chrono::steady_clock::now() - started >= pageTimeout_) {
+      engine_.Stop();
+      throw Error(PageTakesTooLong(path, pageTimeout_));
+    }
+    if (!PageLoaded_) events_.Idle();
   }
   // 7. No document gives the empty text; so does a document without a body.
   HtmlDocument* document = engine_.Document();

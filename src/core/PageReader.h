@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "platform/EventQueue.h"
 
 namespace quorvel {
+
+// The error text of a page that took longer than the limit to read.
+std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds limit);
 
 // Where the conversion run gets a page's text.
 class PageTextSource {
@@ -45,6 +49,10 @@ class PageReader final : public PageTextSource {
 
   bool PageLoaded() const { return PageLoaded_; }
 
+  // A limit on each read, for runs that nobody watches (zero, the default: none). A page over it
+  // is stopped and raises an error naming it.
+  void SetPageTimeout(std::chrono::milliseconds limit) { pageTimeout_ = limit; }
+
   // A portal's home page, as a bare host name.
   static constexpr const char* kStartPage = "www.hao123.com";
 
@@ -54,6 +62,7 @@ class PageReader final : public PageTextSource {
   ProgressBar& pbGetTxt_;
   const CodePage cp_;
   bool PageLoaded_ = false;
+  std::chrono::milliseconds pageTimeout_{0};
 };
 
 }  // namespace quorvel

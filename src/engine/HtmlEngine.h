@@ -37,6 +37,9 @@ class HtmlEngine {
   // The loaded document, or nothing. Raises Error.
   virtual HtmlDocument* Document() = 0;
 
+  // Stops the load under way, if any; a page that takes too long is given up this way.
+  virtual void Stop() {}
+
   // A hint: these addresses will be loaded next, in this order, so an engine may read ahead.
   virtual void Prefetch(const std::vector<std::string>& addresses) { (void)addresses; }
 

@@ -6,14 +6,6 @@
 
 namespace quorvel {
 
-void QtEventQueue::Post(std::function<void()> event) {
-  QMetaObject::invokeMethod(&context_, std::move(event), Qt::QueuedConnection);
-}
-
-void QtEventQueue::ProcessPendingEvents() {
-  QCoreApplication::processEvents();
-}
-
 void QtProgressBar::StepIt() {
   bar_->setValue(SteppedPosition(std::max(bar_->value(), 0), step_, bar_->maximum()));
 }

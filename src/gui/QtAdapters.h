@@ -7,19 +7,9 @@
 
 #include "core/ProgressBar.h"
 #include "core/Settings.h"
-#include "platform/EventQueue.h"
+#include "platform/QtEventQueue.h"
 
 namespace quorvel {
-
-// The window thread's event queue: posted events run in Qt's event loop.
-class QtEventQueue final : public EventQueue {
- public:
-  void Post(std::function<void()> event) override;
-  void ProcessPendingEvents() override;
-
- private:
-  QObject context_;  // lives on the window's thread, so posted events run there
-};
 
 // A QProgressBar with the platform bar's step.
 class QtProgressBar final : public ProgressBar {

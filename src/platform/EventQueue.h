@@ -16,6 +16,9 @@ class EventQueue {
   // Runs every event that is already waiting and returns as soon as none is left; never
   // waits for a new one.
   virtual void ProcessPendingEvents() = 0;
+  // Between two rounds of a wait: may sleep until an event comes, for a few milliseconds at
+  // most, so that the wait leaves the processor to the work it waits for.
+  virtual void Idle() {}
 };
 
 // A queue of our own, for runs without a window.

@@ -1,0 +1,66 @@
+#include "cli/BrowserPages.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+#include "engine/browser/BrowserEngine.h"
+#include "platform/QtEventQueue.h"
+
+namespace quorvel {
+namespace {
+
+class BrowserPages final : public PageTextSource {
+ public:
+  BrowserPages(const CodePage& cp, std::chrono::milliseconds pageTimeout)
+      : app_(StartQt()), reader_(engine_, events_, bar_, cp) {
+    reader_.SetPageTimeout(pageTimeout);
+  }
+  ~BrowserPages() override = default;
+
+  std::string GetPageText(const std::string& path) override { return reader_.GetPageText(path); }
+
+ private:
+  static std::unique_ptr<QGuiApplication> StartQt() {
+    if (QCoreApplication::instance() != nullptr) return nullptr;
+    PrepareBrowserEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "quorvel";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+  }
+
+  // They end in the reverse of this order: the reader, the engine, then Qt.
+  std::unique_ptr<QGuiApplication> app_;
+  QtEventQueue events_;
+  BrowserEngine engine_;
+  ProgressBarModel bar_;
+  PageReader reader_;
+};
+
+}  // namespace
+
+void PrepareBrowserEnvironment() {
+  const auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+  };
+  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  if (geteuid() == 0 && unset("QTWEBENGINE_DISABLE_SANDBOX")) {
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  }
+  // Qt's and Chromium's reports of their set-up (no graphics, no sandbox) are no news for a
+  // user; the program's own messages do not go through them.
+  if (unset("QT_LOGGING_RULES")) setenv("QT_LOGGING_RULES", "*=false", 1);
+}
+
+std::unique_ptr<PageTextSource> MakeBrowserPages(const CodePage& cp,
+                                                 std::chrono::milliseconds pageTimeout) {
+  return std::make_unique<BrowserPages>(cp, pageTimeout);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "core/PageReader.h"
+#include "platform/CodePage.h"
+
+namespace quorvel {
+
+// Prepares the process for the browser engine before Qt starts: without a display it draws
+// off screen, and as root, where Chromium's sandbox cannot run, without the sandbox. Settings
+// the user made stay.
+void PrepareBrowserEnvironment();
+
+// Page texts read by the browser engine, one page at a time, as the window's wait reads them;
+// a page over the time limit (zero: none) raises an error naming it. Starts Qt when this
+// process has not.
+std::unique_ptr<PageTextSource> MakeBrowserPages(const CodePage& cp,
+                                                 std::chrono::milliseconds pageTimeout);
+
+}  // namespace quorvel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/HtmlEngine.h"
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineUrlRequestInterceptor;
+
+namespace quorvel {
+
+// The real browser, Chromium through Qt WebEngine: runs the page's scripts and lays it out, and
+// gives the body's text as the browser's innerText getter does. Needs a QGuiApplication (or
+// QApplication) and its event loop; reports completion from that loop.
+//
+// Nothing leaves the machine: every request that is not for a file, data, blob or about: URL
+// is blocked, and the start page is never fetched.
+class BrowserEngine final : public HtmlEngine {
+ public:
+  BrowserEngine();
+  ~BrowserEngine() override;
+  BrowserEngine(const BrowserEngine&) = delete;
+  BrowserEngine& operator=(const BrowserEngine&) = delete;
+
+  // A file path loads the file; anything else (the start page's host name) loads an empty page.
+  void Navigate(std::string_view address) override;
+  // Busy until the page has loaded and its text has been read.
+  bool Busy() override { return busy_; }
+  // The loaded page; a failed load raises Error with the engine's reason.
+  HtmlDocument* Document() override;
+  void Stop() override;
+
+  // The requests blocked so far, by URL.
+  const std::vector<std::string>& BlockedRequests() const;
+
+ private:
+  class LoadedPage;
+  class Blocker;
+
+  void LoadingChanged(unsigned generation, bool succeeded, bool stopped, std::string reason);
+  void TextRead(unsigned generation, std::optional<std::string> text);
+
+  std::unique_ptr<Blocker> blocker_;
+  std::unique_ptr<QWebEngineProfile> profile_;
+  std::unique_ptr<QWebEnginePage> page_;  // before the profile in destruction order
+  std::unique_ptr<LoadedPage> document_;
+  std::string address_;
+  unsigned generation_ = 0;
+  bool busy_ = false;
+  bool loaded_ = false;
+  std::optional<std::string> error_;
+};
+
+}  // namespace quorvel
