@@ -17,6 +17,9 @@
 namespace {
 
 int RunWindow(int argc, char** argv) {
+#if QUORVEL_HAVE_BROWSER
+  quorvel::PrepareBrowserEnvironment(false);
+#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(quorvel::TForm1::kApplicationTitle));
   quorvel::TForm1 Form1;

@@ -24,8 +24,7 @@ class BrowserPages final : public PageTextSource {
  private:
   static std::unique_ptr<QGuiApplication> StartQt() {
     if (QCoreApplication::instance() != nullptr) return nullptr;
-    PrepareBrowserEnvironment();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareBrowserEnvironment(true);
     static int argc = 1;
     static char name[] = "quorvel";
     static char* argv[] = {name, nullptr};
@@ -42,16 +41,18 @@ class BrowserPages final : public PageTextSource {
 
 }  // namespace
 
-void PrepareBrowserEnvironment() {
+void PrepareBrowserEnvironment(bool windowless) {
   const auto unset = [](const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr || *value == '\0';
   };
-  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
   if (geteuid() == 0 && unset("QTWEBENGINE_DISABLE_SANDBOX")) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (!windowless) return;
+  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   // Qt's and Chromium's reports of their set-up (no graphics, no sandbox) are no news for a
   // user; the program's own messages do not go through them.

@@ -8,10 +8,10 @@
 
 namespace quorvel {
 
-// Prepares the process for the browser engine before Qt starts: without a display it draws
-// off screen, and as root, where Chromium's sandbox cannot run, without the sandbox. Settings
-// the user made stay.
-void PrepareBrowserEnvironment();
+// Prepares the process for the browser engine before Qt starts: as root, where Chromium's
+// sandbox cannot run, without the sandbox; for runs without a window, off screen when there is
+// no display, and without Qt's and Chromium's set-up reports. Settings the user made stay.
+void PrepareBrowserEnvironment(bool windowless);
 
 // Page texts read by the browser engine, one page at a time, as the window's wait reads them;
 // a page over the time limit (zero: none) raises an error naming it. Starts Qt when this

@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/ConfigIni.h"
 #include "core/PooledEngine.h"
+#include "platform/Ascii.h"
 #include "platform/Path.h"
+#if QUORVEL_HAVE_BROWSER
+#include "engine/browser/BrowserEngine.h"
+#endif
 
 namespace quorvel {
 namespace {
@@ -182,13 +187,23 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
-  // Pages are read by worker processes, ahead of the run, so a slow page never freezes the
-  // window. Its wait keeps no time limit; the memory limit stays.
-  PagePool::Options pool;
-  pool.executable = env_.workerProgram.empty() ? path::ExecutablePath() : env_.workerProgram;
-  pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  pool.pageTimeout = std::chrono::milliseconds(0);
-  wbMain_ = std::make_unique<PooledEngine>(events_, pool, env_.cp);
+  // A key of its own chooses the engine; the settings written at close leave its line alone.
+#if QUORVEL_HAVE_BROWSER
+  if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
+    wbMain_ = std::make_unique<BrowserEngine>();
+  }
+#endif
+  if (!wbMain_) {
+    // Pages are read by worker processes, ahead of the run, so a slow page never freezes the
+    // window. Its wait keeps no time limit; the memory limit stays.
+    PagePool::Options pool;
+    pool.executable = env_.workerProgram.empty() ? path::ExecutablePath() : env_.workerProgram;
+    pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    pool.pageTimeout = std::chrono::milliseconds(0);
+    auto pooled = std::make_unique<PooledEngine>(events_, pool, env_.cp);
+    pooled_ = pooled.get();
+    wbMain_ = std::move(pooled);
+  }
   pbGetTxtBar_ = std::make_unique<QtProgressBar>(pbGetTxt);
   pbSwithBar_ = std::make_unique<QtProgressBar>(pbSwith);
   reader_ = std::make_unique<PageReader>(*wbMain_, events_, *pbGetTxtBar_, env_.cp);
@@ -269,7 +284,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // The window stays on the screen until the program ends. The run goes on with all its
   // pages, but none may now hold the end of the program for good.
   if (running_) {
-    wbMain_->SetPageTimeout(env_.closingPageTimeout);
+    if (pooled_ != nullptr) {
+      pooled_->SetPageTimeout(env_.closingPageTimeout);
+    } else {
+      reader_->SetPageTimeout(env_.closingPageTimeout);
+    }
     event->ignore();
   } else {
     event->accept();

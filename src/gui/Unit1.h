@@ -73,8 +73,10 @@ class TForm1 final : public QWidget, private RunView {
   QLabel* lbl3;
   ClickLabel* lbl4;
 
-  // The engine in place of the browser control.
+  // The engine in place of the browser control: the built-in engine, or the real browser when
+  // Config.ini says Engine=browser in its Main section (and this build has it).
   HtmlEngine& wbMain() { return *wbMain_; }
+  bool UsesBrowserEngine() const { return pooled_ == nullptr; }
 
   // Handlers.
   void btnSelDirClick();
@@ -119,7 +121,8 @@ class TForm1 final : public QWidget, private RunView {
 
   Environment env_;
   QtEventQueue events_;
-  std::unique_ptr<PooledEngine> wbMain_;
+  std::unique_ptr<HtmlEngine> wbMain_;
+  PooledEngine* pooled_ = nullptr;  // wbMain_ when it is the built-in engine's pool
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;

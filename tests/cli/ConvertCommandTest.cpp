@@ -61,13 +61,26 @@ TEST(ConvertCommandTest, AnErrorStopsWithStatus1AndKeepsEarlierFiles) {
 
 TEST(ConvertCommandTest, ArgumentsAreChecked) {
   test::TempDir dir;
-  const std::vector<std::vector<std::string>> wrong = {
-      {}, {"--merge"}, {dir.path(), dir.path()}, {dir.path(), "--bogus"}, {dir.path(), "--header"}};
+  const std::vector<std::vector<std::string>> wrong = {{},
+                                                       {"--merge"},
+                                                       {dir.path(), dir.path()},
+                                                       {dir.path(), "--bogus"},
+                                                       {dir.path(), "--header"},
+                                                       {dir.path(), "--engine", "chrome"}};
   for (const auto& args : wrong) {
     const Result r = Convert(args);
     EXPECT_EQ(r.status, kExitBadInput);
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
   }
+}
+
+TEST(ConvertCommandTest, TheBrowserEngineIsRefusedClearlyByABuildWithoutIt) {
+  test::TempDir dir;
+  dir.Write("site/f/p.html", "<p>a</p>");
+  const Result r = Convert({dir / "site", "--engine=browser"});  // no browser given
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_NE(r.err.find("this build of quorvel has no browser engine"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("site/f/p.txt"));
 }
 
 TEST(ConvertCommandTest, OptionsReachTheRun) {

@@ -361,7 +361,8 @@ TEST(HostileTreesTest, PagesChangingDuringTheRunGiveAnErrorOrSuccessNeverAWrongF
         << e.path();
     ++checked;
   }
-  EXPECT_GT(checked, 0);
+  // A run that ends well has written the pages that stayed (some always do).
+  if (r.status == kExitOk) EXPECT_GT(checked, 0) << r.err;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#if QUORVEL_HAVE_BROWSER
+#include "cli/BrowserPages.h"
+#endif
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -259,6 +262,28 @@ TEST(TForm1Test, AFullRunShowsItsProgressAndLocksItsInputs) {
   EXPECT_NE(w.dir.Read("site/a/a.txt").find("head\r\nline\r\n"), std::string::npos);
 }
 
+#if QUORVEL_HAVE_BROWSER
+TEST(TForm1Test, EngineBrowserInTheSettingsReadsPagesWithTheBrowserAndStaysThere) {
+  Window w("[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\n");
+  ASSERT_TRUE(w.form->UsesBrowserEngine());
+  w.dir.Write("site/a/1.html",
+              "<p id=p></p><script>document.getElementById('p').textContent = 'scripted'</script>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "scripted\r\n");
+  const auto box = AnswerNextBox(QMessageBox::Yes);
+  w.form->close();
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(w.Config(), "[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
+                            "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\n");
+}
+#endif
+
+TEST(TForm1Test, WithoutTheKeyTheBuiltInEngineReadsThePages) {
+  Window w("[Main]\r\nEngine=builtin\r\n");
+  EXPECT_FALSE(w.form->UsesBrowserEngine());
+}
+
 TEST(TForm1Test, AnErrorReachesTheGeneralErrorDisplay) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>one</p>");
@@ -412,6 +437,9 @@ TEST(TForm1Test, TheContactLinkGoesToTheDesktop) {
 int main(int argc, char** argv) {
   // Without a display unless a platform is asked for (the screenshot asks for X).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#if QUORVEL_HAVE_BROWSER
+  quorvel::PrepareBrowserEnvironment(false);
+#endif
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -45,7 +45,7 @@ constexpr char16_t kBodyText[] = u"document.body ? document.body.outerText : nul
 
 }  // namespace
 
-BrowserEngine::BrowserEngine()
+BrowserEngine::BrowserEngine(bool chromiumRefusesRemote)
     : blocker_(std::make_unique<Blocker>()),
       profile_(std::make_unique<QWebEngineProfile>()),  // off the record: nothing stored
       document_(std::make_unique<LoadedPage>()) {
@@ -57,7 +57,8 @@ BrowserEngine::BrowserEngine()
   settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);  // no text in pictures
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                         !chromiumRefusesRemote);
   settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
   QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, page_.get(),

@@ -19,11 +19,13 @@ namespace quorvel {
 // gives the body's text as the browser's innerText getter does. Needs a QGuiApplication (or
 // QApplication) and its event loop; reports completion from that loop.
 //
-// Nothing leaves the machine: every request that is not for a file, data, blob or about: URL
-// is blocked, and the start page is never fetched.
+// Nothing leaves the machine, by two locks: Chromium refuses remote content to local pages, and
+// behind it our blocker refuses every request that is not for a file, data, blob or about: URL.
+// The start page is never fetched.
 class BrowserEngine final : public HtmlEngine {
  public:
-  BrowserEngine();
+  // chromiumRefusesRemote false leaves the blocker alone on guard, so that tests can see it.
+  explicit BrowserEngine(bool chromiumRefusesRemote = true);
   ~BrowserEngine() override;
   BrowserEngine(const BrowserEngine&) = delete;
   BrowserEngine& operator=(const BrowserEngine&) = delete;

@@ -1,0 +1,158 @@
+#include "engine/browser/BrowserEngine.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "cli/BrowserPages.h"
+#include "cli/ConvertCommand.h"
+#include "core/PageReader.h"
+#include "platform/Error.h"
+#include "platform/QtEventQueue.h"
+#include "support/Convert.h"
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+// A page read the way the window reads it, through the browser.
+struct BrowserReader {
+  explicit BrowserReader(bool chromiumRefusesRemote = true) : engine(chromiumRefusesRemote) {}
+  QtEventQueue events;
+  BrowserEngine engine;
+  ProgressBarModel bar;
+  PageReader reader{engine, events, bar, CodePage::Utf8()};
+};
+
+TEST(BrowserEngineTest, ConvertsATreeOfPagesAsTheBrowserShowsThem) {
+  test::TempDir dir;
+  dir.Write("site/news/gbk.html",
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+            "</head><body><h1>\xD0\xC2\xCE\xC5</h1><p>\xD6\xD0\xCE\xC4</p></body></html>");
+  dir.Write("site/news/utf8.html",
+            "<!DOCTYPE html><meta charset=utf-8><title>t</title><body><p>\xE9\xA6\x96\xE9\xA1\xB5"
+            "</p><ul class=menu><li>menu</ul></body><style>.menu{display:none}</style>");
+  dir.Write("site/news/script.html",
+            "<!DOCTYPE html><body><div id=out></div><script>"
+            "document.getElementById('out').textContent = ['written', 'by', 'script'].join(' ');"
+            "</script></body>");
+  dir.Write("site/news/empty.html", "<!DOCTYPE html><title>no text</title><body></body>");
+  const test::ConvertResult r = test::ConvertProcess({dir / "site", "--engine", "browser"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/news/gbk.txt"),
+            "\xE6\x96\xB0\xE9\x97\xBB\r\n\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n");
+  EXPECT_EQ(dir.Read("site/news/utf8.txt"), "\xE9\xA6\x96\xE9\xA1\xB5\r\n");
+  EXPECT_EQ(dir.Read("site/news/script.txt"), "written by script\r\n");
+  EXPECT_EQ(dir.Read("site/news/empty.txt"), "");
+  EXPECT_EQ(r.err.find("Sandboxing"), std::string::npos) << "set-up reports reach the user";
+}
+
+// A server on this machine that counts the connections it is offered.
+class Listener {
+ public:
+  Listener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 16);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { close(fd_); }
+  int port() const { return port_; }
+  int Connections() {
+    int count = 0;
+    for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0; ++count) close(c);
+    return count;
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+TEST(BrowserEngineTest, NoRequestLeavesTheMachine) {
+  Listener server;
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  test::TempDir dir;
+  dir.Write("site/remote.html", "<!DOCTYPE html><link rel=stylesheet href='" + base +
+                                    "/style.css'>"
+                                    "<script src='" +
+                                    base +
+                                    "/script.js'></script>"
+                                    "<body><p>local text</p><iframe src='" +
+                                    base +
+                                    "/frame.html'></iframe>"
+                                    "<script>fetch('" +
+                                    base +
+                                    "/fetch').catch(() => {});"
+                                    "var x = new XMLHttpRequest(); x.open('GET', '" +
+                                    base +
+                                    "/xhr'); x.send();"
+                                    "</script></body>");
+  // Each lock holds on its own: Chromium's refusal, and our blocker, which sees every request.
+  for (const bool chromiumRefusesRemote : {true, false}) {
+    SCOPED_TRACE(chromiumRefusesRemote ? "both locks" : "the blocker alone");
+    BrowserReader browser(chromiumRefusesRemote);
+    EXPECT_EQ(browser.reader.GetPageText(dir / "site/remote.html"), "local text");
+    // Requests made late have their turn too.
+    for (int i = 0; i < 40; ++i) {
+      browser.events.ProcessPendingEvents();
+      browser.events.Idle();
+    }
+    const std::vector<std::string>& blocked = browser.engine.BlockedRequests();
+    if (!chromiumRefusesRemote) {
+      for (const char* asked : {"/style.css", "/script.js", "/frame.html", "/fetch", "/xhr"}) {
+        EXPECT_NE(std::find(blocked.begin(), blocked.end(), base + asked), blocked.end()) << asked;
+      }
+    }
+    EXPECT_EQ(server.Connections(), 0);
+
+    // The start page is never fetched.
+    const std::size_t before = blocked.size();
+    browser.reader.LoadStartPage();
+    while (browser.engine.Busy()) browser.events.ProcessPendingEvents();
+    EXPECT_EQ(browser.engine.BlockedRequests().size(), before);
+  }
+}
+
+TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReason) {
+  test::TempDir dir;
+  BrowserReader browser;
+  try {
+    browser.reader.GetPageText(dir / "missing.html");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("Cannot load page \"" + dir / "missing.html" + "\". ", 0), 0u) << text;
+  }
+}
+
+TEST(BrowserEngineTest, APageThatNeverFinishesStopsTheRunAtTheTimeLimit) {
+  test::TempDir dir;
+  dir.Write("site/f/endless.html", "<body><p>text</p><script>for (;;) {}</script>");
+  const test::ConvertResult r =
+      test::ConvertProcess({dir / "site", "--engine", "browser", "--page-timeout", "2"});
+  EXPECT_EQ(r.status, kExitError) << r.err;
+  EXPECT_NE(r.err.find("Page \"" + dir / "site/f/endless.html" + "\" takes longer than 2 s"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(dir.Exists("site/f/endless.txt"));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) {
+  quorvel::PrepareBrowserEnvironment(true);
+  QGuiApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
