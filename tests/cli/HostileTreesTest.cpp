@@ -362,7 +362,9 @@ TEST(HostileTreesTest, PagesChangingDuringTheRunGiveAnErrorOrSuccessNeverAWrongF
     ++checked;
   }
   // A run that ends well has written the pages that stayed (some always do).
-  if (r.status == kExitOk) EXPECT_GT(checked, 0) << r.err;
+  if (r.status == kExitOk) {
+    EXPECT_GT(checked, 0) << r.err;
+  }
 }
 
 }  // namespace
