@@ -41,10 +41,11 @@ int Children() {
   return count;
 }
 
-// A page that gumbo takes quadratic time over: text after many unclosed formatting elements.
+// A page that gumbo takes quadratic time over: text after many unclosed formatting elements
+// (about 15 s here, far over the limits below even on a fast machine).
 std::string SlowPage() {
   std::string page = "<body>";
-  for (int i = 0; i < 1500; ++i) page += "<p><font a" + std::to_string(i) + "=x>x";
+  for (int i = 0; i < 2500; ++i) page += "<p><font a" + std::to_string(i) + "=x>x";
   return page;
 }
 
@@ -121,9 +122,10 @@ TEST(PagePoolTest, WithAnErrorInTheTreeTooTheOutputIsTheSame) {
   test::TempDir dir;
   WriteTree(dir);
   dir.Write("site/f1/slow.html", SlowPage());
-  PagePool oneAtATime(Pool(1, 1, std::chrono::seconds(1)), CodePage::Utf8());
+  // A limit that ordinary pages stay far below, also in sanitizer builds on a busy machine.
+  PagePool oneAtATime(Pool(1, 1, std::chrono::seconds(3)), CodePage::Utf8());
   const Outcome single = Convert(dir / "site", oneAtATime);
-  PagePool pooled(Pool(3, 12, std::chrono::seconds(1)), CodePage::Utf8());
+  PagePool pooled(Pool(3, 12, std::chrono::seconds(3)), CodePage::Utf8());
   const Outcome many = Convert(dir / "site", pooled);
   EXPECT_NE(single.error.find("slow.html"), std::string::npos) << single.error;
   EXPECT_EQ(many.error, single.error);
