@@ -61,13 +61,34 @@ BrowserEngine::BrowserEngine(bool chromiumRefusesRemote)
                          !chromiumRefusesRemote);
   settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+  // Reports count for the load that started after the last Navigate (a page that sends itself
+  // elsewhere while loading starts another); a late report of an earlier load does not.
   QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, page_.get(),
                    [this](const QWebEngineLoadingInfo& info) {
-                     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+                     const std::string url = info.url().toString().toStdString();
+                     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                       currentLoad_ = url;
+                       return;
+                     }
+                     if (url != currentLoad_) return;
                      LoadingChanged(generation_,
                                     info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
                                     info.status() == QWebEngineLoadingInfo::LoadStoppedStatus,
                                     info.errorString().toStdString());
+                   });
+  // A page whose process dies (crashed, killed, out of memory) will never finish loading.
+  QObject::connect(page_.get(), &QWebEnginePage::renderProcessTerminated, page_.get(),
+                   [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                     if (!busy_) return;
+                     const char* how =
+                         status == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
+                         : status == QWebEnginePage::KilledTerminationStatus ? "was killed"
+                                                                             : "ended";
+                     error_ = "Cannot load page \"" + address_ + "\". The browser's page process " +
+                              how + " (status " + std::to_string(exitCode) + ")";
+                     ++generation_;
+                     busy_ = false;
+                     ReportDocumentComplete();
                    });
 }
 
@@ -86,6 +107,7 @@ void BrowserEngine::Navigate(std::string_view address) {
   busy_ = true;
   loaded_ = false;
   error_.reset();
+  currentLoad_.clear();
   const bool file = address.starts_with('/');
   page_->load(file ? QUrl::fromLocalFile(
                          QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())))
@@ -97,7 +119,9 @@ void BrowserEngine::LoadingChanged(unsigned generation, bool succeeded, bool sto
   if (generation != generation_ || !busy_) return;
   if (!succeeded) {
     error_ = "Cannot load page \"" + address_ + "\". " +
-             (stopped ? std::string("The load was stopped") : reason);
+             (stopped          ? std::string("The load was stopped")
+              : reason.empty() ? std::string("The load failed")
+                               : reason);
     busy_ = false;
     ReportDocumentComplete();
     return;

@@ -53,6 +53,7 @@ class BrowserEngine final : public HtmlEngine {
   std::unique_ptr<QWebEnginePage> page_;  // before the profile in destruction order
   std::unique_ptr<LoadedPage> document_;
   std::string address_;
+  std::string currentLoad_;  // URL of the load under way since the last Navigate
   unsigned generation_ = 0;
   bool busy_ = false;
   bool loaded_ = false;

@@ -1,12 +1,19 @@
 #include "engine/browser/BrowserEngine.h"
 
+#include <dirent.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QTimer>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 
 #include "cli/BrowserPages.h"
 #include "cli/ConvertCommand.h"
@@ -133,6 +140,57 @@ TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReason) {
     const std::string text = e.what();
     EXPECT_EQ(text.rfind("Cannot load page \"" + dir / "missing.html" + "\". ", 0), 0u) << text;
   }
+}
+
+// Kills the browser's page processes: Chromium's zygotes are children of this process, and the
+// page processes they fork are its grandchildren.
+int KillPageProcesses() {
+  std::map<pid_t, pid_t> parents;
+  DIR* proc = opendir("/proc");
+  while (const dirent* e = readdir(proc)) {
+    const std::string pid = e->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat("/proc/" + pid + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parents[std::stoi(pid)] = parent;
+  }
+  closedir(proc);
+  int killed = 0;
+  for (const auto& [pid, parent] : parents) {
+    const auto grandparent = parents.find(parent);
+    if (grandparent != parents.end() && grandparent->second == getpid() && kill(pid, SIGKILL) == 0)
+      ++killed;
+  }
+  return killed;
+}
+
+TEST(BrowserEngineTest, APageWhoseProcessDiesRaisesInsteadOfWaitingForEver) {
+  // The window's wait has no time limit: the end of the page's process must end it.
+  test::TempDir dir;
+  dir.Write("endless.html", "<body><script>for (;;) {}</script>");
+  BrowserReader browser;
+  int killed = 0;
+  QTimer::singleShot(1000, [&] { killed = KillPageProcesses(); });
+  try {
+    browser.reader.GetPageText(dir / "endless.html");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(
+        std::string(e.what()).rfind(
+            "Cannot load page \"" + dir / "endless.html" + "\". The browser's page process ", 0),
+        0u)
+        << e.what();
+  }
+  EXPECT_GT(killed, 0);
+  // The engine reads the next page with a new process.
+  dir.Write("fine.html", "<p>fine</p>");
+  EXPECT_EQ(browser.reader.GetPageText(dir / "fine.html"), "fine");
 }
 
 TEST(BrowserEngineTest, APageThatNeverFinishesStopsTheRunAtTheTimeLimit) {
