@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/Error.h"
@@ -56,15 +57,19 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Refuses, before anything is written, a path whose file or folder is read-only.
-void CheckWritable(const std::string& path) {
+// Refuses, before anything is written, a path whose file or folder is read-only. Gives the
+// permissions of the regular file already there, if any.
+std::optional<mode_t> CheckWritable(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && NobodyMayWrite(st)) {
-    throw Error(CannotCreate(path, EACCES));
+  std::optional<mode_t> existing;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (NobodyMayWrite(st)) throw Error(CannotCreate(path, EACCES));
+    existing = st.st_mode & 07777;
   }
   if (stat(FolderOf(path).c_str(), &st) == 0 && NobodyMayWrite(st)) {
     throw Error(CannotCreate(path, EACCES));
   }
+  return existing;
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
@@ -164,16 +169,14 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
-    CheckWritable(path);
+    const std::optional<mode_t> oldMode = CheckWritable(path);
     static std::atomic<unsigned> counter{0};
     const std::string temp =
         path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) throw Error(CannotCreate(path, errno));
     try {
-      // The new file keeps the old one's permissions.
-      struct stat st;
-      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd.get(), st.st_mode & 07777);
+      if (oldMode) fchmod(fd.get(), *oldMode);  // the new file keeps the old one's permissions
       WriteAll(fd.get(), bytes, path);
       if (sync && fsync(fd.get()) != 0) throw Error(CannotWrite(path, errno));
       if (const int err = fd.Close(); err != 0) throw Error(CannotWrite(path, err));

@@ -71,10 +71,9 @@ BrowserEngine::BrowserEngine(bool chromiumRefusesRemote)
                        return;
                      }
                      if (url != currentLoad_) return;
-                     LoadingChanged(generation_,
-                                    info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
-                                    info.status() == QWebEngineLoadingInfo::LoadStoppedStatus,
-                                    info.errorString().toStdString());
+                     LoadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
+                               info.status() == QWebEngineLoadingInfo::LoadStoppedStatus,
+                               info.errorString().toStdString());
                    });
   // A page whose process dies (crashed, killed, out of memory) will never finish loading.
   QObject::connect(page_.get(), &QWebEnginePage::renderProcessTerminated, page_.get(),
@@ -84,11 +83,8 @@ BrowserEngine::BrowserEngine(bool chromiumRefusesRemote)
                          status == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
                          : status == QWebEnginePage::KilledTerminationStatus ? "was killed"
                                                                              : "ended";
-                     error_ = "Cannot load page \"" + address_ + "\". The browser's page process " +
-                              how + " (status " + std::to_string(exitCode) + ")";
-                     ++generation_;
-                     busy_ = false;
-                     ReportDocumentComplete();
+                     Fail(std::string("The browser's page process ") + how + " (status " +
+                          std::to_string(exitCode) + ")");
                    });
 }
 
@@ -114,18 +110,15 @@ void BrowserEngine::Navigate(std::string_view address) {
                    : QUrl(QStringLiteral("about:blank")));
 }
 
-void BrowserEngine::LoadingChanged(unsigned generation, bool succeeded, bool stopped,
-                                   std::string reason) {
-  if (generation != generation_ || !busy_) return;
+void BrowserEngine::LoadEnded(bool succeeded, bool stopped, std::string reason) {
+  if (!busy_) return;
   if (!succeeded) {
-    error_ = "Cannot load page \"" + address_ + "\". " +
-             (stopped          ? std::string("The load was stopped")
-              : reason.empty() ? std::string("The load failed")
-                               : reason);
-    busy_ = false;
-    ReportDocumentComplete();
+    Fail(stopped          ? std::string("The load was stopped")
+         : reason.empty() ? std::string("The load failed")
+                          : reason);
     return;
   }
+  const unsigned generation = generation_;
   // The text is read now, while the page stands as loaded; the load counts as finished when it
   // has come.
   page_->runJavaScript(QString::fromUtf16(kBodyText), QWebEngineScript::ApplicationWorld,
@@ -136,6 +129,13 @@ void BrowserEngine::LoadingChanged(unsigned generation, bool succeeded, bool sto
                            TextRead(generation, result.toString().toStdString());
                          }
                        });
+}
+
+void BrowserEngine::Fail(const std::string& reason) {
+  error_ = "Cannot load page \"" + address_ + "\". " + reason;
+  ++generation_;  // a text still on its way is stale now
+  busy_ = false;
+  ReportDocumentComplete();
 }
 
 void BrowserEngine::TextRead(unsigned generation, std::optional<std::string> text) {

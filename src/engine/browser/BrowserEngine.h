@@ -45,7 +45,10 @@ class BrowserEngine final : public HtmlEngine {
   class LoadedPage;
   class Blocker;
 
-  void LoadingChanged(unsigned generation, bool succeeded, bool stopped, std::string reason);
+  // The end of the current load: on success its text is read next.
+  void LoadEnded(bool succeeded, bool stopped, std::string reason);
+  // The current load raises reason, naming its page, when its document is asked for.
+  void Fail(const std::string& reason);
   void TextRead(unsigned generation, std::optional<std::string> text);
 
   std::unique_ptr<Blocker> blocker_;
