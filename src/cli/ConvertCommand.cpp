@@ -25,13 +25,21 @@ struct ConvertArguments {
   bool browser = false;  // the browser engine instead of the built-in one
 };
 
-// A whole number of at least minimum, or nothing.
-std::optional<long long> Number(const std::string& text, long long minimum) {
-  if (text.empty() || text.size() > 12) return std::nullopt;
+// Limits of the numbers the options take: beyond them a page's time would overflow the
+// clock's count, or a limit would mean nothing.
+constexpr long long kMaxJobs = 256;
+constexpr long long kMaxPageSeconds = 86400;
+constexpr long long kMinPageMiB = 128;
+constexpr long long kMaxPageMiB = 1 << 20;
+
+// A whole number from minimum to maximum in decimal digits, or nothing.
+std::optional<long long> Number(const std::string& text, long long minimum, long long maximum) {
+  if (text.empty()) return std::nullopt;
   long long value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
+    if (value > maximum) return std::nullopt;  // before it could overflow
   }
   if (value < minimum) return std::nullopt;
   return value;
@@ -68,6 +76,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.merged = true;
     } else if (arg == "--collapse-blank-lines") {
       parsed.options.collapseBlankLines = true;
+    } else if (arg == "--natural-order") {
+      parsed.options.naturalOrder = true;
     } else if (std::optional<std::string> header = value("--header")) {
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = value("--footer")) {
@@ -79,23 +89,25 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       }
       parsed.browser = *engine == "browser";
     } else if (std::optional<std::string> jobs = value("--jobs")) {
-      const std::optional<long long> n = Number(*jobs, 1);
-      if (!n || *n > 256) {
-        message = "--jobs takes a number from 1 to 256";
+      const std::optional<long long> n = Number(*jobs, 1, kMaxJobs);
+      if (!n) {
+        message = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
         return std::nullopt;
       }
       parsed.jobs = static_cast<int>(*n);
     } else if (std::optional<std::string> timeout = value("--page-timeout")) {
-      const std::optional<long long> n = Number(*timeout, 0);
+      const std::optional<long long> n = Number(*timeout, 0, kMaxPageSeconds);
       if (!n) {
-        message = "--page-timeout takes a number of seconds (0: no limit)";
+        message = "--page-timeout takes a number of seconds from 0 (no limit) to " +
+                  std::to_string(kMaxPageSeconds);
         return std::nullopt;
       }
       parsed.pageTimeout = std::chrono::seconds(*n);
     } else if (std::optional<std::string> memory = value("--page-memory")) {
-      const std::optional<long long> n = Number(*memory, 128);
+      const std::optional<long long> n = Number(*memory, kMinPageMiB, kMaxPageMiB);
       if (!n) {
-        message = "--page-memory takes a number of MiB, 128 or more";
+        message = "--page-memory takes a number of MiB from " + std::to_string(kMinPageMiB) +
+                  " to " + std::to_string(kMaxPageMiB);
         return std::nullopt;
       }
       parsed.pageMemory = static_cast<std::uint64_t>(*n) << 20;
@@ -136,6 +148,13 @@ class TerminalView final : public RunView {
   }
   void LockInputs() override {}
   RunOptions Options() override { return args_.options; }
+  void FoldersNotRead(const std::vector<UnreadFolder>& folders) override {
+    for (const UnreadFolder& f : folders) {
+      std::fprintf(err_,
+                   "quorvel convert: cannot read folder \"%s\" (%s); its pages are left out\n",
+                   f.path.c_str(), SystemReason(f.error).c_str());
+    }
+  }
   void ProgressStart(int n) override {
     total_ = n;
     position_ = 0;
@@ -195,20 +214,24 @@ std::string UsageText() {
          "  --merge                  write one merged .txt per subfolder, inside it and named\n"
          "                           after it; index pages come first\n"
          "  --collapse-blank-lines   shrink runs of four or more blank lines\n"
+         "  --natural-order          take the pages of a folder in natural order, numbers by\n"
+         "                           their value (ch2 before ch10); default: by name, letters\n"
+         "                           compared without case\n"
          "  --header TEXT            first line of every file written, unless blank\n"
          "  --footer TEXT            last line of every file written, unless blank\n"
-         "  --jobs N                 read pages with N worker processes (default: one per\n"
-         "                           core); the files written are the same for any N\n"
+         "  --jobs N                 read pages with N worker processes, 1 to 256 (default: one\n"
+         "                           per core); the files written are the same for any N\n"
          "  --page-timeout SECONDS   stop with an error at a page that takes longer to read\n"
-         "                           (default 60; 0: no limit)\n"
+         "                           (default 60; 0: no limit; at most 86400)\n"
          "  --page-memory MIB        stop with an error at a page that needs more memory\n"
-         "                           (default 2048)\n"
+         "                           (default 2048; 128 to 1048576)\n"
          "  --engine builtin|browser the engine that reads the pages: our own (default), or\n"
          "                           the real browser (Chromium through Qt WebEngine), which\n"
          "                           runs the pages' scripts; one page at a time, never\n"
          "                           reaching the network\n"
          "  -h, --help               show this text\n"
          "\n"
+         "Folders that cannot be read are named on standard error and their pages left out.\n"
          "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
          "2 the folder does not exist or the arguments are wrong.\n";
 }
@@ -256,8 +279,14 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
   if (view.warned()) return kExitBadInput;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(err, "%d pages converted, %d skipped, %d files written, %.2f s\n",
-               summary.pagesConverted, summary.pagesSkipped, summary.filesWritten, seconds);
+  const std::size_t unread = summary.foldersNotRead.size();
+  const std::string notRead = unread == 0 ? ""
+                                          : ", " + std::to_string(unread) +
+                                                (unread == 1 ? " folder" : " folders") +
+                                                " could not be read";
+  std::fprintf(err, "%d pages converted, %d skipped, %d files written%s, %.2f s\n",
+               summary.pagesConverted, summary.pagesSkipped, summary.filesWritten, notRead.c_str(),
+               seconds);
   return kExitOk;
 }
 

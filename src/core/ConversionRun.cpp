@@ -16,6 +16,11 @@ constexpr const char* kWrongFolderText = "所选目录不正确!";
 constexpr const char* kWrongFolderCaption = "警告";
 constexpr const char* kDone = "已完成";
 
+// The status after a run in which folders could not be read.
+std::string FoldersNotReadText(std::size_t count) {
+  return std::to_string(count) + "个目录无法读取";
+}
+
 // Unlocks the inputs on every way out of the run.
 class UnlockOnExit {
  public:
@@ -59,10 +64,17 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
   // 4. Scan.
   StringList FileList;
   std::vector<FolderEntry> FolderList;
-  ScanFolder(fs, folder, kPageFilter, FileList, FolderList);
+  const NameOrder order = options.naturalOrder ? NameOrder::Natural(cp) : NameOrder::ByName(cp);
+  summary.foldersNotRead = ScanFolder(fs, folder, kPageFilter, FileList, FolderList, order);
+  // Pages left out must not pass unnoticed.
+  const std::size_t unread = summary.foldersNotRead.size();
+  if (unread > 0) view.FoldersNotRead(summary.foldersNotRead);
 
   // 5. Nothing found.
-  if (FileList.Empty()) return summary;
+  if (FileList.Empty()) {
+    if (unread > 0) view.ShowStatus(FoldersNotReadText(unread), kStatusRed);
+    return summary;
+  }
 
   // 6. One merge list per folder, found by the folder's own path: a page's text goes only into
   // the merged file of the folder that directly holds it, whatever its name holds.
@@ -147,7 +159,9 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
 
   // 10. Progress end.
   view.ProgressEnd(n);
-  view.ShowStatus(std::string(kDone) + "100%", kStatusRed);
+  view.ShowStatus(
+      std::string(kDone) + "100%" + (unread > 0 ? "，" + FoldersNotReadText(unread) : ""),
+      kStatusRed);
   return summary;
 }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/PageReader.h"
+#include "core/uFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
@@ -20,8 +22,9 @@ struct RunOptions {
   bool perPage = true;  // one text file beside each page
   bool merged = false;  // one merged text file per subfolder
   bool collapseBlankLines = false;
-  std::string header;  // narrow; written when not blank
+  std::string header;         // narrow; written when not blank
   std::string footer;
+  bool naturalOrder = false;  // digit runs in names by value: ch2 before ch10
 };
 
 // What a run reads from and reports to: the window's controls, or the command line. Reports
@@ -38,6 +41,8 @@ class RunView {
   virtual void LockInputs() = 0;
   // Read once, while the inputs are locked.
   virtual RunOptions Options() = 0;
+  // After the scan, when folders could not be read: their pages are left out.
+  virtual void FoldersNotRead(const std::vector<UnreadFolder>& folders) = 0;
   // The run's progress bar: maximum n, position 0, step 1.
   virtual void ProgressStart(int n) = 0;
   virtual void ProgressStep() = 0;
@@ -55,6 +60,7 @@ struct RunSummary {
   int pagesConverted = 0;  // pages whose text was read
   int pagesSkipped = 0;    // gone before their turn, or directly in the chosen folder
   int filesWritten = 0;
+  std::vector<UnreadFolder> foldersNotRead;  // listed in part or not at all
 };
 
 inline constexpr Rgb kStatusBlack{0, 0, 0};

@@ -9,12 +9,13 @@ struct BoxSetting {
   std::int32_t defaultValue;
 };
 
-// The four boxes in the order they are loaded and saved.
-constexpr std::array<BoxSetting, 4> kBoxes = {{
+// The boxes in the order they are loaded and saved.
+constexpr std::array<BoxSetting, 5> kBoxes = {{
     {&SettingsControls::chk1, "HtmlEquateTxt", 1},
     {&SettingsControls::chk2, "HtmlTotalTxt", 0},
     {&SettingsControls::chk3, "AutoCall", 1},
     {&SettingsControls::chkAutoDelRow, "AutoDelRow", 0},
+    {&SettingsControls::chkNaturalOrder, "NaturalOrder", 0},
 }};
 
 constexpr const char* kFolderKey = "HtmlDir";

@@ -19,7 +19,7 @@ class OptionBox {
   virtual void SetTag(std::int32_t tag) = 0;
 };
 
-// The click handler of the four option boxes: the Tag follows the state.
+// The click handler of the option boxes: the Tag follows the state.
 void chk1Click(OptionBox& box);
 
 // A box that only keeps its state and Tag, running chk1Click on every change of state.
@@ -36,8 +36,8 @@ class OptionBoxModel final : public OptionBox {
   std::int32_t tag_ = 0;
 };
 
-// What the settings are loaded into and saved from: the folder text and the four boxes
-// chk1, chk2, chk3 and chkAutoDelRow.
+// What the settings are loaded into and saved from: the folder text and the five boxes
+// chk1, chk2, chk3, chkAutoDelRow and chkNaturalOrder.
 class SettingsControls {
  public:
   virtual ~SettingsControls() = default;
@@ -47,14 +47,15 @@ class SettingsControls {
   virtual OptionBox& chk2() = 0;
   virtual OptionBox& chk3() = 0;
   virtual OptionBox& chkAutoDelRow() = 0;
+  virtual OptionBox& chkNaturalOrder() = 0;
 };
 
 inline constexpr const char* kSettingsSection = "Main";
 
-// Reads the five settings into the controls, defaults where the file has none.
+// Reads the settings into the controls, defaults where the file has none.
 void LoadSettings(SettingsControls& controls,
                   const ConfigLocation& at = ConfigLocation::BesideExecutable());
-// Writes the five settings from the controls; each write stands on its own.
+// Writes the settings from the controls; each write stands on its own.
 void SaveSettings(SettingsControls& controls,
                   const ConfigLocation& at = ConfigLocation::BesideExecutable());
 

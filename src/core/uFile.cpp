@@ -15,22 +15,22 @@ bool PassesFilter(std::string_view name, std::string_view filter) {
   return filter.find(name.substr(dot)) != std::string_view::npos;
 }
 
-// One level of the walk: a folder's entries, read whole when the level starts, so that no
-// listing stays open while the walk is deeper down and the depth is not bound by open files.
+// One level of the walk: a folder's entries, read whole and put in order when the level
+// starts, so that no listing stays open while the walk is deeper down and the depth is not
+// bound by open files.
 struct Level {
   std::string path;
   std::vector<FileSystem::Entry> entries;
   std::size_t next = 0;
 };
 
-Level ListLevel(FileSystem& fs, std::string path) {
-  Level level{std::move(path), {}, 0};
-  if (std::unique_ptr<FileSystem::Listing> listing = fs.List(level.path)) {
-    while (std::optional<FileSystem::Entry> entry = listing->Next()) {
-      level.entries.push_back(std::move(*entry));
-    }
-  }
-  return level;
+Level ListLevel(FileSystem& fs, std::string path, const NameOrder& order,
+                std::vector<UnreadFolder>& unread) {
+  FileSystem::Listing listing = fs.List(path);
+  if (listing.error != 0) unread.push_back(UnreadFolder{path, listing.error});
+  order.Sort(listing.entries,
+             [](const FileSystem::Entry& e) -> std::string_view { return e.name; });
+  return Level{std::move(path), std::move(listing.entries), 0};
 }
 
 }  // namespace
@@ -43,11 +43,13 @@ std::string FolderEntry::Path() const {
   return path::Join(parent, name);
 }
 
-void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter,
-                StringList& FileList, std::vector<FolderEntry>& FolderList) {
+std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
+                                     std::string_view filter, StringList& FileList,
+                                     std::vector<FolderEntry>& FolderList, const NameOrder& order) {
+  std::vector<UnreadFolder> unread;
   // Depth first without recursion: the stack holds one level per folder on the way down.
   std::vector<Level> stack;
-  stack.push_back(ListLevel(fs, std::string(folder)));
+  stack.push_back(ListLevel(fs, std::string(folder), order, unread));
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.entries.size()) {
@@ -60,7 +62,7 @@ void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter
       case FileSystem::EntryKind::Folder: {
         FolderList.push_back(FolderEntry{level.path, entry.name});
         std::string sub = path::Join(level.path, entry.name);
-        stack.push_back(ListLevel(fs, std::move(sub)));  // invalidates `level`
+        stack.push_back(ListLevel(fs, std::move(sub), order, unread));  // invalidates `level`
         break;
       }
       case FileSystem::EntryKind::File:
@@ -70,6 +72,7 @@ void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter
         break;
     }
   }
+  return unread;
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/NameOrder.h"
 #include "platform/StringList.h"
 
 namespace quorvel {
@@ -22,12 +23,22 @@ struct FolderEntry {
   friend bool operator==(const FolderEntry&, const FolderEntry&) = default;
 };
 
-// Walks the tree below folder depth first, in the file system's own order. Appends to FileList
-// the path of every file whose extension occurs in filter as a piece of text (every file when
-// filter is empty), and to FolderList one entry per folder, before everything found inside
-// it. A folder that cannot be listed contributes nothing more. Links to folders are not
-// followed, so a link can neither make the walk loop nor lead it out of the tree.
-void ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter,
-                StringList& FileList, std::vector<FolderEntry>& FolderList);
+// A folder that could not be listed, or whose listing broke off, and the system's reason.
+struct UnreadFolder {
+  std::string path;
+  int error;
+
+  friend bool operator==(const UnreadFolder&, const UnreadFolder&) = default;
+};
+
+// Walks the tree below folder depth first, each folder's entries in the given order. Appends to
+// FileList the path of every file whose extension occurs in filter as a piece of text (every
+// file when filter is empty), and to FolderList one entry per folder, before everything found
+// inside it. A folder that cannot be listed contributes what was listed of it and is named in
+// the result. Links to folders are not followed, so a link can neither make the walk loop nor
+// lead it out of the tree.
+std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
+                                     std::string_view filter, StringList& FileList,
+                                     std::vector<FolderEntry>& FolderList, const NameOrder& order);
 
 }  // namespace quorvel

@@ -14,6 +14,7 @@
 #include "core/ConfigIni.h"
 #include "core/PooledEngine.h"
 #include "platform/Ascii.h"
+#include "platform/Error.h"
 #include "platform/Path.h"
 #if QUORVEL_HAVE_BROWSER
 #include "engine/browser/BrowserEngine.h"
@@ -80,7 +81,7 @@ class TForm1::Settings final : public SettingsControls {
   explicit Settings(TForm1& form)
       : form_(form),
         boxes_{QtOptionBox(form.chk1), QtOptionBox(form.chk2), QtOptionBox(form.chk3),
-               QtOptionBox(form.chkAutoDelRow)} {}
+               QtOptionBox(form.chkAutoDelRow), QtOptionBox(form.chkNaturalOrder)} {}
 
   std::string FolderText() override { return form_.FolderText(); }
   void SetFolderText(const std::string& text) override { form_.SetFolderText(text); }
@@ -88,10 +89,11 @@ class TForm1::Settings final : public SettingsControls {
   OptionBox& chk2() override { return boxes_[1]; }
   OptionBox& chk3() override { return boxes_[2]; }
   OptionBox& chkAutoDelRow() override { return boxes_[3]; }
+  OptionBox& chkNaturalOrder() override { return boxes_[4]; }
 
  private:
   TForm1& form_;
-  QtOptionBox boxes_[4];
+  QtOptionBox boxes_[5];
 };
 
 TForm1::TForm1() : TForm1(Environment{}) {}
@@ -138,6 +140,7 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
   chk3->setEnabled(false);
   chkAutoDelRow =
       MakeCheckBox(grp1, QStringLiteral("删除大于等于4行的空行为1行"), {296, 43, 193, 17});
+  chkNaturalOrder = MakeCheckBox(grp1, QStringLiteral("按数字顺序排列文件"), {492, 43, 130, 17});
 
   btnStartSwith = new QPushButton(QStringLiteral("开始转换"), this);
   btnStartSwith->setGeometry(64, 330, 75, 41);
@@ -173,7 +176,8 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
   setTabOrder(chk1, chk2);
   setTabOrder(chk2, chk3);
   setTabOrder(chk3, chkAutoDelRow);
-  setTabOrder(chkAutoDelRow, btnStartSwith);
+  setTabOrder(chkAutoDelRow, chkNaturalOrder);
+  setTabOrder(chkNaturalOrder, btnStartSwith);
   setTabOrder(btnStartSwith, btnClose);
   setTabOrder(btnClose, mmoBegin);
   setTabOrder(mmoBegin, mmoEnd);
@@ -183,7 +187,7 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(lbl4, &ClickLabel::clicked, this, [this] { lbl4Click(); });
   // Every change of state, also one the program makes, runs the click handler.
-  for (QCheckBox* box : {chk1, chk2, chk3, chkAutoDelRow}) {
+  for (QCheckBox* box : {chk1, chk2, chk3, chkAutoDelRow, chkNaturalOrder}) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
@@ -340,18 +344,31 @@ void TForm1::UnlockInputs() {
 void TForm1::SetEnabledInputs(bool enabled) {
   for (QWidget* input :
        std::initializer_list<QWidget*>{btnStartSwith, btnClose, btnSelDir, edtHtmlDir, chk1, chk2,
-                                       chk3, chkAutoDelRow, mmoBegin, mmoEnd}) {
+                                       chk3, chkAutoDelRow, chkNaturalOrder, mmoBegin, mmoEnd}) {
     input->setEnabled(enabled);
   }
 }
 
 RunOptions TForm1::Options() {
-  return RunOptions{chk1->isChecked(), chk2->isChecked(), chkAutoDelRow->isChecked(),
+  return RunOptions{chk1->isChecked(),
+                    chk2->isChecked(),
+                    chkAutoDelRow->isChecked(),
                     Narrow(WithCrLf(mmoBegin->toPlainText())),
-                    Narrow(WithCrLf(mmoEnd->toPlainText()))};
+                    Narrow(WithCrLf(mmoEnd->toPlainText())),
+                    chkNaturalOrder->isChecked()};
+}
+
+void TForm1::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
+  // The status says how many; the label's tip says which, and why.
+  QStringList lines;
+  for (const UnreadFolder& f : folders) {
+    lines << Wide(f.path) + QStringLiteral("：") + Wide(SystemReason(f.error));
+  }
+  lblPercent->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::ProgressStart(int n) {
+  lblPercent->setToolTip(QString());
   pbSwithBar_->SetMax(n);
   pbSwithBar_->SetPosition(0);
   pbSwithBar_->SetStep(1);
@@ -363,7 +380,16 @@ void TForm1::ProgressStep() {
 
 void TForm1::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
   lblPercent->setText(QString::fromUtf8(caption));
+  FitStatus();
   if (colour) SetTextColour(lblPercent, QColor(colour->r, colour->g, colour->b));
+}
+
+// The label keeps its width for the percentage and grows over the run's bar only for a longer
+// status, so that it is read whole.
+void TForm1::FitStatus() {
+  const int width = std::max(88, lblPercent->sizeHint().width() + 8);
+  lblPercent->setGeometry(2, 2, width, 21);
+  pbSwith->setGeometry(2 + width, 2, std::max(0, 358 - width), 21);
 }
 
 void TForm1::ProgressEnd(int n) {

@@ -69,6 +69,7 @@ class TForm1 final : public QWidget, private RunView {
   QProgressBar* pbSwith;
   QLabel* lblPercent;
   QCheckBox* chkAutoDelRow;
+  QCheckBox* chkNaturalOrder;
   QLabel* lbl2;
   QLabel* lbl3;
   ClickLabel* lbl4;
@@ -109,6 +110,7 @@ class TForm1 final : public QWidget, private RunView {
   void ShowWarning(const std::string& text, const std::string& caption) override;
   void LockInputs() override;
   RunOptions Options() override;
+  void FoldersNotRead(const std::vector<UnreadFolder>& folders) override;
   void ProgressStart(int n) override;
   void ProgressStep() override;
   void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override;
@@ -116,6 +118,7 @@ class TForm1 final : public QWidget, private RunView {
   void UnlockInputs() override;
 
   void SetEnabledInputs(bool enabled);
+  void FitStatus();
   QString Wide(const std::string& narrow) const;
   std::string Narrow(const QString& text) const;
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -20,11 +21,11 @@ class FileSystem {
   };
 
   // The entries of one folder, in the file system's own order, "." and ".." included.
-  class Listing {
-   public:
-    virtual ~Listing() = default;
-    // The next entry, or nothing at the end or when the listing breaks off.
-    virtual std::optional<Entry> Next() = 0;
+  struct Listing {
+    std::vector<Entry> entries;
+    // The system's error number when the folder could not be listed (no entries) or its
+    // listing broke off (the entries read before); 0 when it was listed whole.
+    int error = 0;
   };
 
   virtual ~FileSystem() = default;
@@ -34,8 +35,8 @@ class FileSystem {
   // The path names an existing regular file (links followed): not a folder, and not a pipe,
   // socket or device, whose reads could block or never end.
   virtual bool IsFile(const std::string& path) = 0;
-  // Starts listing a folder; nothing when the listing cannot start.
-  virtual std::unique_ptr<Listing> List(const std::string& path) = 0;
+  // Lists a folder.
+  virtual Listing List(const std::string& path) = 0;
   // The whole content of a file. Raises Error naming the file and the system's reason.
   virtual std::string ReadFile(const std::string& path) = 0;
   // Creates or replaces a file with these bytes. A file that cannot be created or written

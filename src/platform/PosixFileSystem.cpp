@@ -84,38 +84,19 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   }
 }
 
-class PosixListing final : public FileSystem::Listing {
- public:
-  PosixListing(DIR* dir, std::string path) : dir_(dir), path_(std::move(path)) {}
-  ~PosixListing() override { closedir(dir_); }
-
-  std::optional<FileSystem::Entry> Next() override {
-    errno = 0;
-    const dirent* e = readdir(dir_);
-    if (e == nullptr) return std::nullopt;
-    FileSystem::Entry entry{e->d_name, FileSystem::EntryKind::File};
-    unsigned char type = e->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat st;
-      if (fstatat(dirfd(dir_), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-      }
-    }
-    if (type == DT_DIR) {
-      entry.kind = FileSystem::EntryKind::Folder;
-    } else if (type == DT_LNK) {
-      struct stat st;
-      if (fstatat(dirfd(dir_), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
-        entry.kind = FileSystem::EntryKind::FolderLink;
-      }
-    }
-    return entry;
+// The kind of a listed entry; links are followed only to tell a link to a folder.
+FileSystem::EntryKind KindOf(DIR* dir, const dirent& e) {
+  unsigned char type = e.d_type;
+  struct stat st;
+  if (type == DT_UNKNOWN && fstatat(dirfd(dir), e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
   }
-
- private:
-  DIR* dir_;
-  std::string path_;
-};
+  if (type == DT_DIR) return FileSystem::EntryKind::Folder;
+  if (type == DT_LNK && fstatat(dirfd(dir), e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+    return FileSystem::EntryKind::FolderLink;
+  }
+  return FileSystem::EntryKind::File;
+}
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -129,10 +110,24 @@ class PosixFileSystem final : public FileSystem {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
-  std::unique_ptr<Listing> List(const std::string& path) override {
+  Listing List(const std::string& path) override {
+    Listing listing;
     DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return nullptr;
-    return std::make_unique<PosixListing>(dir, path);
+    if (dir == nullptr) {
+      listing.error = errno;
+      return listing;
+    }
+    for (;;) {
+      errno = 0;
+      const dirent* e = readdir(dir);
+      if (e == nullptr) {
+        listing.error = errno;  // 0 at the end, else the listing broke off
+        break;
+      }
+      listing.entries.push_back(Entry{e->d_name, KindOf(dir, *e)});
+    }
+    closedir(dir);
+    return listing;
   }
 
   std::string ReadFile(const std::string& path) override {

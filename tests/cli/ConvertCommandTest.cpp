@@ -53,8 +53,9 @@ TEST(ConvertCommandTest, AnErrorStopsWithStatus1AndKeepsEarlierFiles) {
   ASSERT_EQ(chmod((dir / "site/a/2.txt").c_str(), 0444), 0);
   const Result r = Convert({dir / "site"});
   EXPECT_EQ(r.status, kExitError);
-  // Which page comes first depends on the file system's order; either names its file.
-  EXPECT_NE(r.err.find("Cannot create file \"" + dir / "site/a/"), std::string::npos) << r.err;
+  // Pages come in name order: the first names its file.
+  EXPECT_NE(r.err.find("Cannot create file \"" + dir / "site/a/1.txt\""), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
   EXPECT_EQ(dir.Read("site/a/2.txt"), "read-only");
 }
@@ -72,6 +73,57 @@ TEST(ConvertCommandTest, ArgumentsAreChecked) {
     EXPECT_EQ(r.status, kExitBadInput);
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
   }
+}
+
+// Numbers out of range are refused before anything runs: a time limit of 10^10 s would
+// overflow the clock's nanoseconds.
+TEST(ConvertCommandTest, NumbersOutOfRangeAreRefused) {
+  test::TempDir dir;
+  dir.Write("site/f/p.html", "<p>a</p>");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{"--page-timeout", "10000000000"}, "--page-timeout takes a number of seconds from 0"},
+      {{"--page-timeout", "86401"}, "to 86400"},
+      {{"--page-timeout", "99999999999999999999999999"}, "--page-timeout takes"},
+      {{"--page-timeout", "-1"}, "--page-timeout takes"},
+      {{"--page-timeout", "1.5"}, "--page-timeout takes"},
+      {{"--page-memory", "127"}, "--page-memory takes a number of MiB from 128 to 1048576"},
+      {{"--page-memory", "1048577"}, "--page-memory takes"},
+      {{"--page-memory", "999999999999"}, "--page-memory takes"},
+      {{"--jobs", "0"}, "--jobs takes a number from 1 to 256"},
+      {{"--jobs", "257"}, "--jobs takes"},
+      {{"--jobs", "99999999999999999999"}, "--jobs takes"},
+  };
+  for (const auto& [options, message] : wrong) {
+    std::vector<std::string> args{dir / "site"};
+    args.insert(args.end(), options.begin(), options.end());
+    const Result r = Convert(args);
+    EXPECT_EQ(r.status, kExitBadInput) << options[1];
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(dir.Exists("site/f/p.txt"));
+  const Result r = Convert({dir / "site", "--page-timeout", "86400", "--page-memory=1048576"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+}
+
+// On a real folder, whose listing follows the file system's own order (ext4: a hash).
+TEST(ConvertCommandTest, ChaptersMergeInNameOrderOrInNaturalOrder) {
+  test::TempDir dir;
+  std::vector<std::string> names = {"Apple", "banana"};
+  for (int i = 1; i <= 12; ++i) names.push_back("ch" + std::to_string(i));
+  for (const std::string& name : names) dir.Write("site/book/" + name + ".html", "<p>" + name);
+  const auto merged = [&](std::vector<std::string> order) {
+    std::string text;
+    for (const std::string& name : order) text += name + "\r\n\r\n";
+    return text;
+  };
+  Result r = Convert({dir / "site", "--merge", "--no-per-page"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/book/book.txt"),
+            merged({"Apple", "banana", "ch1", "ch10", "ch11", "ch12", "ch2", "ch3", "ch4", "ch5",
+                    "ch6", "ch7", "ch8", "ch9"}));
+  r = Convert({dir / "site", "--merge", "--no-per-page", "--natural-order"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/book/book.txt"), merged(names));
 }
 
 TEST(ConvertCommandTest, TheBrowserEngineIsRefusedClearlyByABuildWithoutIt) {

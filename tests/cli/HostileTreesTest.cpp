@@ -144,6 +144,8 @@ TEST(HostileTreesTest, FoldersBeyondThePathLengthLimitAreSkippedLikeUnreadableOn
   ASSERT_GT(MakeTooDeepTree(dir, name), static_cast<std::size_t>(PATH_MAX));
   const ConvertResult r = Convert({dir / "site", "--merge"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(Contains(r.err, "(File name too long); its pages are left out\n")) << r.err;
+  EXPECT_TRUE(Contains(r.err, ", 1 folder could not be read, ")) << r.err;
   EXPECT_EQ(dir.Read("site/deep/top.txt"), "top\r\n");
   EXPECT_EQ(dir.Read("site/deep/deep.txt"), "top\r\n\r\n");
 }
@@ -189,6 +191,13 @@ TEST(HostileTreesTest, AnUnreadableFolderIsSkippedAndAnUnreadablePageNamed) {
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(dir.Read("site/open/page.txt"), "page\r\n");
   EXPECT_FALSE(dir.Exists("site/closed/hidden.txt"));
+  EXPECT_TRUE(Contains(r.err, "quorvel convert: cannot read folder \"" + dir / "site/closed" +
+                                  "\" (Permission denied); its pages are left out\n"))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err,
+                       "1 pages converted, 0 skipped, 1 files written, 1 folder could "
+                       "not be read, "))
+      << r.err;
 
   dir.Write("site/open/secret.html", "<p>secret</p>");
   ASSERT_EQ(chmod((dir / "site/open/secret.html").c_str(), 0), 0);

@@ -145,12 +145,13 @@ TEST(ConversionRunTest, IndexPagesComeFirstInTheMergedFile) {
   EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/f.txt"});
 }
 
+// a.htm comes before a.html in name order, whatever the listing's order.
 TEST(ConversionRunTest, TheLaterOfTwoPagesWithOneBaseNameWins) {
   RunFixture run;
-  run.Page("/site/f/a.html", "first");
-  run.Page("/site/f/a.htm", "second");
+  run.Page("/site/f/a.html", "later");
+  run.Page("/site/f/a.htm", "earlier");
   run.Go();
-  EXPECT_EQ(run.fs.Content("/site/f/a.txt"), "second\r\n");
+  EXPECT_EQ(run.fs.Content("/site/f/a.txt"), "later\r\n");
 }
 
 TEST(ConversionRunTest, TheMergedFileReplacesAPageFileOfTheSameName) {
@@ -306,6 +307,51 @@ TEST(ConversionRunTest, APageGoneBeforeItsTurnIsSkippedAndCounted) {
   EXPECT_EQ(run.pages.read, std::vector<std::string>{"/site/f/1.html"});
   EXPECT_EQ(summary.pagesSkipped, 2);
   EXPECT_EQ(std::count(run.view.log.begin(), run.view.log.end(), "step"), 3);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Chapters merge in name order, or in natural order on request, whatever order the folder
+// lists them in; the index page still comes first.
+TEST(ConversionRunTest, ChaptersMergeInNameOrNaturalOrder) {
+  for (const bool natural : {false, true}) {
+    RunFixture run;
+    run.view.options = {false, true, false, "", ""};
+    run.view.options.naturalOrder = natural;
+    for (const char* name : {"ch10", "ch2", "Index", "ch1", "appendix"}) {
+      run.Page("/site/book/" + std::string(name) + ".html", name);
+    }
+    run.Go();
+    EXPECT_EQ(run.fs.Content("/site/book/book.txt"),
+              natural ? "Index\r\n\r\nappendix\r\n\r\nch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n"
+                      : "Index\r\n\r\nappendix\r\n\r\nch1\r\n\r\nch10\r\n\r\nch2\r\n\r\n");
+  }
+}
+
+// Pages in folders that cannot be read are left out, but never silently.
+TEST(ConversionRunTest, FoldersThatCannotBeReadAreReportedAndCounted) {
+  RunFixture run;
+  run.Page("/site/a/1.html", "one");
+  run.Page("/site/locked/2.html", "two");
+  run.fs.FailListing("/site/locked");
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.view.log,
+            (std::vector<std::string>{"lock", "not read /site/locked", "start 1",
+                                      "status 已完成1% black", "step", "status 已完成0%", "end 1",
+                                      "status 已完成100%，1个目录无法读取 red", "unlock"}));
+  EXPECT_EQ(summary.foldersNotRead, (std::vector<UnreadFolder>{{"/site/locked", EACCES}}));
+
+  // With nothing found at all, the status still says so.
+  RunFixture empty;
+  empty.fs.AddFolder("/site/locked");
+  empty.fs.FailListing("/site");
+  empty.Go();
+  EXPECT_EQ(empty.view.log, (std::vector<std::string>{"lock", "not read /site",
+                                                      "status 1个目录无法读取 red", "unlock"}));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class RecordingFileSystem final : public FileSystem {
 
   bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
   bool IsFile(const std::string& p) override { return RealFileSystem().IsFile(p); }
-  std::unique_ptr<Listing> List(const std::string& p) override { return RealFileSystem().List(p); }
+  Listing List(const std::string& p) override { return RealFileSystem().List(p); }
   std::string ReadFile(const std::string& p) override { return RealFileSystem().ReadFile(p); }
   void WriteFile(const std::string& p, std::string_view bytes) override {
     RealFileSystem().WriteFile(p, bytes);

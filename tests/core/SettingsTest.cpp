@@ -14,8 +14,8 @@ namespace {
 class Controls final : public SettingsControls {
  public:
   std::string folder;
-  OptionBoxModel boxes[4] = {OptionBoxModel(false), OptionBoxModel(false), OptionBoxModel(true),
-                             OptionBoxModel(false)};
+  OptionBoxModel boxes[5] = {OptionBoxModel(false), OptionBoxModel(false), OptionBoxModel(true),
+                             OptionBoxModel(false), OptionBoxModel(false)};
 
   std::string FolderText() override { return folder; }
   void SetFolderText(const std::string& text) override { folder = text; }
@@ -23,6 +23,7 @@ class Controls final : public SettingsControls {
   OptionBox& chk2() override { return boxes[1]; }
   OptionBox& chk3() override { return boxes[2]; }
   OptionBox& chkAutoDelRow() override { return boxes[3]; }
+  OptionBox& chkNaturalOrder() override { return boxes[4]; }
 };
 
 struct Config {
@@ -40,17 +41,18 @@ TEST(SettingsTest, FirstStartWithoutAFileThenTheFirstClose) {
   EXPECT_FALSE(controls.boxes[1].Checked());
   EXPECT_TRUE(controls.boxes[2].Checked());
   EXPECT_FALSE(controls.boxes[3].Checked());
+  EXPECT_FALSE(controls.boxes[4].Checked());
   EXPECT_FALSE(c.dir.Exists("Config.ini"));
   controls.folder = "/site";
   SaveSettings(controls, c.at);
   EXPECT_EQ(c.dir.Read("Config.ini"),
             "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\n"
-            "AutoDelRow=0\r\n");
+            "AutoDelRow=0\r\nNaturalOrder=0\r\n");
 }
 
 struct LoadCase {
   std::string line;  // the stored line
-  int box;           // 0 chk1, 1 chk2, 2 chk3, 3 chkAutoDelRow
+  int box;           // 0 chk1, 1 chk2, 2 chk3, 3 chkAutoDelRow, 4 chkNaturalOrder
   bool checked;
   std::int32_t tag;
   std::string saved;  // written back at close without a click
@@ -92,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // chk3 opens checked: the change runs the click handler, which sets 0.
                     LoadCase{"AutoCall=2", 2, false, 0, "AutoCall=0"},
                     LoadCase{"AutoCall=1", 2, true, 1, "AutoCall=1"},
-                    LoadCase{"autocall=0", 2, false, 0, "autocall=0"}));
+                    LoadCase{"autocall=0", 2, false, 0, "autocall=0"},
+                    LoadCase{"NaturalOrder=1", 4, true, 1, "NaturalOrder=1"},
+                    LoadCase{"NaturalOrder=0", 4, false, 0, "NaturalOrder=0"},
+                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}));
 
 TEST(SettingsTest, AClickPutsTheTagInStepWithTheBox) {
   OptionBoxModel box(false);
@@ -136,7 +141,8 @@ TEST(SettingsTest, OtherLinesAndSectionsSurviveASave) {
   SaveSettings(controls, c.at);
   EXPECT_EQ(c.dir.Read("Config.ini"),
             "; kept\n[Window]\nLeft=10\n[main]\nhtmldir=/new\nEngine=browser\n"
-            "HtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\n\n[Last]\nX=1\n");
+            "HtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n"
+            "\n[Last]\nX=1\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "support/MemoryFileSystem.h"
 #include "support/SmallStack.h"
@@ -12,6 +13,10 @@
 
 namespace quorvel {
 namespace {
+
+NameOrder ByName() {
+  return NameOrder::ByName(CodePage::Utf8());
+}
 
 std::vector<std::string> Texts(const std::vector<FolderEntry>& folders) {
   std::vector<std::string> texts;
@@ -35,11 +40,11 @@ test::MemoryFileSystem ExampleTree() {
   return fs;
 }
 
-TEST(ScanFolderTest, DepthFirstInListingOrderWithEachFolderBeforeItsContents) {
+TEST(ScanFolderTest, DepthFirstInNameOrderWithEachFolderBeforeItsContents) {
   test::MemoryFileSystem fs = ExampleTree();
   StringList files;
   std::vector<FolderEntry> folders;
-  ScanFolder(fs, "/pages", ".html.htm", files, folders);
+  ScanFolder(fs, "/pages", ".html.htm", files, folders, ByName());
   EXPECT_EQ(files.Items(),
             (std::vector<std::string>{"/pages/a.htm", "/pages/c.html", "/pages/news/b.htm",
                                       "/pages/news/old/d.html", "/pages/z.htm"}));
@@ -51,7 +56,7 @@ TEST(ScanFolderTest, OnlyAppends) {
   StringList files;
   files.Add("earlier");
   std::vector<FolderEntry> folders{{"/x", "y"}};
-  ScanFolder(fs, "/pages/news/old", ".html.htm", files, folders);
+  ScanFolder(fs, "/pages/news/old", ".html.htm", files, folders, ByName());
   EXPECT_EQ(files.Items(), (std::vector<std::string>{"earlier", "/pages/news/old/d.html"}));
   EXPECT_EQ(folders.size(), 1u);
 }
@@ -74,7 +79,7 @@ TEST_P(ScanFilterTest, TakesAFileWhenItsExtensionOccursInTheFilter) {
   fs.AddFile("/d/" + GetParam().name);
   StringList files;
   std::vector<FolderEntry> folders;
-  ScanFolder(fs, "/d", GetParam().filter, files, folders);
+  ScanFolder(fs, "/d", GetParam().filter, files, folders, ByName());
   EXPECT_EQ(files.Count(), GetParam().taken ? 1u : 0u) << GetParam().name;
 }
 
@@ -99,26 +104,85 @@ TEST(ScanFolderTest, FoldersAreNeverFilteredAndNamesAreJoinedAsTheyAre) {
   fs.AddFolder("/d/s*t\\u");
   StringList files;
   std::vector<FolderEntry> folders;
-  ScanFolder(fs, "/d", ".html.htm", files, folders);
+  ScanFolder(fs, "/d", ".html.htm", files, folders, ByName());
   EXPECT_EQ(files.Items(), std::vector<std::string>{"/d/x.htm/in.htm"});
   EXPECT_EQ(Texts(folders),
-            (std::vector<std::string>{"/d*x.htm=x.htm", "/d*a=b=a=b", "/d*s*t\\u=s*t\\u"}));
-  EXPECT_EQ(folders[1].Path(), "/d/a=b");
+            (std::vector<std::string>{"/d*a=b=a=b", "/d*s*t\\u=s*t\\u", "/d*x.htm=x.htm"}));
+  EXPECT_EQ(folders[0].Path(), "/d/a=b");
 }
 
-TEST(ScanFolderTest, EmptyAndUnlistableFolders) {
+TEST(ScanFolderTest, FoldersThatCannotBeReadWholeAreNamed) {
   test::MemoryFileSystem fs;
   fs.AddFolder("/d/empty");
   fs.AddFolder("/d/locked");
   fs.AddFile("/d/locked/hidden.htm");
   fs.FailListing("/d/locked");
-  fs.AddFile("/d/after.htm");
+  fs.AddFile("/d/broken/1.htm");
+  fs.AddFile("/d/broken/2.htm");
+  fs.BreakListing("/d/broken", 3);  // ".", ".." and the first page
+  fs.AddFile("/d/zafter.htm");
   StringList files;
   std::vector<FolderEntry> folders;
-  ScanFolder(fs, "/d", ".html.htm", files, folders);
-  // A folder that cannot be listed keeps its entry and contributes nothing more.
-  EXPECT_EQ(Texts(folders), (std::vector<std::string>{"/d*empty=empty", "/d*locked=locked"}));
-  EXPECT_EQ(files.Items(), std::vector<std::string>{"/d/after.htm"});
+  const std::vector<UnreadFolder> unread =
+      ScanFolder(fs, "/d", ".html.htm", files, folders, ByName());
+  // A folder that cannot be listed keeps its entry and contributes what was listed of it.
+  EXPECT_EQ(Texts(folders),
+            (std::vector<std::string>{"/d*broken=broken", "/d*empty=empty", "/d*locked=locked"}));
+  EXPECT_EQ(files.Items(), (std::vector<std::string>{"/d/broken/1.htm", "/d/zafter.htm"}));
+  EXPECT_EQ(unread, (std::vector<UnreadFolder>{{"/d/broken", EIO}, {"/d/locked", EACCES}}));
+}
+
+// Listings come in whatever order the file system keeps (ext4: hash order); the scan takes
+// each folder's entries in name order, or in natural order on request.
+TEST(ScanFolderTest, EntriesInNameOrderWhateverTheListingOrder) {
+  const std::vector<std::string> listed = {"ch6.html", "Apple.html",  "ch8.html", "ch10",
+                                           "ch2.html", "banana.html", "ch1.html", "ch9"};
+  test::MemoryFileSystem fs;
+  for (const std::string& name : listed) {
+    if (name.ends_with(".html")) {
+      fs.AddFile("/d/" + name);
+    } else {
+      fs.AddFile("/d/" + name + "/in.htm");
+    }
+  }
+  const auto scan = [&](const NameOrder& order) {
+    StringList files;
+    std::vector<FolderEntry> folders;
+    ScanFolder(fs, "/d", ".html.htm", files, folders, order);
+    return files.Items();
+  };
+  EXPECT_EQ(scan(ByName()), (std::vector<std::string>{
+                                "/d/Apple.html", "/d/banana.html", "/d/ch1.html", "/d/ch10/in.htm",
+                                "/d/ch2.html", "/d/ch6.html", "/d/ch8.html", "/d/ch9/in.htm"}));
+  EXPECT_EQ(
+      scan(NameOrder::Natural(CodePage::Utf8())),
+      (std::vector<std::string>{"/d/Apple.html", "/d/banana.html", "/d/ch1.html", "/d/ch2.html",
+                                "/d/ch6.html", "/d/ch8.html", "/d/ch9/in.htm", "/d/ch10/in.htm"}));
+}
+
+// The same on a real folder, whose listing order is the file system's own.
+TEST(ScanFolderTest, ChaptersOnARealFolderComeInOrder) {
+  test::TempDir dir;
+  for (int i = 1; i <= 12; ++i) dir.Write("ch" + std::to_string(i) + ".html", "x");
+  dir.Write("Apple.html", "x");
+  dir.Write("banana.html", "x");
+  const auto scan = [&](const NameOrder& order) {
+    StringList files;
+    std::vector<FolderEntry> folders;
+    ScanFolder(RealFileSystem(), dir.path(), ".html.htm", files, folders, order);
+    std::vector<std::string> names;
+    for (const std::string& f : files.Items()) names.push_back(f.substr(f.rfind('/') + 1));
+    return names;
+  };
+  EXPECT_EQ(scan(ByName()),
+            (std::vector<std::string>{"Apple.html", "banana.html", "ch1.html", "ch10.html",
+                                      "ch11.html", "ch12.html", "ch2.html", "ch3.html", "ch4.html",
+                                      "ch5.html", "ch6.html", "ch7.html", "ch8.html", "ch9.html"}));
+  EXPECT_EQ(
+      scan(NameOrder::Natural(CodePage::Utf8())),
+      (std::vector<std::string>{"Apple.html", "banana.html", "ch1.html", "ch2.html", "ch3.html",
+                                "ch4.html", "ch5.html", "ch6.html", "ch7.html", "ch8.html",
+                                "ch9.html", "ch10.html", "ch11.html", "ch12.html"}));
 }
 
 TEST(ScanFolderTest, TheRootJoinsWithoutASecondSeparator) {
@@ -127,7 +191,7 @@ TEST(ScanFolderTest, TheRootJoinsWithoutASecondSeparator) {
   fs.AddFile("/news/b.htm");
   StringList files;
   std::vector<FolderEntry> folders;
-  ScanFolder(fs, "/", ".html.htm", files, folders);
+  ScanFolder(fs, "/", ".html.htm", files, folders, ByName());
   EXPECT_EQ(files.Items(), (std::vector<std::string>{"/a.htm", "/news/b.htm"}));
   EXPECT_EQ(Texts(folders), std::vector<std::string>{"/*news=news"});
   EXPECT_EQ(folders[0].Path(), "/news");
@@ -144,7 +208,7 @@ TEST(ScanFolderTest, HiddenEntriesAreScannedAndFolderLinksAreNotFollowed) {
   ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "site/out").c_str()), 0);
   StringList files;
   std::vector<FolderEntry> folders;
-  ScanFolder(RealFileSystem(), dir / "site", ".html.htm", files, folders);
+  ScanFolder(RealFileSystem(), dir / "site", ".html.htm", files, folders, ByName());
   std::vector<std::string> found = files.Items();
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found,
@@ -159,7 +223,7 @@ TEST(ScanFolderTest, DeepTreesNeedNoRecursion) {
   fs.AddFile(path + "/deep.htm");
   StringList files;
   std::vector<FolderEntry> folders;
-  test::RunOnSmallStack([&] { ScanFolder(fs, "/d", ".html.htm", files, folders); });
+  test::RunOnSmallStack([&] { ScanFolder(fs, "/d", ".html.htm", files, folders, ByName()); });
   EXPECT_EQ(folders.size(), 20000u);
   EXPECT_EQ(files.Items(), std::vector<std::string>{path + "/deep.htm"});
 }

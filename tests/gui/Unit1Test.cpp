@@ -81,8 +81,9 @@ struct Window {
   }
   std::string Config() const { return dir.Read("Config.ini"); }
   std::vector<QWidget*> Inputs() const {
-    return {form->btnStartSwith, form->btnClose, form->btnSelDir, form->edtHtmlDir,
-            form->chk1,          form->chk2,     form->chk3,      form->chkAutoDelRow,
+    return {form->btnStartSwith, form->btnClose,      form->btnSelDir,
+            form->edtHtmlDir,    form->chk1,          form->chk2,
+            form->chk3,          form->chkAutoDelRow, form->chkNaturalOrder,
             form->mmoBegin,      form->mmoEnd};
   }
   bool AllInputs(bool enabled) const {
@@ -128,6 +129,10 @@ TEST(TForm1Test, LayoutAsDesigned) {
        [](TForm1& f) -> QWidget* { return f.chkAutoDelRow; },
        {296, 43, 193, 17},
        "删除大于等于4行的空行为1行"},
+      {"chkNaturalOrder",
+       [](TForm1& f) -> QWidget* { return f.chkNaturalOrder; },
+       {492, 43, 130, 17},
+       "按数字顺序排列文件"},
       {"btnStartSwith",
        [](TForm1& f) -> QWidget* { return f.btnStartSwith; },
        {64, 330, 75, 41},
@@ -163,9 +168,9 @@ TEST(TForm1Test, LayoutAsDesigned) {
   EXPECT_EQ(f.lblPercent->font().pixelSize(), 14);
   EXPECT_EQ(f.btnSelDir->focusPolicy(), Qt::NoFocus);
   // The tab order.
-  const std::vector<QWidget*> order = {f.edtHtmlDir, f.chk1,          f.chk2,
-                                       f.chk3,       f.chkAutoDelRow, f.btnStartSwith,
-                                       f.btnClose,   f.mmoBegin,      f.mmoEnd};
+  const std::vector<QWidget*> order = {
+      f.edtHtmlDir,      f.chk1,          f.chk2,     f.chk3,     f.chkAutoDelRow,
+      f.chkNaturalOrder, f.btnStartSwith, f.btnClose, f.mmoBegin, f.mmoEnd};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = order[i]->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(&f)) {
@@ -274,8 +279,9 @@ TEST(TForm1Test, EngineBrowserInTheSettingsReadsPagesWithTheBrowserAndStaysThere
   const auto box = AnswerNextBox(QMessageBox::Yes);
   w.form->close();
   ASSERT_TRUE(box->seen);
-  EXPECT_EQ(w.Config(), "[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
-                            "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\n");
+  EXPECT_EQ(w.Config(),
+            "[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
+                "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n");
 }
 #endif
 
@@ -323,7 +329,7 @@ TEST(TForm1Test, CloseWithYesSavesTheSettingsAndEnds) {
   ASSERT_TRUE(box->seen);
   EXPECT_EQ(w.Config(),
             "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\n"
-            "AutoDelRow=0\r\n");
+            "AutoDelRow=0\r\nNaturalOrder=0\r\n");
   EXPECT_EQ(w.quitRequests, 1);
   EXPECT_FALSE(w.form->isVisible());
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include "platform/Error.h"
@@ -17,8 +18,9 @@ namespace {
 
 std::vector<std::pair<std::string, FileSystem::EntryKind>> ListAll(const std::string& path) {
   std::vector<std::pair<std::string, FileSystem::EntryKind>> entries;
-  auto listing = RealFileSystem().List(path);
-  while (auto entry = listing->Next()) entries.emplace_back(entry->name, entry->kind);
+  for (const FileSystem::Entry& e : RealFileSystem().List(path).entries) {
+    entries.emplace_back(e.name, e.kind);
+  }
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -48,7 +50,9 @@ TEST(FileSystemTest, FileAndFolderTests) {
   EXPECT_FALSE(fs.IsFolder(dir / "f.htm"));
   EXPECT_FALSE(fs.IsFile(dir / "gone.htm"));
   EXPECT_FALSE(fs.IsFolder(""));
-  EXPECT_EQ(fs.List(dir / "gone"), nullptr);
+  const FileSystem::Listing gone = fs.List(dir / "gone");
+  EXPECT_TRUE(gone.entries.empty());
+  EXPECT_EQ(gone.error, ENOENT);
 }
 
 TEST(FileSystemTest, AReadOnlyFileIsNotReplaced) {

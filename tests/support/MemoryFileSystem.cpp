@@ -17,19 +17,6 @@ std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-class VectorListing final : public FileSystem::Listing {
- public:
-  explicit VectorListing(std::vector<FileSystem::Entry> entries) : entries_(std::move(entries)) {}
-  std::optional<FileSystem::Entry> Next() override {
-    if (next_ == entries_.size()) return std::nullopt;
-    return entries_[next_++];
-  }
-
- private:
-  std::vector<FileSystem::Entry> entries_;
-  std::size_t next_ = 0;
-};
-
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() {
@@ -79,7 +66,11 @@ void MemoryFileSystem::FailWrites(const std::string& path, int err) {
 }
 
 void MemoryFileSystem::FailListing(const std::string& path) {
-  listingFaults_.insert(path);
+  listingFaults_[path] = 0;
+}
+
+void MemoryFileSystem::BreakListing(const std::string& path, std::size_t after) {
+  listingFaults_[path] = after;
 }
 
 std::string MemoryFileSystem::Content(const std::string& path) const {
@@ -95,10 +86,14 @@ bool MemoryFileSystem::IsFile(const std::string& path) {
   return files_.contains(path);
 }
 
-std::unique_ptr<FileSystem::Listing> MemoryFileSystem::List(const std::string& path) {
+FileSystem::Listing MemoryFileSystem::List(const std::string& path) {
   const auto it = folders_.find(path);
-  if (it == folders_.end() || listingFaults_.contains(path)) return nullptr;
-  return std::make_unique<VectorListing>(it->second);
+  if (it == folders_.end()) return Listing{{}, ENOENT};
+  const auto fault = listingFaults_.find(path);
+  if (fault == listingFaults_.end()) return Listing{it->second, 0};
+  const std::size_t kept = std::min(fault->second, it->second.size());
+  return Listing{{it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(kept)},
+                 fault->second == 0 ? EACCES : EIO};
 }
 
 std::string MemoryFileSystem::ReadFile(const std::string& path) {

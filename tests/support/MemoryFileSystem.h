@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,10 @@ class MemoryFileSystem final : public FileSystem {
   void Remove(const std::string& path);
   // Writes to this path fail with the system's reason for err.
   void FailWrites(const std::string& path, int err);
-  // Listing this folder fails.
+  // Listing this folder fails at once.
   void FailListing(const std::string& path);
+  // Listing this folder breaks off after its first `after` entries.
+  void BreakListing(const std::string& path, std::size_t after);
 
   // Paths written, in order.
   const std::vector<std::string>& writes() const { return writes_; }
@@ -32,7 +33,7 @@ class MemoryFileSystem final : public FileSystem {
 
   bool IsFolder(const std::string& path) override;
   bool IsFile(const std::string& path) override;
-  std::unique_ptr<Listing> List(const std::string& path) override;
+  Listing List(const std::string& path) override;
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view bytes) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
@@ -43,7 +44,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::vector<Entry>> folders_;
   std::map<std::string, std::string> files_;
   std::map<std::string, int> writeFaults_;
-  std::set<std::string> listingFaults_;
+  std::map<std::string, std::size_t> listingFaults_;  // entries listed before the fault
   std::vector<std::string> writes_;
 };
 

@@ -24,6 +24,11 @@ class RecordingView final : public RunView {
   }
   void LockInputs() override { log.push_back("lock"); }
   RunOptions Options() override { return options; }
+  void FoldersNotRead(const std::vector<UnreadFolder>& folders) override {
+    std::string line = "not read";
+    for (const UnreadFolder& f : folders) line += " " + f.path;
+    log.push_back(line);
+  }
   void ProgressStart(int n) override { log.push_back("start " + std::to_string(n)); }
   void ProgressStep() override { log.push_back("step"); }
   void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override {
