@@ -98,6 +98,47 @@ FileSystem::EntryKind KindOf(DIR* dir, const dirent& e) {
   return FileSystem::EntryKind::File;
 }
 
+// The new file that a write fills before it takes the place of the old one. It lies in the
+// same folder, so the rename stays on one file system, under a short name of its own: a name
+// made from the full file name would pass the system's 255-byte limit for long names. Gone on
+// every way out but its rename.
+class NewFile {
+ public:
+  explicit NewFile(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(path);
+    const std::string prefix =
+        (folder == "/" ? "" : folder) + "/.quorvel-" + std::to_string(getpid()) + "-";
+    for (;;) {
+      name_ = prefix + std::to_string(counter++) + ".new";
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return;
+      if (errno != EEXIST) throw Error(CannotCreate(path, errno));
+    }
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) unlink(name_.c_str());
+  }
+
+  int fd() const { return fd_; }
+
+  // Closes the file, so that a failing close is seen, and puts it in path's place.
+  void RenameTo(const std::string& path) {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) throw Error(CannotWrite(path, errno));
+    if (rename(name_.c_str(), path.c_str()) != 0) throw Error(CannotCreate(path, errno));
+    name_.clear();
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool IsFolder(const std::string& path) override {
@@ -165,21 +206,11 @@ class PosixFileSystem final : public FileSystem {
  private:
   static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
     const std::optional<mode_t> oldMode = CheckWritable(path);
-    static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) throw Error(CannotCreate(path, errno));
-    try {
-      if (oldMode) fchmod(fd.get(), *oldMode);  // the new file keeps the old one's permissions
-      WriteAll(fd.get(), bytes, path);
-      if (sync && fsync(fd.get()) != 0) throw Error(CannotWrite(path, errno));
-      if (const int err = fd.Close(); err != 0) throw Error(CannotWrite(path, err));
-      if (rename(temp.c_str(), path.c_str()) != 0) throw Error(CannotCreate(path, errno));
-    } catch (...) {
-      unlink(temp.c_str());
-      throw;
-    }
+    NewFile temp(path);
+    if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
+    WriteAll(temp.fd(), bytes, path);
+    if (sync && fsync(temp.fd()) != 0) throw Error(CannotWrite(path, errno));
+    temp.RenameTo(path);
   }
 };
 

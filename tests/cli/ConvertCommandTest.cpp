@@ -105,6 +105,15 @@ TEST(ConvertCommandTest, NumbersOutOfRangeAreRefused) {
   EXPECT_EQ(r.status, kExitOk) << r.err;
 }
 
+TEST(ConvertCommandTest, APageNameOf255BytesConverts) {
+  test::TempDir dir;
+  const std::string base(250, 'p');
+  dir.Write("site/f/" + base + ".html", "<p>long</p>");
+  const Result r = Convert({dir / "site"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/f/" + base + ".txt"), "long\r\n");
+}
+
 // On a real folder, whose listing follows the file system's own order (ext4: a hash).
 TEST(ConvertCommandTest, ChaptersMergeInNameOrderOrInNaturalOrder) {
   test::TempDir dir;

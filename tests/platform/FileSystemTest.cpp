@@ -150,3 +150,27 @@ TEST(FileSystemTest, AWriteThatRunsOutOfSpaceLeavesTheOldFileWholeAndNoPart) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A name may have 255 bytes: the new file written first must not need more.
+TEST(FileSystemTest, NamesOfUpTo255BytesAreWrittenAndNothingElseIsLeft) {
+  test::TempDir dir;
+  FileSystem& fs = RealFileSystem();
+  for (const std::size_t length : {240u, 244u, 250u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".txt";
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::to_string(length) + (replace ? " ReplaceFile" : " WriteFile"));
+      replace ? fs.ReplaceFile(dir / name, "text") : fs.WriteFile(dir / name, "text");
+      EXPECT_EQ(dir.Read(name), "text");
+    }
+  }
+  // A failed rename takes its new file away too: a folder stands in the file's place.
+  dir.MakeFolder("taken.txt");
+  EXPECT_THROW(fs.WriteFile(dir / "taken.txt", "text"), Error);
+  EXPECT_EQ(ListAll(dir.path()).size(), 7u) << "a new file is left";
+}
+
+}  // namespace
+}  // namespace quorvel
