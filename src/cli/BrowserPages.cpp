@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/browser/BrowserEngine.h"
@@ -13,18 +15,23 @@ namespace {
 
 class BrowserPages final : public PageTextSource {
  public:
-  BrowserPages(const CodePage& cp, std::chrono::milliseconds pageTimeout)
-      : app_(StartQt()), reader_(engine_, events_, bar_, cp) {
+  BrowserPages(const CodePage& cp, std::chrono::milliseconds pageTimeout, bool verbose)
+      : app_(StartQt(verbose)), engine_(cp), reader_(engine_, events_, bar_, cp) {
     reader_.SetPageTimeout(pageTimeout);
+    if (verbose) {
+      engine_.SetConsoleHandler([cp](std::string_view line) {
+        std::fprintf(stderr, "console: %s\n", cp.FromUtf8(line).c_str());
+      });
+    }
   }
   ~BrowserPages() override = default;
 
   std::string GetPageText(const std::string& path) override { return reader_.GetPageText(path); }
 
  private:
-  static std::unique_ptr<QGuiApplication> StartQt() {
+  static std::unique_ptr<QGuiApplication> StartQt(bool verbose) {
     if (QCoreApplication::instance() != nullptr) return nullptr;
-    PrepareBrowserEnvironment(true);
+    PrepareBrowserEnvironment(true, verbose);
     static int argc = 1;
     static char name[] = "quorvel";
     static char* argv[] = {name, nullptr};
@@ -41,7 +48,7 @@ class BrowserPages final : public PageTextSource {
 
 }  // namespace
 
-void PrepareBrowserEnvironment(bool windowless) {
+void PrepareBrowserEnvironment(bool windowless, bool verbose) {
   const auto unset = [](const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr || *value == '\0';
@@ -54,14 +61,16 @@ void PrepareBrowserEnvironment(bool windowless) {
   if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
-  // Qt's and Chromium's reports of their set-up (no graphics, no sandbox) are no news for a
-  // user; the program's own messages do not go through them.
-  if (unset("QT_LOGGING_RULES")) setenv("QT_LOGGING_RULES", "*=false", 1);
+  // Qt's and Chromium's reports of their set-up (no graphics, no sandbox, no runtime folder,
+  // whose stand-in Qt makes private) are no news for a user; the program's own messages do
+  // not go through them. Rules the user sets in QT_LOGGING_RULES come after these and win.
+  if (!verbose) QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
 }
 
 std::unique_ptr<PageTextSource> MakeBrowserPages(const CodePage& cp,
-                                                 std::chrono::milliseconds pageTimeout) {
-  return std::make_unique<BrowserPages>(cp, pageTimeout);
+                                                 std::chrono::milliseconds pageTimeout,
+                                                 bool verbose) {
+  return std::make_unique<BrowserPages>(cp, pageTimeout, verbose);
 }
 
 }  // namespace quorvel

@@ -23,6 +23,7 @@ struct ConvertArguments {
   std::chrono::milliseconds pageTimeout{60000};
   std::uint64_t pageMemory = std::uint64_t{2048} << 20;
   bool browser = false;  // the browser engine instead of the built-in one
+  bool verbose = false;
 };
 
 // Limits of the numbers the options take: beyond them a page's time would overflow the
@@ -78,6 +79,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.collapseBlankLines = true;
     } else if (arg == "--natural-order") {
       parsed.options.naturalOrder = true;
+    } else if (arg == "--verbose") {
+      parsed.verbose = true;
     } else if (std::optional<std::string> header = value("--header")) {
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = value("--footer")) {
@@ -229,6 +232,8 @@ std::string UsageText() {
          "                           the real browser (Chromium through Qt WebEngine), which\n"
          "                           runs the pages' scripts; one page at a time, never\n"
          "                           reaching the network\n"
+         "  --verbose                let the browser's own messages through to stderr: the\n"
+         "                           pages' console output and its set-up reports\n"
          "  -h, --help               show this text\n"
          "\n"
          "Folders that cannot be read are named on standard error and their pages left out.\n"
@@ -261,11 +266,12 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
   pool.memoryLimit = parsed->pageMemory;
   const bool useBrowser = parsed->browser;
   const std::chrono::milliseconds pageTimeout = parsed->pageTimeout;
+  const bool verbose = parsed->verbose;
   TerminalView view(std::move(*parsed), err);
   RunSummary summary;
   try {
     if (useBrowser) {
-      const std::unique_ptr<PageTextSource> pages = browser(cp, pageTimeout);
+      const std::unique_ptr<PageTextSource> pages = browser(cp, pageTimeout, verbose);
       summary = RunConversion(view, *pages, fs, cp);
     } else {
       PagePool pages(pool, cp);

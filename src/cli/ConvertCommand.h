@@ -17,9 +17,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;
 inline constexpr int kExitBadInput = 2;  // wrong folder or wrong arguments
 
-// Makes the page source of the browser engine, with a time limit per page (zero: none).
+// Makes the page source of the browser engine, with a time limit per page (zero: none);
+// verbose lets the pages' console and the browser's set-up reports through to stderr.
 using BrowserPagesFactory = std::function<std::unique_ptr<PageTextSource>(
-    const CodePage& cp, std::chrono::milliseconds pageTimeout)>;
+    const CodePage& cp, std::chrono::milliseconds pageTimeout, bool verbose)>;
 
 // `quorvel convert FOLDER [options]`: the conversion run without a window. args are the
 // arguments after "convert". Messages go to err; returns the exit status. Pages are read by

@@ -194,7 +194,7 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
   // A key of its own chooses the engine; the settings written at close leave its line alone.
 #if QUORVEL_HAVE_BROWSER
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
-    wbMain_ = std::make_unique<BrowserEngine>();
+    wbMain_ = std::make_unique<BrowserEngine>(env_.cp);
   }
 #endif
   if (!wbMain_) {

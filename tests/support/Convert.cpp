@@ -30,6 +30,11 @@ ConvertResult ConvertProcess(const std::vector<std::string>& args, ProcessLimits
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
+  std::vector<char*> environment;
+  if (limits.environment) {
+    for (std::string& variable : *limits.environment) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+  }
 
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
@@ -47,7 +52,11 @@ ConvertResult ConvertProcess(const std::vector<std::string>& args, ProcessLimits
     if (limits.group >= 0 && setgroups(0, nullptr) != 0) _exit(126);
     if (limits.group >= 0 && setgid(static_cast<gid_t>(limits.group)) != 0) _exit(126);
     if (limits.user >= 0 && setuid(static_cast<uid_t>(limits.user)) != 0) _exit(126);
-    execv(pointers[0], pointers.data());
+    if (limits.environment) {
+      execve(pointers[0], pointers.data(), environment.data());
+    } else {
+      execv(pointers[0], pointers.data());
+    }
     _exit(127);
   }
   close(pipeFds[1]);

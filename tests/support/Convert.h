@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct ProcessLimits {
   long fileSizeBytes = -1;  // files may grow to this size at most, as on a full disk
   int user = -1;            // runs as this user and group, when given
   int group = -1;
+  // The program's whole environment ("NAME=value" each), when given; else this process's.
+  std::optional<std::vector<std::string>> environment;
 };
 
 // The built program's `convert` run as a process of its own, so that a crash shows as its

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -26,6 +27,27 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
   std::vector<std::string> blocked;
 };
 
+// The page, with its ways out under the engine's control.
+class BrowserEngine::Page final : public QWebEnginePage {
+ public:
+  Page(QWebEngineProfile* profile, BrowserEngine& engine)
+      : QWebEnginePage(profile), engine_(engine) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    return engine_.AcceptNavigation(url, isMainFrame);
+  }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                const QString& source) override {
+    if (!engine_.console_) return;
+    engine_.console_(source.toStdString() + ':' + std::to_string(line) + ": " +
+                     message.toStdString());
+  }
+
+ private:
+  BrowserEngine& engine_;
+};
+
 class BrowserEngine::LoadedPage final : public HtmlDocument {
  public:
   class Body final : public HtmlElement {
@@ -43,16 +65,33 @@ namespace {
 // HTML standard, the innerText/outerText getter, on the body; null for a page without one.
 constexpr char16_t kBodyText[] = u"document.body ? document.body.outerText : null";
 
+// HTML standard, the navigate event: the page's own attempts to load another document are
+// cancelled where they start, so that its parser goes on and its text stays whole. Changes of
+// the fragment stay in the document and pass; a form's submission is left to the refusal of
+// the navigation, since Chromium never reports the end of a load whose submission was
+// cancelled here. Runs apart from the page's scripts, which cannot undo it.
+constexpr char16_t kStayOnPage[] =
+    u"if (self.navigation) navigation.addEventListener('navigate', (e) => {"
+    u"  if (e.cancelable && !e.hashChange && !e.formData) e.preventDefault();"
+    u"});";
+
 }  // namespace
 
-BrowserEngine::BrowserEngine(bool chromiumRefusesRemote)
+BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemote)
     : blocker_(std::make_unique<Blocker>()),
       profile_(std::make_unique<QWebEngineProfile>()),  // off the record: nothing stored
-      document_(std::make_unique<LoadedPage>()) {
+      document_(std::make_unique<LoadedPage>()),
+      fileNames_(fileNames) {
   profile_->setUrlRequestInterceptor(blocker_.get());
   profile_->setHttpCacheType(QWebEngineProfile::NoCache);
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  page_ = std::make_unique<QWebEnginePage>(profile_.get());
+  page_ = std::make_unique<Page>(profile_.get(), *this);
+  QWebEngineScript stayOnPage;
+  stayOnPage.setSourceCode(QString::fromUtf16(kStayOnPage));
+  stayOnPage.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  stayOnPage.setWorldId(QWebEngineScript::ApplicationWorld);
+  stayOnPage.setRunsOnSubFrames(false);
+  page_->scripts().insert(stayOnPage);
   QWebEngineSettings* settings = page_->settings();
   settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);  // no text in pictures
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
@@ -61,16 +100,17 @@ BrowserEngine::BrowserEngine(bool chromiumRefusesRemote)
                          !chromiumRefusesRemote);
   settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-  // Reports count for the load that started after the last Navigate (a page that sends itself
-  // elsewhere while loading starts another); a late report of an earlier load does not.
+  // Reports count for the load of our page that started after the last Navigate, whatever its
+  // fragment has become; reports of refused loads elsewhere, and late ones of an earlier load,
+  // do not.
   QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, page_.get(),
                    [this](const QWebEngineLoadingInfo& info) {
-                     const std::string url = info.url().toString().toStdString();
+                     if (info.url().adjusted(QUrl::RemoveFragment) != ourUrl_) return;
                      if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                       currentLoad_ = url;
+                       started_ = true;
                        return;
                      }
-                     if (url != currentLoad_) return;
+                     if (!started_) return;
                      LoadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
                                info.status() == QWebEngineLoadingInfo::LoadStoppedStatus,
                                info.errorString().toStdString());
@@ -103,24 +143,45 @@ void BrowserEngine::Navigate(std::string_view address) {
   busy_ = true;
   loaded_ = false;
   error_.reset();
-  currentLoad_.clear();
   const bool file = address.starts_with('/');
-  page_->load(file ? QUrl::fromLocalFile(
-                         QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())))
-                   : QUrl(QStringLiteral("about:blank")));
+  ourUrl_ = file ? QUrl::fromLocalFile(
+                       QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())))
+                 : QUrl(QStringLiteral("about:blank"));
+  ourLoadSent_ = false;
+  started_ = false;
+  reading_ = false;
+  page_->load(ourUrl_);
+}
+
+bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
+  // The page's frames may load what the blocker lets through.
+  if (!isMainFrame) return true;
+  if (!ourLoadSent_ && url.adjusted(QUrl::RemoveFragment) == ourUrl_) {
+    // Its start may go unreported, after a page that left in the middle of its load.
+    ourLoadSent_ = started_ = true;
+    return true;
+  }
+  // Anything else is the page leaving, which the page loaded stops for (its parser too): its
+  // text is read now, as it stands.
+  if (busy_ && !reading_) ReadText();
+  return false;
 }
 
 void BrowserEngine::LoadEnded(bool succeeded, bool stopped, std::string reason) {
-  if (!busy_) return;
+  if (!busy_ || reading_) return;
   if (!succeeded) {
     Fail(stopped          ? std::string("The load was stopped")
          : reason.empty() ? std::string("The load failed")
                           : reason);
     return;
   }
+  // The text is read now, while the page stands as loaded.
+  ReadText();
+}
+
+void BrowserEngine::ReadText() {
+  reading_ = true;
   const unsigned generation = generation_;
-  // The text is read now, while the page stands as loaded; the load counts as finished when it
-  // has come.
   page_->runJavaScript(QString::fromUtf16(kBodyText), QWebEngineScript::ApplicationWorld,
                        [this, generation](const QVariant& result) {
                          if (result.isNull() || !result.isValid()) {
@@ -132,7 +193,7 @@ void BrowserEngine::LoadEnded(bool succeeded, bool stopped, std::string reason) 
 }
 
 void BrowserEngine::Fail(const std::string& reason) {
-  error_ = "Cannot load page \"" + address_ + "\". " + reason;
+  error_ = fileNames_.FromUtf8("Cannot load page \"" + address_ + "\". " + reason);
   ++generation_;  // a text still on its way is stale now
   busy_ = false;
   ReportDocumentComplete();
@@ -160,6 +221,10 @@ void BrowserEngine::Stop() {
 
 const std::vector<std::string>& BrowserEngine::BlockedRequests() const {
   return blocker_->blocked;
+}
+
+void BrowserEngine::SetConsoleHandler(ConsoleHandler handler) {
+  console_ = std::move(handler);
 }
 
 }  // namespace quorvel

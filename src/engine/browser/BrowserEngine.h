@@ -1,15 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/HtmlEngine.h"
+#include <QUrl>
 
-class QWebEnginePage;
+#include "engine/HtmlEngine.h"
+#include "platform/CodePage.h"
+
 class QWebEngineProfile;
 class QWebEngineUrlRequestInterceptor;
 
@@ -22,10 +25,18 @@ namespace quorvel {
 // Nothing leaves the machine, by two locks: Chromium refuses remote content to local pages, and
 // behind it our blocker refuses every request that is not for a file, data, blob or about: URL.
 // The start page is never fetched.
+//
+// The page read stays the page asked for: a page that sends itself elsewhere (a script, a
+// refresh, a form) is kept where it is, and its text is read as it stands.
 class BrowserEngine final : public HtmlEngine {
  public:
+  // A line a page wrote to its console, in UTF-8.
+  using ConsoleHandler = std::function<void(std::string_view line)>;
+
+  // Error messages are in fileNames, the code page of the paths the addresses were made from.
   // chromiumRefusesRemote false leaves the blocker alone on guard, so that tests can see it.
-  explicit BrowserEngine(bool chromiumRefusesRemote = true);
+  explicit BrowserEngine(const CodePage& fileNames = CodePage::Ansi(),
+                         bool chromiumRefusesRemote = true);
   ~BrowserEngine() override;
   BrowserEngine(const BrowserEngine&) = delete;
   BrowserEngine& operator=(const BrowserEngine&) = delete;
@@ -41,26 +52,39 @@ class BrowserEngine final : public HtmlEngine {
   // The requests blocked so far, by URL.
   const std::vector<std::string>& BlockedRequests() const;
 
+  // Where the pages' console messages go; none (the default): nowhere.
+  void SetConsoleHandler(ConsoleHandler handler);
+
  private:
   class LoadedPage;
   class Blocker;
+  class Page;
 
+  // Whether the page may go to url: only the load that Navigate started, and the page's frames.
+  bool AcceptNavigation(const QUrl& url, bool isMainFrame);
   // The end of the current load: on success its text is read next.
   void LoadEnded(bool succeeded, bool stopped, std::string reason);
-  // The current load raises reason, naming its page, when its document is asked for.
+  // Reads the text of the page as it stands; the load counts as finished when it has come.
+  void ReadText();
+  // The current load raises reason (UTF-8), naming its page, when its document is asked for.
   void Fail(const std::string& reason);
   void TextRead(unsigned generation, std::optional<std::string> text);
 
   std::unique_ptr<Blocker> blocker_;
   std::unique_ptr<QWebEngineProfile> profile_;
-  std::unique_ptr<QWebEnginePage> page_;  // before the profile in destruction order
+  std::unique_ptr<Page> page_;  // before the profile in destruction order
   std::unique_ptr<LoadedPage> document_;
+  const CodePage fileNames_;
   std::string address_;
-  std::string currentLoad_;  // URL of the load under way since the last Navigate
+  QUrl ourUrl_;               // the page Navigate asked for, without a fragment
+  bool ourLoadSent_ = false;  // its navigation has been let through
+  bool started_ = false;      // its load has started since the last Navigate
+  bool reading_ = false;      // its text has been asked for
   unsigned generation_ = 0;
   bool busy_ = false;
   bool loaded_ = false;
   std::optional<std::string> error_;
+  ConsoleHandler console_;
 };
 
 }  // namespace quorvel

@@ -10,6 +10,8 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -26,14 +28,22 @@
 namespace quorvel {
 namespace {
 
-// A page read the way the window reads it, through the browser.
+// A page read the way the window reads it, through the browser, with paths in cp.
 struct BrowserReader {
-  explicit BrowserReader(bool chromiumRefusesRemote = true) : engine(chromiumRefusesRemote) {}
+  explicit BrowserReader(bool chromiumRefusesRemote = true, CodePage cp = CodePage::Utf8())
+      : cp(std::move(cp)), engine(this->cp, chromiumRefusesRemote) {}
+  CodePage cp;
   QtEventQueue events;
   BrowserEngine engine;
   ProgressBarModel bar;
-  PageReader reader{engine, events, bar, CodePage::Utf8()};
+  PageReader reader{engine, events, bar, cp};
 };
+
+// The environment of a plain root shell: no display, no session, none of Qt's settings.
+std::vector<std::string> PlainEnvironment() {
+  const char* path = std::getenv("PATH");
+  return {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin"), "HOME=/root"};
+}
 
 TEST(BrowserEngineTest, ConvertsATreeOfPagesAsTheBrowserShowsThem) {
   test::TempDir dir;
@@ -130,16 +140,90 @@ TEST(BrowserEngineTest, NoRequestLeavesTheMachine) {
   }
 }
 
-TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReason) {
+TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReasonInTheNarrowCodePage) {
+  // The page's name, 中文, in each code page: the message names it in the same bytes.
+  const struct {
+    const char* name;
+    CodePage cp;
+    std::string page;
+  } cases[] = {{"Utf8", CodePage::Utf8(), "missing-\xE4\xB8\xAD\xE6\x96\x87.html"},
+               {"Gbk", CodePage::Gbk(), "missing-\xD6\xD0\xCE\xC4.html"}};
   test::TempDir dir;
-  BrowserReader browser;
-  try {
-    browser.reader.GetPageText(dir / "missing.html");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    const std::string text = e.what();
-    EXPECT_EQ(text.rfind("Cannot load page \"" + dir / "missing.html" + "\". ", 0), 0u) << text;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserReader browser(true, c.cp);
+    try {
+      browser.reader.GetPageText(dir / c.page);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Cannot load page \"" + dir / c.page + "\". ", 0), 0u) << text;
+    }
   }
+}
+
+TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
+  Listener server;
+  const std::string remote = "http://127.0.0.1:" + std::to_string(server.port()) + "/m";
+  const struct {
+    const char* name;
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {"ScriptInTheHeadSetsHref",
+       "<head><script>location.href = '" + remote + "'</script></head><body><p>own text</p>",
+       "own text"},
+      {"ScriptInTheBodySetsHref",
+       "<p>own text</p><script>location.href = '" + remote + "'</script><p>more</p>",
+       "own text\n\nmore"},
+      {"ReplaceAfterATimeout",
+       "<p>own text</p><script>setTimeout(() => location.replace('" + remote + "'), 0)</script>",
+       "own text"},
+      {"WindowLocation", "<p>own text</p><script>window.location = 'other.html'</script>",
+       "own text"},
+      {"RefreshToARemotePage",
+       "<meta http-equiv=refresh content='0;url=" + remote + "'><p>own text</p>", "own text"},
+      {"RefreshToAnotherLocalPage",
+       "<meta http-equiv=refresh content='0;url=other.html'><p>own text</p>", "own text"},
+      {"RefreshToItself", "<meta http-equiv=refresh content=0><p>own text</p>", "own text"},
+      {"Reload", "<p>own text</p><script>location.reload()</script>", "own text"},
+      {"FormSubmitsItself",
+       "<p>own text</p><form id=f action='" + remote +
+           "' method=post><input name=a value=b></form><script>f.submit()</script>",
+       "own text"},
+      {"FormSubmitsItselfLater",
+       "<p>own text</p><form id=f action='other.html'></form>"
+       "<script>setTimeout(() => f.submit(), 0)</script>",
+       "own text"},
+      {"WindowOpen",
+       "<p>own text</p><script>window.open('" + remote + "'); window.open('other.html')</script>",
+       "own text"},
+      {"FrameSendsTheTopElsewhere", "<p>own text</p><iframe src='leaves.html'></iframe>",
+       "own text"},
+      {"FragmentChange", "<p id=x>own text</p><script>location.hash = 'x'</script>", "own text"},
+  };
+  test::TempDir dir;
+  dir.Write("other.html", "<p>other page</p>");
+  dir.Write("leaves.html", "<script>top.location.href = '" + remote + "'</script>");
+  BrowserReader browser;
+  // A page that is never reported read fails here instead of blocking the run.
+  browser.reader.SetPageTimeout(std::chrono::seconds(20));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = std::string(c.name) + ".html";
+    dir.Write(page, c.page);
+    try {
+      EXPECT_EQ(browser.reader.GetPageText(dir / page), c.text);
+    } catch (const Error& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  // What the pages tried late has its turn too.
+  for (int i = 0; i < 40; ++i) {
+    browser.events.ProcessPendingEvents();
+    browser.events.Idle();
+  }
+  EXPECT_EQ(server.Connections(), 0);
 }
 
 // Kills the browser's page processes: Chromium's zygotes are children of this process, and the
@@ -203,6 +287,59 @@ TEST(BrowserEngineTest, APageThatNeverFinishesStopsTheRunAtTheTimeLimit) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(dir.Exists("site/f/endless.txt"));
+}
+
+TEST(BrowserEngineTest, StandardErrorCarriesOnlyTheProgramsOwnMessages) {
+  // Run as from a plain shell, where Qt and Chromium have most to say about their set-up.
+  const struct {
+    const char* name;
+    const char* page;
+    std::vector<std::string> options;
+    int status;
+    std::string line;  // the one line written, up to where it may vary
+  } cases[] = {
+      {"Done",
+       "<body><p>text</p><script>console.log('hello from the page'); notDefined();</script>",
+       {},
+       kExitOk,
+       "1 pages converted, 0 skipped, 1 files written, "},
+      {"Error",
+       "<body><p>text</p><script>console.log('hello from the page'); for (;;) {}</script>",
+       {"--page-timeout", "2"},
+       kExitError,
+       "quorvel convert: Page \"{page}\" takes longer than 2 s to read; reading it was "
+       "stopped\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("site/f/page.html", c.page);
+    std::vector<std::string> args = {dir / "site", "--engine", "browser"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    test::ProcessLimits plain;
+    plain.environment = PlainEnvironment();
+    const test::ConvertResult r = test::ConvertProcess(args, plain);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::string line = c.line;
+    if (const std::size_t at = line.find("{page}"); at != std::string::npos)
+      line.replace(at, 6, dir / "site/f/page.html");
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(BrowserEngineTest, VerboseLetsThePagesConsoleThrough) {
+  test::TempDir dir;
+  dir.Write("site/f/page.html",
+            "<body><p>text</p><script>console.log('hello from the page'); notDefined();</script>");
+  test::ProcessLimits plain;
+  plain.environment = PlainEnvironment();
+  const test::ConvertResult r =
+      test::ConvertProcess({dir / "site", "--engine", "browser", "--verbose"}, plain);
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("hello from the page"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("notDefined is not defined"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 pages converted"), std::string::npos) << r.err;
 }
 
 }  // namespace
