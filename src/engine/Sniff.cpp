@@ -1,6 +1,7 @@
 #include "engine/Sniff.h"
 
 #include "platform/Ascii.h"
+#include "platform/Utf8.h"
 
 #include <uchardet/uchardet.h>
 
@@ -168,6 +169,16 @@ std::optional<EncodingName> Detect(std::string_view bytes) {
   return GetEncoding(name);
 }
 
+// Whether tail, which starts no whole UTF-8 sequence, is one cut short by the end of the bytes:
+// filled up with continuation bytes (0xA0 where the lead byte needs it) it would be whole.
+bool IsCutUtf8Sequence(std::string_view tail) {
+  for (const std::string_view filler : {"\x80\x80\x80", "\xA0\x80\x80"}) {
+    const std::string filled = std::string(tail) + std::string(filler);
+    if (Utf8SequenceLength(filled, 0) > tail.size()) return true;
+  }
+  return false;
+}
+
 // Elements that belong in a document's head.
 bool IsHeadElement(std::string_view name) {
   static constexpr std::string_view kNames[] = {"base",     "head",   "html",  "link",     "meta",
@@ -176,6 +187,18 @@ bool IsHeadElement(std::string_view name) {
 }
 
 }  // namespace
+
+bool IsNonAsciiUtf8(std::string_view bytes) {
+  bool ascii = true;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t n = Utf8SequenceLength(bytes, pos);
+    if (n == 0) return IsCutUtf8Sequence(bytes.substr(pos));
+    if (n > 1) ascii = false;
+    pos += n;
+  }
+  return !ascii;
+}
 
 std::optional<EncodingName> Prescan(std::string_view bytes) {
   // The first 1024 bytes are always scanned. Past them, as Chromium does, the scan goes on
@@ -261,6 +284,9 @@ EncodingName LocaleDefaultEncoding() {
 
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback) {
   if (std::optional<SniffResult> declared = DeclaredEncoding(bytes)) return *declared;
+  // What the user agent knows ahead of guessing: bytes that are UTF-8, and not plain ASCII, are
+  // UTF-8, as Chromium and Firefox read local files.
+  if (IsNonAsciiUtf8(bytes)) return {"UTF-8", 0};
   // 7. The frequency detector, for pages saved without a declaration.
   if (std::optional<EncodingName> detected = Detect(bytes)) return {*detected, 0};
   // 8. The default.

@@ -19,8 +19,13 @@ std::optional<EncodingName> Prescan(std::string_view bytes);
 // What the page itself says: its byte-order mark, else the prescan's finding.
 std::optional<SniffResult> DeclaredEncoding(std::string_view bytes);
 
+// Whether the bytes are UTF-8 and not plain ASCII. A last character cut by the end counts, as
+// in a page saved short: GBK text is almost never UTF-8 that far.
+bool IsNonAsciiUtf8(std::string_view bytes);
+
 // HTML standard, "encoding sniffing algorithm" for a file without transport-layer information:
-// byte-order mark, prescan, then a frequency detector over the whole file, then fallback.
+// byte-order mark, prescan, then UTF-8 if the bytes are (as Chromium and Firefox take local
+// files), then a frequency detector over the whole file, then fallback.
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback = "windows-1252");
 
 // The HTML standard's default for a page without declaration that the detector cannot place,

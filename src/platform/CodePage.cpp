@@ -31,6 +31,14 @@ int EscapedByte(std::string_view s, std::size_t pos) {
   return static_cast<int>(cp - 0xDC00);
 }
 
+// The private-use code points that code page 936 and the Encoding Standard's gb18030 index give
+// six GBK codes whose ideographs lie beyond the BMP. glibc maps those codes to the ideographs
+// and has nothing for the private-use ones, which the page decoder gives as Chromium does.
+constexpr std::pair<char32_t, std::string_view> kGbkPrivateUse[] = {
+    {0xE816, "\xFE\x51"}, {0xE817, "\xFE\x52"}, {0xE818, "\xFE\x53"},
+    {0xE831, "\xFE\x6C"}, {0xE83B, "\xFE\x76"}, {0xE855, "\xFE\x91"},
+};
+
 bool IsNoBreakSpace(std::string_view s, std::size_t pos) {
   return s.substr(pos, 2) == "\xC2\xA0";
 }
@@ -156,10 +164,22 @@ std::size_t CodePage::LastCharStart(std::string_view text) const {
 }
 
 std::string CodePage::FromUtf8(std::string_view utf8) const {
-  const auto replace = [](std::string_view in, std::size_t pos, std::string& out) -> std::size_t {
+  const bool gbk = iconvName_ == "GBK" || iconvName_ == "GB18030";
+  const auto replace = [gbk](std::string_view in, std::size_t pos,
+                             std::string& out) -> std::size_t {
     if (const int b = EscapedByte(in, pos); b >= 0) {
       out += static_cast<char>(b);
       return 3;
+    }
+    if (gbk) {
+      std::size_t next = pos;
+      const char32_t cp = NextCodePoint(in, next);
+      for (const auto& [privateUse, bytes] : kGbkPrivateUse) {
+        if (cp == privateUse) {
+          out += bytes;
+          return next - pos;
+        }
+      }
     }
     out += IsNoBreakSpace(in, pos) ? ' ' : '?';
     const std::size_t n = Utf8SequenceLength(in, pos);

@@ -70,6 +70,69 @@ TEST(SniffEncodingTest, UndeclaredPagesAreDetected) {
   EXPECT_EQ(SniffEncoding(utf8).encoding, "UTF-8");
 }
 
+struct Utf8Case {
+  std::string name;
+  std::string bytes;
+  bool utf8;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class IsNonAsciiUtf8Test : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(IsNonAsciiUtf8Test, TellsUtf8Text) {
+  EXPECT_EQ(IsNonAsciiUtf8(GetParam().bytes), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IsNonAsciiUtf8Test,
+    testing::Values(Utf8Case{"English", "AI hasn\xE2\x80\x99t meaningfully changed anything.",
+                             true},
+                    Utf8Case{"Chinese", "<p>\xE4\xB8\xAD\xE6\x96\x87</p>", true},
+                    Utf8Case{"FourByte", "\xF0\x9F\x98\x80", true},
+                    // A file cut short in the middle of its last character.
+                    Utf8Case{"CutInACharacter", "<p>caf\xC3\xA9 \xE4\xB8", true},
+                    Utf8Case{"CutAfterALeadByte", "<p>\xE4\xB8\xAD \xF0", true},
+                    Utf8Case{"CutFourByte", "<p>\xE4\xB8\xAD \xF0\x9F\x98", true},
+                    Utf8Case{"CutNeedingA0", "<p>\xE4\xB8\xAD \xE0\xA0", true},
+                    // Endings that no more bytes would make whole.
+                    Utf8Case{"BadCutAtTheEnd", "<p>\xE4\xB8\xAD \xE0\x80", false},
+                    Utf8Case{"SurrogateCut", "<p>\xE4\xB8\xAD \xED\xA0", false},
+                    Utf8Case{"LoneContinuationAtTheEnd", "<p>\xE4\xB8\xAD\x80", false},
+                    Utf8Case{"InvalidLeadAtTheEnd", "<p>\xE4\xB8\xAD\xF5", false},
+                    // Bad bytes before the end.
+                    Utf8Case{"BadByteInside", "<p>\xE4\xB8\xAD\xFF\xE4\xB8\xAD</p>", false},
+                    Utf8Case{"CutCharacterInside", "<p>\xE4\xB8 \xE4\xB8\xAD</p>", false},
+                    // Plain ASCII proves nothing.
+                    Utf8Case{"Ascii", "<p>plain ascii</p>", false}, Utf8Case{"Empty", "", false},
+                    // Ordinary GBK text is almost never UTF-8 ("你好，世界").
+                    Utf8Case{"Gbk", "<p>\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7</p>", false},
+                    // GBK whose bytes happen to be UTF-8 ("小说" is "С˵").
+                    Utf8Case{"GbkThatIsUtf8", "<p>\xD0\xA1\xCB\xB5</p>", true}),
+    [](const auto& info) { return info.param.name; });
+
+// Pages without declaration whose bytes are UTF-8 are UTF-8 before any guessing, as Chromium
+// and Firefox read local files; the detector would take a short page for windows-1252.
+class UndeclaredUtf8Test : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(UndeclaredUtf8Test, ValidUtf8IsUtf8) {
+  const EncodingName found = SniffEncoding(GetParam().bytes).encoding;
+  EXPECT_EQ(found == "UTF-8", GetParam().utf8) << found;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UndeclaredUtf8Test,
+    testing::Values(Utf8Case{"English", "AI hasn\xE2\x80\x99t meaningfully changed anything.",
+                             true},
+                    Utf8Case{"CutInACharacter", "<p>caf\xC3\xA9 \xE4\xB8", true},
+                    // As in the browsers.
+                    Utf8Case{"GbkThatIsUtf8", "<p>\xD0\xA1\xCB\xB5</p>", true},
+                    // A declaration still comes first.
+                    Utf8Case{"Declared", "<meta charset=gbk><p>\xE4\xB8\xAD</p>", false}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(SniffEncodingTest, TheDefaultFollowsTheLocale) {
   const std::pair<std::string, std::string> cases[] = {
       {"zh_CN.UTF-8", "gb18030"},      {"zh_CN.GBK", "gb18030"},     {"zh_SG", "gb18030"},

@@ -107,5 +107,28 @@ TEST(CodePageTest, IdeographicSpace) {
   EXPECT_EQ(CodePage::ForCodeset("ISO-8859-1").IdeographicSpace(), "");
 }
 
+// Page text, as the gb18030 decoder gives it, written back in a Chinese code page: the bytes the
+// page had, never the A3A0 that also decodes to U+3000.
+TEST(CodePageTest, DecodedPageTextEncodesToItsBytes) {
+  struct Case {
+    const char* utf8;
+    const char* narrow;
+  };
+  const Case cases[] = {
+      {"\xE3\x80\x80", "\xA1\xA1"},  // U+3000
+      {"\xE4\xB8\xAD", "\xD6\xD0"},
+      // The private-use code points the decoder keeps for six ideographs beyond the BMP.
+      {"\xEE\xA0\x96", "\xFE\x51"},  // U+E816
+      {"\xEE\xA0\x97", "\xFE\x52"},
+      {"\xEE\xA0\x98", "\xFE\x53"},
+      {"\xEE\xA0\xB1", "\xFE\x6C"},
+      {"\xEE\xA0\xBB", "\xFE\x76"},
+      {"\xEE\xA1\x95", "\xFE\x91"},  // U+E855
+  };
+  for (const CodePage& cp : {CodePage::Gbk(), CodePage::Gb18030()}) {
+    for (const Case& c : cases) EXPECT_EQ(cp.FromUtf8(c.utf8), c.narrow) << cp.name();
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -3,8 +3,10 @@
 #include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
+#include <limits>
 
 namespace quorvel::css {
 namespace {
@@ -52,6 +54,44 @@ bool IsNonPrintable(char32_t c) {
 }
 bool IsWhitespace(char32_t c) {
   return c == '\n' || c == '\t' || c == ' ';
+}
+
+// One more than the power of ten of a number's first significant digit: 1 for "1.5", 0 for
+// "0.5", -1 for "5e-2". What tells a number too large for a double from one too small.
+std::int64_t DecimalMagnitude(std::string_view digits) {
+  const std::size_t e = std::min(digits.find_first_of("eE"), digits.size());
+  const std::string_view mantissa = digits.substr(0, e);
+  std::int64_t exponent = 0;
+  if (e < digits.size()) {
+    std::string_view written = digits.substr(e + 1);
+    const bool negative = written.starts_with('-');
+    if (negative || written.starts_with('+')) written.remove_prefix(1);
+    if (std::from_chars(written.data(), written.data() + written.size(), exponent).ec !=
+        std::errc()) {
+      exponent = std::numeric_limits<std::int32_t>::max();  // more digits than any double needs
+    }
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return std::numeric_limits<std::int32_t>::min();
+  const auto magnitude = first < point ? static_cast<std::int64_t>(point - first)
+                                       : -static_cast<std::int64_t>(first - point - 1);
+  return magnitude + exponent;
+}
+
+// CSS Syntax Level 3, "convert a string to a number", for the digits ConsumeNumber gathered.
+// std::from_chars reads "." in every locale, where strtod follows LC_NUMERIC and stops at the
+// "." of "1.5" under de_DE. Beyond a double's range the number is infinite or zero.
+double ConvertToNumber(std::string_view repr) {
+  const bool negative = repr.starts_with('-');
+  if (negative || repr.starts_with('+')) repr.remove_prefix(1);
+  double value = 0;
+  if (std::from_chars(repr.data(), repr.data() + repr.size(), value).ec ==
+      std::errc::result_out_of_range) {
+    value = DecimalMagnitude(repr) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return negative ? -value : value;
 }
 
 class Tokenizer {
@@ -257,7 +297,7 @@ class Tokenizer {
       if (!IsDigit(Peek())) repr += static_cast<char>(Consume());
       while (IsDigit(Peek())) repr += static_cast<char>(Consume());
     }
-    return std::strtod(repr.c_str(), nullptr);
+    return ConvertToNumber(repr);
   }
 
   // 4.3.3.

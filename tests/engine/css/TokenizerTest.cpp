@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+
+#include "support/TempDir.h"
+
 namespace quorvel::css {
 namespace {
 
@@ -128,6 +134,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "b",
                   "I(a\xEF\xBF\xBD"
                   "b)"}));
+
+// The program runs under the user's locale (setlocale(LC_ALL, "")). This switches LC_NUMERIC
+// to one whose decimal point is a comma, as under de_DE: an installed one, or else one made
+// with localedef in a temporary folder. It does nothing when neither is possible.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "ru_RU.UTF-8", "fr_FR.UTF-8"}) {
+      if (Use(name)) return;
+    }
+    static const test::TempDir dir;
+    static const bool made =
+        std::system(("localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' >/dev/null 2>&1")
+                        .c_str()) == 0;
+    if (!made || std::getenv("LOCPATH") != nullptr) return;
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    setLocPath_ = true;
+    Use("de_DE.UTF-8");
+  }
+  ~CommaDecimalLocale() {
+    std::setlocale(LC_NUMERIC, previous_.c_str());
+    if (setLocPath_) unsetenv("LOCPATH");
+  }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  bool Use(const char* name) {
+    if (std::setlocale(LC_NUMERIC, name) == nullptr) return false;
+    active_ = std::localeconv()->decimal_point == std::string_view(",");
+    if (!active_) std::setlocale(LC_NUMERIC, previous_.c_str());
+    return active_;
+  }
+
+  std::string previous_ = std::setlocale(LC_NUMERIC, nullptr);
+  bool active_ = false;
+  bool setLocPath_ = false;
+};
+
+struct NumberCase {
+  std::string css;
+  double number;
+  bool integer;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << c.css;
+}
+
+// CSS Syntax Level 3, "convert a string to a number": the decimal point is "." whatever the
+// locale.
+class NumberTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, ReadsTheSameInEveryLocale) {
+  const auto check = [](std::string_view locale) {
+    const Token t = Tokenize(GetParam().css).front();
+    EXPECT_EQ(t.number, GetParam().number) << locale;
+    EXPECT_EQ(t.integer, GetParam().integer) << locale;
+  };
+  check(std::setlocale(LC_NUMERIC, nullptr));
+  const CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma here";
+  check(std::setlocale(LC_NUMERIC, nullptr));
+}
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberTest,
+    testing::Values(NumberCase{"12", 12, true}, NumberCase{"1.5", 1.5, false},
+                    NumberCase{"1.5px", 1.5, false}, NumberCase{"-0.75%", -0.75, false},
+                    NumberCase{"+.5", 0.5, false}, NumberCase{"-3e2", -300, false},
+                    NumberCase{"1.5E+1", 15, false}, NumberCase{"25e-1", 2.5, false},
+                    NumberCase{"0.1", 0.1, false}, NumberCase{"-0", 0, true},
+                    NumberCase{"3.14159265358979323846", 3.141592653589793, false},
+                    NumberCase{"123456789012345678901234567890", 1.2345678901234568e29, true},
+                    // Out of a double's range: as large or as small as it goes.
+                    NumberCase{"1e400", kInfinity, false}, NumberCase{"-1e400", -kInfinity, false},
+                    NumberCase{"1" + std::string(400, '0'), kInfinity, true},
+                    NumberCase{"1e-400", 0, false},
+                    NumberCase{"0." + std::string(400, '0') + "1", 0, false},
+                    NumberCase{"0.001e99999999999999999999", kInfinity, false},
+                    NumberCase{"1000e-99999999999999999999", 0, false}));
 
 }  // namespace
 }  // namespace quorvel::css
