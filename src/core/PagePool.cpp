@@ -82,23 +82,32 @@ PagePool::PagePool(Options options, CodePage cp)
   options_.jobs = std::max(1, options_.jobs);
   if (options_.readAhead <= 0) options_.readAhead = 4 * options_.jobs;
   workers_.resize(static_cast<std::size_t>(options_.jobs));
-  for (Worker& worker : workers_) Restart(worker);
 }
 
 PagePool::~PagePool() = default;
 
-void PagePool::Restart(Worker& worker) {
+void PagePool::Stop(Worker& worker) {
   worker.process.reset();
   worker.pending.clear();
-  worker.process = std::make_unique<ChildProcess>(
-      options_.executable,
-      std::vector<std::string>{"--page-worker", std::to_string(options_.memoryLimit)});
+}
+
+// A slot is empty until a page needs its worker, so that a start that fails (no descriptors
+// or processes left) is that page's error and the next page tries again.
+std::optional<std::string> PagePool::Start(Worker& worker) const {
+  try {
+    worker.process = std::make_unique<ChildProcess>(
+        options_.executable,
+        std::vector<std::string>{"--page-worker", std::to_string(options_.memoryLimit)});
+  } catch (const Error& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
 }
 
 void PagePool::WillRead(const std::vector<std::string>& paths) {
   // Pages still pending from an earlier list would answer out of turn: start afresh.
   for (Worker& worker : workers_) {
-    if (!worker.pending.empty()) Restart(worker);
+    if (!worker.pending.empty()) Stop(worker);
   }
   pages_ = paths;
   next_ = cursor_ = 0;
@@ -121,6 +130,23 @@ void PagePool::Dispatch() {
         [](const Worker& a, const Worker& b) { return a.pending.size() < b.pending.size(); });
     if (least->pending.size() >= 2) return;
     const std::string& path = pages_[page];
+    const auto taken = [&] {
+      if (again) {
+        retry_.pop_front();
+      } else {
+        ++next_;
+      }
+    };
+    if (!least->process) {
+      if (const std::optional<std::string> reason = Start(*least)) {
+        if (page >= cursor_) {
+          results_[page] =
+              Result{Result::Kind::Error, "Page \"" + path + "\" cannot be read: " + *reason};
+        }
+        taken();
+        continue;
+      }
+    }
     const auto length = static_cast<std::uint32_t>(path.size());
     if (least->pending.empty()) least->started = std::chrono::steady_clock::now();
     if (!WriteAll(least->process->input(), &length, 4) ||
@@ -132,20 +158,12 @@ void PagePool::Dispatch() {
       if (++startFailures_ < 3) continue;
       startFailures_ = 0;
       if (page >= cursor_) results_[page] = Result{Result::Kind::Error, reason};
-      if (again) {
-        retry_.pop_front();
-      } else {
-        ++next_;
-      }
+      taken();
       continue;
     }
     startFailures_ = 0;
     least->pending.push_back(page);
-    if (again) {
-      retry_.pop_front();
-    } else {
-      ++next_;
-    }
+    taken();
   }
 }
 
@@ -159,7 +177,7 @@ void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
   }
   retry_.insert(retry_.begin(), again.begin(), again.end());
   std::sort(retry_.begin(), retry_.end());
-  Restart(worker);
+  Stop(worker);
 }
 
 // Why a worker's output ended before its answer.
@@ -228,6 +246,25 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
       Fail(worker, PageTakesTooLong(pages_[page], options_.pageTimeout));
     }
   }
+}
+
+std::vector<int> PagePool::AnswerDescriptors() const {
+  std::vector<int> fds;
+  for (const Worker& worker : workers_) {
+    if (!worker.pending.empty()) fds.push_back(worker.process->output());
+  }
+  return fds;
+}
+
+std::optional<std::chrono::steady_clock::time_point> PagePool::NextDeadline() const {
+  std::optional<std::chrono::steady_clock::time_point> nearest;
+  if (options_.pageTimeout.count() <= 0) return nearest;
+  for (const Worker& worker : workers_) {
+    if (worker.pending.empty()) continue;
+    const auto deadline = worker.started + options_.pageTimeout;
+    if (!nearest || deadline < *nearest) nearest = deadline;
+  }
+  return nearest;
 }
 
 std::size_t PagePool::Seek(const std::string& path) {

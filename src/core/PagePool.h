@@ -49,9 +49,14 @@ class PagePool final : public PageTextSource {
   // else nothing; reading goes on meanwhile.
   std::optional<Result> Poll(const std::string& path);
 
+  // What to wait for before the next Poll can find more: the workers' answers, and the time
+  // limit of the page nearest to it (nothing without a limit).
+  std::vector<int> AnswerDescriptors() const;
+  std::optional<std::chrono::steady_clock::time_point> NextDeadline() const;
+
  private:
   struct Worker {
-    std::unique_ptr<ChildProcess> process;
+    std::unique_ptr<ChildProcess> process;          // none until a page needs it
     std::deque<std::size_t> pending;                // indexes of pages sent, in order
     std::chrono::steady_clock::time_point started;  // of the first pending page
   };
@@ -64,7 +69,10 @@ class PagePool final : public PageTextSource {
   void Collect(std::chrono::milliseconds wait);
   void Fail(Worker& worker, const std::optional<std::string>& reason);
   std::string Ended(Worker& worker, const std::string& page) const;
-  void Restart(Worker& worker);
+  // Ends the worker's process; the next page sent to it starts a fresh one.
+  static void Stop(Worker& worker);
+  // Starts the worker's process; the reason when it cannot.
+  std::optional<std::string> Start(Worker& worker) const;
 
   Options options_;
   CodePage cp_;

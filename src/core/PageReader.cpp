@@ -1,5 +1,7 @@
 #include "core/PageReader.h"
 
+#include <algorithm>
+
 #include "platform/Error.h"
 
 namespace quorvel {
@@ -48,16 +50,24 @@ std::string PageReader::GetPageText(const std::string& path) {
   pbGetTxt_.SetPosition(0);
   pbGetTxt_.SetStep(5);
   // 6. Handle what is waiting until the completion report has come; no limit unless one was
-  // set for an unwatched run.
+  // set for an unwatched run. Between passes the wait sleeps until the next event, or until
+  // the indicator is due to step.
   const auto started = std::chrono::steady_clock::now();
   while (!PageLoaded_) {
     events_.ProcessPendingEvents();
     pbGetTxt_.StepIt();
-    if (pageTimeout_.count() > 0 && std::chrono::steady_clock::now() - started >= pageTimeout_) {
-      engine_.Stop();
-      throw Error(PageTakesTooLong(path, pageTimeout_));
+    if (PageLoaded_) break;
+    auto sleep = kIndicatorPeriod;
+    if (pageTimeout_.count() > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          started + pageTimeout_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        engine_.Stop();
+        throw Error(PageTakesTooLong(path, pageTimeout_));
+      }
+      sleep = std::min(sleep, left);
     }
-    if (!PageLoaded_) events_.Idle();
+    events_.Idle(sleep);
   }
   // 7. No document gives the empty text; so does a document without a body.
   HtmlDocument* document = engine_.Document();

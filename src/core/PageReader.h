@@ -53,6 +53,9 @@ class PageReader final : public PageTextSource {
   // is stopped and raises an error naming it.
   void SetPageTimeout(std::chrono::milliseconds limit) { pageTimeout_ = limit; }
 
+  // How often the indicator steps while nothing else happens.
+  static constexpr std::chrono::milliseconds kIndicatorPeriod{50};
+
   // A portal's home page, as a bare host name.
   static constexpr const char* kStartPage = "www.hao123.com";
 

@@ -31,6 +31,7 @@ void PooledEngine::Prefetch(const std::vector<std::string>& addresses) {
 
 void PooledEngine::Navigate(std::string_view address) {
   ++generation_;
+  watch_.reset();
   page_.reset();
   error_.reset();
   busy_ = true;
@@ -39,10 +40,11 @@ void PooledEngine::Navigate(std::string_view address) {
   Poll(generation_);
 }
 
-// Looks for the page's result; while it is not read, looks again at the next pass of the
-// event loop.
+// Looks for the page's result; while it is not read, looks again when a worker answers or a
+// page's time is up.
 void PooledEngine::Poll(unsigned generation) {
   if (generation != generation_) return;
+  watch_.reset();
   if (!path_.empty()) {
     std::optional<PagePool::Result> result;
     try {
@@ -51,9 +53,10 @@ void PooledEngine::Poll(unsigned generation) {
       result = PagePool::Result{PagePool::Result::Kind::Error, e.what()};
     }
     if (!result) {
-      events_.Post([weak = std::weak_ptr<PooledEngine*>(self_), generation] {
-        if (const auto engine = weak.lock()) (*engine)->Poll(generation);
-      });
+      const std::vector<int> answers = pool_.AnswerDescriptors();
+      std::optional<EventQueue::Deadline> deadline = pool_.NextDeadline();
+      if (answers.empty()) deadline = std::chrono::steady_clock::now();  // look again at once
+      watch_ = events_.WatchReadable(answers, deadline, [this, generation] { Poll(generation); });
       return;
     }
     switch (result->kind) {
@@ -74,6 +77,12 @@ void PooledEngine::Poll(unsigned generation) {
       (*engine)->ReportDocumentComplete();
     }
   });
+}
+
+void PooledEngine::SetPageTimeout(std::chrono::milliseconds timeout) {
+  pool_.SetPageTimeout(timeout);
+  // The watch of a load under way wakes at the new limit, not the old one.
+  if (watch_) Poll(generation_);
 }
 
 HtmlDocument* PooledEngine::Document() {

@@ -13,7 +13,8 @@ namespace quorvel {
 
 // The engine of the window: pages come from a pool of worker processes reading ahead, so a
 // slow page never holds the window's thread. A load completes through the event queue as soon
-// as its page is read; one already read completes at once.
+// as its page is read; one already read completes at once. Meanwhile the queue watches the
+// workers' answers, so that a wait for a page sleeps until one comes.
 class PooledEngine final : public HtmlEngine {
  public:
   PooledEngine(EventQueue& events, PagePool::Options options, CodePage fileNames);
@@ -24,8 +25,8 @@ class PooledEngine final : public HtmlEngine {
   HtmlDocument* Document() override;
   void Prefetch(const std::vector<std::string>& addresses) override;
 
-  // A time limit on every page from now on (zero: none).
-  void SetPageTimeout(std::chrono::milliseconds timeout) { pool_.SetPageTimeout(timeout); }
+  // A time limit on every page from now on (zero: none), the page being loaded included.
+  void SetPageTimeout(std::chrono::milliseconds timeout);
 
  private:
   class Page;
@@ -39,6 +40,7 @@ class PooledEngine final : public HtmlEngine {
   std::string path_;  // of the page being loaded
   std::unique_ptr<Page> page_;
   std::optional<std::string> error_;
+  std::unique_ptr<EventQueue::Watch> watch_;  // for the page being loaded
   std::shared_ptr<PooledEngine*> self_;
 };
 

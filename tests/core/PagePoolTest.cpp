@@ -1,12 +1,15 @@
 #include "core/PagePool.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "core/ConversionRun.h"
 #include "engine/BuiltinEngine.h"
@@ -28,17 +31,30 @@ PagePool::Options Pool(int jobs, int readAhead,
 }
 
 // Processes whose parent is this one.
-int Children() {
-  int count = 0;
+std::vector<pid_t> ChildPids() {
+  std::vector<pid_t> pids;
   DIR* proc = opendir("/proc");
   while (const dirent* e = readdir(proc)) {
     std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
     std::string pid, name, state;
     long ppid = 0;
-    if (stat >> pid >> name >> state >> ppid && ppid == getpid()) ++count;
+    if (stat >> pid >> name >> state >> ppid && ppid == getpid()) pids.push_back(std::stoi(pid));
   }
   closedir(proc);
-  return count;
+  return pids;
+}
+
+// The state letter of a process ('Z' once it has ended, until it is reaped).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, name;
+  char state = '?';
+  stat >> id >> name >> state;
+  return state;
+}
+
+int Children() {
+  return static_cast<int>(ChildPids().size());
 }
 
 // A page that gumbo takes quadratic time over: text after many unclosed formatting elements
@@ -185,6 +201,54 @@ TEST(PagePoolTest, AWorkerThatCannotRunGivesAnErrorNotAHang) {
   PagePool pool(options, CodePage::Utf8());
   pool.WillRead({dir / "a.html"});
   EXPECT_THROW(pool.GetPageText(dir / "a.html"), Error);
+}
+
+// Holds every descriptor the process may open, so that no pipe and no worker can start.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit low = old_;
+    low.rlim_cur = 1024;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = dup(0)) >= 0;) held_.push_back(fd);
+  }
+  ~NoDescriptorsLeft() {
+    for (const int fd : held_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &old_);
+  }
+
+ private:
+  rlimit old_;
+  std::vector<int> held_;
+};
+
+// A worker that goes must not leave its slot empty when its replacement cannot start: that
+// page gets the error, and the pool reads again once processes can start.
+TEST(PagePoolTest, AWorkerThatCannotBeReplacedGivesThePageAnError) {
+  test::TempDir dir;
+  for (const char* name : {"a", "b", "c", "d"})
+    dir.Write(std::string(name) + ".html", std::string("<p>") + name);
+  PagePool pool(Pool(1, 1), CodePage::Utf8());
+  pool.WillRead({dir / "a.html"});
+  EXPECT_EQ(pool.GetPageText(dir / "a.html"), "a");
+  // The worker ends, as one stopped at a page's limit does.
+  for (const pid_t child : ChildPids()) {
+    kill(child, SIGKILL);
+    while (ProcessState(child) != 'Z') std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  {
+    const NoDescriptorsLeft full;
+    try {
+      pool.GetPageText(dir / "b.html");
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("Too many open files"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(pool.GetPageText(dir / "c.html"), "c");
+  pool.WillRead({dir / "d.html"});  // the next run
+  EXPECT_EQ(pool.GetPageText(dir / "d.html"), "d");
 }
 
 TEST(PagePoolTest, PagesPassedOverAndPagesNeverAnnounced) {

@@ -56,6 +56,12 @@ class ScriptedQueue final : public EventQueue {
     if (processed < static_cast<int>(passes.size())) passes[processed]();
     ++processed;
   }
+  void Idle(std::chrono::milliseconds) override {}
+  std::unique_ptr<Watch> WatchReadable(std::vector<int>, std::optional<Deadline>,
+                                       std::function<void()>) override {
+    ADD_FAILURE() << "no engine here watches descriptors";
+    return nullptr;
+  }
 };
 
 struct Fixture {

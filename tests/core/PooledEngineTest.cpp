@@ -48,5 +48,40 @@ TEST(PooledEngineTest, ErrorsAndTheStartPage) {
   EXPECT_EQ(r.reader.GetPageText(dir / "fine.html"), "fine");
 }
 
+// A queue that counts what is posted to it.
+class CountingQueue final : public EventQueue {
+ public:
+  int posts = 0;
+  void Post(std::function<void()> event) override {
+    ++posts;
+    queue_.Post(std::move(event));
+  }
+  void ProcessPendingEvents() override { queue_.ProcessPendingEvents(); }
+  void Idle(std::chrono::milliseconds limit) override { queue_.Idle(limit); }
+  std::unique_ptr<Watch> WatchReadable(std::vector<int> fds, std::optional<Deadline> deadline,
+                                       std::function<void()> ready) override {
+    return queue_.WatchReadable(std::move(fds), deadline, std::move(ready));
+  }
+
+ private:
+  LocalEventQueue queue_;
+};
+
+// While a worker reads a page, the engine waits for its answer instead of looking again at
+// every pass of the event loop, which would keep the window's process busy for nothing.
+TEST(PooledEngineTest, WaitingForAPagePostsNothingButItsCompletion) {
+  test::TempDir dir;
+  std::string slow = "<body>";
+  for (int i = 0; i < 700; ++i) slow += "<p><font a" + std::to_string(i) + "=x>x";
+  dir.Write("slow.html", slow);
+  CountingQueue events;
+  ProgressBarModel bar;
+  PooledEngine engine{events, Reader::Options(), CodePage::Utf8()};
+  PageReader reader{engine, events, bar, CodePage::Utf8()};
+  reader.WillRead({dir / "slow.html"});
+  EXPECT_FALSE(reader.GetPageText(dir / "slow.html").empty());
+  EXPECT_LE(events.posts, 2);  // the completion, and one when the answer came
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -169,10 +169,10 @@ bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
 
 void BrowserEngine::LoadEnded(bool succeeded, bool stopped, std::string reason) {
   if (!busy_ || reading_) return;
-  if (!succeeded) {
-    Fail(stopped          ? std::string("The load was stopped")
-         : reason.empty() ? std::string("The load failed")
-                          : reason);
+  // A load that the page itself stopped (window.stop(), or a form it submitted before its
+  // refusal came) keeps the text it has; our own stop makes this report stale.
+  if (!succeeded && !stopped) {
+    Fail(reason.empty() ? std::string("The load failed") : reason);
     return;
   }
   // The text is read now, while the page stands as loaded.

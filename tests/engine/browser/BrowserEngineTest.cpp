@@ -122,7 +122,7 @@ TEST(BrowserEngineTest, NoRequestLeavesTheMachine) {
     // Requests made late have their turn too.
     for (int i = 0; i < 40; ++i) {
       browser.events.ProcessPendingEvents();
-      browser.events.Idle();
+      browser.events.Idle(std::chrono::milliseconds(50));
     }
     const std::vector<std::string>& blocked = browser.engine.BlockedRequests();
     if (!chromiumRefusesRemote) {
@@ -201,6 +201,8 @@ TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
       {"FrameSendsTheTopElsewhere", "<p>own text</p><iframe src='leaves.html'></iframe>",
        "own text"},
       {"FragmentChange", "<p id=x>own text</p><script>location.hash = 'x'</script>", "own text"},
+      {"StopsItsOwnLoad", "<p>own text</p><script>window.stop()</script><p>never parsed</p>",
+       "own text"},
   };
   test::TempDir dir;
   dir.Write("other.html", "<p>other page</p>");
@@ -221,7 +223,7 @@ TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
   // What the pages tried late has its turn too.
   for (int i = 0; i < 40; ++i) {
     browser.events.ProcessPendingEvents();
-    browser.events.Idle();
+    browser.events.Idle(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(server.Connections(), 0);
 }
