@@ -1,5 +1,5 @@
-// Any settings file: read without a crash, every byte kept when nothing changes, and a value
-// written is the value read back.
+// Any settings file: read without a crash, every byte kept when nothing changes, a value that
+// fits on one line is the value read back, and one that does not leaves the text as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,8 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string section = Name(text, 0, 6);
   const std::string key = Name(text, size / 2, 4);
   (void)file.Get(section, key);
-  const std::string value = "v" + std::to_string(size) + " x";
-  file.Set(section, key, value);
+  // Blanks, quotes and line breaks of the input reach the value.
+  const std::string value(text.substr(size / 3, 12));
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    fuzz::Check(!file.Set(section, key, value), "value with a line break or NUL refused");
+    fuzz::Check(file.Text() == text, "text unchanged by a refused value");
+    return 0;
+  }
+  fuzz::Check(file.Set(section, key, value), "value written");
   fuzz::Check(file.Get(section, key) == value, "value read back");
   // What was written reads the same after the text is read anew.
   fuzz::Check(ProfileFile(file.Text()).Get(section, key) == value, "value read back from text");

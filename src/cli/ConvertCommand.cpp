@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -290,9 +291,13 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
                                           : ", " + std::to_string(unread) +
                                                 (unread == 1 ? " folder" : " folders") +
                                                 " could not be read";
-  std::fprintf(err, "%d pages converted, %d skipped, %d files written%s, %.2f s\n",
+  // to_chars, not printf: the user's locale would print "1,23 s".
+  char secondsText[32];
+  const auto written = std::to_chars(secondsText, secondsText + sizeof secondsText, seconds,
+                                     std::chars_format::fixed, 2);
+  std::fprintf(err, "%d pages converted, %d skipped, %d files written%s, %.*s s\n",
                summary.pagesConverted, summary.pagesSkipped, summary.filesWritten, notRead.c_str(),
-               seconds);
+               static_cast<int>(written.ptr - secondsText), secondsText);
   return kExitOk;
 }
 

@@ -125,7 +125,7 @@ void WriteConfigString(std::string_view section, std::string_view key, std::stri
     const std::optional<std::string> text = ReadText(at, path);
     if (!text) return;
     ProfileFile file(*text);
-    file.Set(section, key, value);
+    if (!file.Set(section, key, value)) return;
     at.fs.ReplaceFile(path, file.Text());
   } catch (...) {
   }

@@ -29,6 +29,26 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   return TrimBlanks(line.substr(0, eq));
 }
 
+// What a value's line holds after the "=", as read: without the blanks around it and without
+// one pair of quotes around all of it.
+std::string_view ValueAsRead(std::string_view afterEquals) {
+  std::string_view value = TrimBlanks(afterEquals);
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+bool FitsOnOneLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool IsName(std::string_view name, std::string_view forbidden) {
+  return !name.empty() && FitsOnOneLine(name) && TrimBlanks(name) == name && name.front() != ';' &&
+         name.find_first_of(forbidden) == std::string_view::npos;
+}
+
 }  // namespace
 
 ProfileFile::ProfileFile(std::string_view text) {
@@ -67,16 +87,14 @@ std::optional<std::string> ProfileFile::Get(std::string_view section, std::strin
   const std::optional<std::size_t> at = FindKey(*header, key);
   if (!at) return std::nullopt;
   const std::string& line = lines_[*at].content;
-  std::string_view value = TrimBlanks(std::string_view(line).substr(line.find('=') + 1));
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    value = value.substr(1, value.size() - 2);
-  }
-  return std::string(value);
+  return std::string(ValueAsRead(std::string_view(line).substr(line.find('=') + 1)));
 }
 
-void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string keyLine = std::string(key) + "=" + std::string(value);
+bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (!IsName(section, "[]") || !IsName(key, "=[]") || !FitsOnOneLine(value)) return false;
+  const std::string stored =
+      ValueAsRead(value) == value ? std::string(value) : "\"" + std::string(value) + "\"";
+  const std::string keyLine = std::string(key) + "=" + stored;
   // New lines end as Windows ends them; a last line without a break gets one first.
   const auto endLastLine = [this](std::size_t i) {
     if (lines_[i].lineBreak.empty()) lines_[i].lineBreak = "\r\n";
@@ -86,12 +104,12 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     if (!lines_.empty()) endLastLine(lines_.size() - 1);
     lines_.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
     lines_.push_back(Line{keyLine, "\r\n"});
-    return;
+    return true;
   }
   if (const std::optional<std::size_t> at = FindKey(*header, key)) {
     std::string& line = lines_[*at].content;
-    line = line.substr(0, line.find('=') + 1) + std::string(value);
-    return;
+    line = line.substr(0, line.find('=') + 1) + stored;
+    return true;
   }
   // After the last line of the section that is not blank.
   std::size_t last = *header;
@@ -100,6 +118,7 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   }
   endLastLine(last);
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last) + 1, Line{keyLine, "\r\n"});
+  return true;
 }
 
 std::string ProfileFile::Text() const {

@@ -18,7 +18,11 @@ class ProfileFile {
   // The value of the first matching key of the first matching section, without the blanks
   // around it and without one pair of quotes around all of it.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Writes the value so that Get gives it back: inside double quotes when reading would change
+  // it, as it is otherwise. A value with a line break or a NUL cannot stay on its line, nor can
+  // a name that is empty, has blanks around it, starts with ";" or holds "[", "]" (or "=" in a
+  // key): then the text stays as it was and the answer is false.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
 
   std::string Text() const;
 

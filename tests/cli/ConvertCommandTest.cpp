@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
+#include "support/CommaDecimalLocale.h"
 #include "support/Convert.h"
 #include "support/TempDir.h"
 
@@ -34,6 +37,17 @@ TEST(ConvertCommandTest, ConvertsATreeOfGbkAndUtf8Pages) {
   EXPECT_FALSE(dir.Exists("site/top.txt"));
   EXPECT_NE(r.err.find("2 pages converted, 1 skipped, 3 files written"), std::string::npos)
       << r.err;
+}
+
+// The program runs under the user's locale; the summary's seconds read "1.23 s" in every one.
+TEST(ConvertCommandTest, TheSummaryWritesSecondsWithAPointUnderACommaLocale) {
+  const test::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma here";
+  test::TempDir dir;
+  dir.Write("site/a/1.html", "one");
+  const Result r = Convert({dir / "site"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(", [0-9]+\\.[0-9][0-9] s\n$"))) << r.err;
 }
 
 TEST(ConvertCommandTest, AWrongFolderIsWarnedAboutWithStatus2) {

@@ -103,6 +103,30 @@ TEST(ConfigIniTest, AReadOnlyFileOrFolderKeepsWhatItHeld) {
   }
 }
 
+// A folder may hold a line break; written as it is, it would turn the keys after it into
+// other lines. It is not written, as if the write had failed.
+TEST(ConfigIniTest, AValueWithALineBreakIsNotWritten) {
+  for (const std::string value : {"/a\nHtmlEquateTxt=0", "/a\r\n", "/a\rb"}) {
+    Config c;
+    WriteConfigString("Main", "HtmlDir", value, c.at);
+    EXPECT_FALSE(c.dir.Exists("Config.ini")) << testing::PrintToString(value);
+    const std::string before = "[Main]\r\nHtmlDir=/old\r\nHtmlEquateTxt=1\r\n";
+    c.dir.Write("Config.ini", before);
+    WriteConfigString("Main", "HtmlDir", value, c.at);
+    EXPECT_EQ(c.Text(), before) << testing::PrintToString(value);
+    EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "", c.at), "/old");
+    EXPECT_EQ(ReadConfigInteger("Main", "HtmlEquateTxt", 5, c.at), 1);
+  }
+}
+
+TEST(ConfigIniTest, AFolderWithBlanksOrQuotesAroundItReadsBack) {
+  for (const std::string value : {" /site ", "\"/site\"", "'x'"}) {
+    Config c;
+    WriteConfigString("Main", "HtmlDir", value, c.at);
+    EXPECT_EQ(ReadConfigString("Main", "HtmlDir", "", c.at), value) << c.Text();
+  }
+}
+
 TEST(ConfigIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced) {
   Config c;
   c.dir.MakeFolder("Config.ini");  // a folder where the file should be

@@ -1,5 +1,8 @@
 #include "platform/ProfileFile.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -53,8 +56,59 @@ INSTANTIATE_TEST_SUITE_P(
                             "[Other]\nB=2\r\n[Main]\r\nA=1\r\n"},
                     SetCase{"KeepsOtherLinesByteForByte", "[Main]\n  junk line \r\nA = 1 ; note\n",
                             "Main", "A", "2", "[Main]\n  junk line \r\nA =2\n"},
-                    SetCase{"EmptyValue", "[Main]\nA=1\n", "Main", "A", "", "[Main]\nA=\n"}),
+                    SetCase{"EmptyValue", "[Main]\nA=1\n", "Main", "A", "", "[Main]\nA=\n"},
+                    SetCase{"QuotesAValueThatWouldLoseItsBlanks", "[Main]\nA=1\n", "Main", "A",
+                            " /site ", "[Main]\nA=\" /site \"\n"},
+                    SetCase{"QuotesAValueThatWouldLoseItsQuotes", "", "Main", "A", "\"x\"",
+                            "[Main]\r\nA=\"\"x\"\"\r\n"}),
     [](const auto& info) { return info.param.name; });
+
+// A value that cannot be kept on one line would end its line and start others, and a name
+// that does not read back as itself would start another section or key: the text stays as it
+// was, whether the key would be replaced, added to its section or added with a section.
+TEST(ProfileFileTest, WhatCannotBeKeptOnItsLineChangesNothing) {
+  const std::string before = "[Main]\r\nHtmlDir=/old\r\nNumber=3\r\n";
+  const auto expectUnchanged = [&](std::string_view section, std::string_view key,
+                                   std::string_view value) {
+    const std::string where = testing::PrintToString(std::string(section)) + "." +
+                              testing::PrintToString(std::string(key)) + "=" +
+                              testing::PrintToString(std::string(value));
+    ProfileFile file(before);
+    EXPECT_FALSE(file.Set(section, key, value)) << where;
+    EXPECT_EQ(file.Text(), before) << where;
+    EXPECT_EQ(file.Get("Main", "HtmlDir"), "/old") << where;
+    EXPECT_EQ(file.Get("Main", "Number"), "3") << where;
+  };
+  const std::string values[] = {"/a\nNumber=9", "/a\r\n[Other]", "/a\rb", "/a\n",
+                                "/a\r\n",       "/a\r",          "\n",    std::string("/a\0b", 4)};
+  for (const std::string& value : values) {
+    for (const auto& [section, key] :
+         {std::pair{"Main", "HtmlDir"}, std::pair{"Main", "New"}, std::pair{"New", "HtmlDir"}}) {
+      expectUnchanged(section, key, value);
+    }
+  }
+  const std::pair<std::string, std::string> names[] = {
+      {"", "A"},       {"Main", ""},    {"Ma]in", "A"},       {"[Main", "A"},
+      {" Main", "A"},  {"Main", "A "},  {"Main", "Number=9"}, {"Main", ";A"},
+      {"Main", "[A]"}, {"Ma\nin", "A"}, {"Main", "A\r"},      {"Main", std::string("A\0", 2)}};
+  for (const auto& [section, key] : names) expectUnchanged(section, key, "1");
+}
+
+// Reading drops the blanks around a value and one pair of quotes around all of it; a value
+// written still reads back as it was, also from the text read anew.
+TEST(ProfileFileTest, AValueWrittenReadsBack) {
+  const std::string values[] = {"/site", " /site ", "\t/site", "/site ", "\"x\"",       "'x'",
+                                "\"x'",  "\"",      "'",       "\"\"",   "''",          "\"\"\"",
+                                " ",     "",        "a=b",     "; c",    "\"a\" \"b\"", "[x]"};
+  for (const std::string& value : values) {
+    for (const std::string& before : {std::string(), std::string("[Main]\nA=1\n")}) {
+      ProfileFile file(before);
+      EXPECT_TRUE(file.Set("Main", "A", value));
+      EXPECT_EQ(file.Get("Main", "A"), value) << testing::PrintToString(value);
+      EXPECT_EQ(ProfileFile(file.Text()).Get("Main", "A"), value) << file.Text();
+    }
+  }
+}
 
 }  // namespace
 }  // namespace quorvel

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <limits>
 
-#include "support/TempDir.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace quorvel::css {
 namespace {
@@ -135,46 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "I(a\xEF\xBF\xBD"
                   "b)"}));
 
-// The program runs under the user's locale (setlocale(LC_ALL, "")). This switches LC_NUMERIC
-// to one whose decimal point is a comma, as under de_DE: an installed one, or else one made
-// with localedef in a temporary folder. It does nothing when neither is possible.
-class CommaDecimalLocale {
- public:
-  CommaDecimalLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "ru_RU.UTF-8", "fr_FR.UTF-8"}) {
-      if (Use(name)) return;
-    }
-    static const test::TempDir dir;
-    static const bool made =
-        std::system(("localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' >/dev/null 2>&1")
-                        .c_str()) == 0;
-    if (!made || std::getenv("LOCPATH") != nullptr) return;
-    setenv("LOCPATH", dir.path().c_str(), 1);
-    setLocPath_ = true;
-    Use("de_DE.UTF-8");
-  }
-  ~CommaDecimalLocale() {
-    std::setlocale(LC_NUMERIC, previous_.c_str());
-    if (setLocPath_) unsetenv("LOCPATH");
-  }
-  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
-  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
-
-  bool active() const { return active_; }
-
- private:
-  bool Use(const char* name) {
-    if (std::setlocale(LC_NUMERIC, name) == nullptr) return false;
-    active_ = std::localeconv()->decimal_point == std::string_view(",");
-    if (!active_) std::setlocale(LC_NUMERIC, previous_.c_str());
-    return active_;
-  }
-
-  std::string previous_ = std::setlocale(LC_NUMERIC, nullptr);
-  bool active_ = false;
-  bool setLocPath_ = false;
-};
-
 struct NumberCase {
   std::string css;
   double number;
@@ -196,7 +155,7 @@ TEST_P(NumberTest, ReadsTheSameInEveryLocale) {
     EXPECT_EQ(t.integer, GetParam().integer) << locale;
   };
   check(std::setlocale(LC_NUMERIC, nullptr));
-  const CommaDecimalLocale comma;
+  const test::CommaDecimalLocale comma;
   if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma here";
   check(std::setlocale(LC_NUMERIC, nullptr));
 }
