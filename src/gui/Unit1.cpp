@@ -66,6 +66,9 @@ QPlainTextEdit* MakeMemo(QGroupBox* group) {
   return memo;
 }
 
+// How often the status strip shows the run's progress.
+constexpr std::chrono::milliseconds kStatusPaintPeriod{40};
+
 // Line breaks as the platform's memo holds them.
 QString WithCrLf(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -186,6 +189,8 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
   connect(btnStartSwith, &QPushButton::clicked, this, [this] { btnStartSwithClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(lbl4, &ClickLabel::clicked, this, [this] { lbl4Click(); });
+  statusPaint_.setInterval(kStatusPaintPeriod);
+  connect(&statusPaint_, &QTimer::timeout, this, [this] { PaintStatusNow(); });
   // Every change of state, also one the program makes, runs the click handler.
   for (QCheckBox* box : {chk1, chk2, chk3, chkAutoDelRow, chkNaturalOrder}) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
@@ -335,10 +340,22 @@ void TForm1::ShowWarning(const std::string& text, const std::string& caption) {
 
 void TForm1::LockInputs() {
   SetEnabledInputs(false);
+  // Pages come by hundreds a second: painting the strip for each would cost the run more than
+  // the eye can see.
+  pnl1->setUpdatesEnabled(false);
+  statusPaint_.start();
 }
 
 void TForm1::UnlockInputs() {
   SetEnabledInputs(true);
+  statusPaint_.stop();
+  pnl1->setUpdatesEnabled(true);
+}
+
+void TForm1::PaintStatusNow() {
+  pnl1->setUpdatesEnabled(true);
+  pnl1->repaint();
+  pnl1->setUpdatesEnabled(false);
 }
 
 void TForm1::SetEnabledInputs(bool enabled) {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
@@ -119,6 +120,8 @@ class TForm1 final : public QWidget, private RunView {
 
   void SetEnabledInputs(bool enabled);
   void FitStatus();
+  // During a run the status strip is painted a few times a second, not at every page.
+  void PaintStatusNow();
   QString Wide(const std::string& narrow) const;
   std::string Narrow(const QString& text) const;
 
@@ -131,6 +134,7 @@ class TForm1 final : public QWidget, private RunView {
   std::unique_ptr<PageReader> reader_;
   class Settings;
   std::unique_ptr<Settings> settings_;
+  QTimer statusPaint_;
   bool running_ = false;
   bool closing_ = false;  // a close has been confirmed
 };
