@@ -340,6 +340,7 @@ void TForm1::ShowWarning(const std::string& text, const std::string& caption) {
 
 void TForm1::LockInputs() {
   SetEnabledInputs(false);
+  lblPercent->setToolTip(QString());  // the folders a run could not read are the last run's
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
   // the eye can see.
   pnl1->setUpdatesEnabled(false);
@@ -385,7 +386,6 @@ void TForm1::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
 }
 
 void TForm1::ProgressStart(int n) {
-  lblPercent->setToolTip(QString());
   pbSwithBar_->SetMax(n);
   pbSwithBar_->SetPosition(0);
   pbSwithBar_->SetStep(1);

@@ -1,6 +1,7 @@
 #include "gui/Unit1.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <memory>
+#include <thread>
 
+#include "platform/QtEventQueue.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -62,9 +66,11 @@ struct Window {
   std::unique_ptr<TForm1> form;
 
   explicit Window(const std::string& config = {},
-                  std::chrono::milliseconds closingPageTimeout = std::chrono::seconds(60)) {
+                  std::chrono::milliseconds closingPageTimeout = std::chrono::seconds(60),
+                  FileSystem& fs = RealFileSystem()) {
     if (!config.empty()) dir.Write("Config.ini", config);
     form = std::make_unique<TForm1>(TForm1::Environment{
+        .fs = fs,
         .config = ConfigLocation{RealFileSystem(), [this] { return dir / "Config.ini"; },
                                  CodePage::Utf8()},
         .cp = CodePage::Utf8(),
@@ -435,6 +441,72 @@ TEST(TForm1Test, TheContactLinkGoesToTheDesktop) {
   w.form->lbl4Click();
   ASSERT_EQ(w.opened.size(), 1u);
   EXPECT_EQ(w.opened[0].toString(), "tencent://message/?uin=" + w.form->lbl4->text() + "&Menu=yes");
+}
+
+// The real file system, but one folder cannot be listed, as one without the right to.
+class OneFolderLocked final : public FileSystem {
+ public:
+  std::string locked;
+  bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
+  bool IsFile(const std::string& p) override { return RealFileSystem().IsFile(p); }
+  Listing List(const std::string& p) override {
+    return p == locked ? Listing{{}, EACCES} : RealFileSystem().List(p);
+  }
+  std::string ReadFile(const std::string& p) override { return RealFileSystem().ReadFile(p); }
+  void WriteFile(const std::string& p, std::string_view b) override {
+    RealFileSystem().WriteFile(p, b);
+  }
+  void ReplaceFile(const std::string& p, std::string_view b) override {
+    RealFileSystem().ReplaceFile(p, b);
+  }
+};
+
+// The sixth box orders the chapters naturally; a folder that cannot be read is counted in the
+// final status, and named with its reason in the status's tip.
+TEST(TForm1Test, NaturalOrderAndFoldersThatCannotBeRead) {
+  OneFolderLocked fs;
+  Window w({}, std::chrono::seconds(60), fs);
+  fs.locked = w.dir / "site/locked";
+  for (const char* name : {"ch10", "ch2", "ch1"}) {
+    w.dir.Write("site/book/" + std::string(name) + ".html", "<p>" + std::string(name));
+  }
+  w.dir.Write("site/locked/hidden.html", "<p>hidden");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  w.form->chk1->setChecked(false);
+  w.form->chk2->setChecked(true);
+  w.form->chkNaturalOrder->setChecked(true);
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.dir.Read("site/book/book.txt"), "ch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n");
+  EXPECT_FALSE(w.dir.Exists("site/locked/locked.txt"));
+  EXPECT_EQ(w.form->lblPercent->text(), "已完成100%，1个目录无法读取");
+  EXPECT_GE(w.form->lblPercent->width(), w.form->lblPercent->sizeHint().width());
+  EXPECT_TRUE(w.form->lblPercent->toolTip().startsWith(QString::fromStdString(fs.locked)));
+  EXPECT_TRUE(w.AllInputs(true));
+  w.form->chkNaturalOrder->setChecked(false);
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.dir.Read("site/book/book.txt"), "ch1\r\n\r\nch10\r\n\r\nch2\r\n\r\n");
+}
+
+// The window's queue sleeps until a watched descriptor can be read, then posts once.
+TEST(TForm1Test, TheWindowsQueueWakesForAWatchedDescriptor) {
+  QtEventQueue queue;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int ready = 0;
+  auto watch = queue.WatchReadable({fds[0]}, std::nullopt, [&] { ++ready; });
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(write(fds[1], "x", 1), 1);
+  });
+  for (int i = 0; ready == 0 && i < 600; ++i) queue.Idle(std::chrono::milliseconds(50));
+  writer.join();
+  queue.ProcessPendingEvents();
+  EXPECT_EQ(ready, 1);
+  queue.ProcessPendingEvents();
+  EXPECT_EQ(ready, 1);
+  watch.reset();
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace
