@@ -1,7 +1,10 @@
 #include "engine/browser/BrowserEngine.h"
 
+#include <algorithm>
+
 #include <QUrl>
 #include <QVariant>
+#include <QVariantList>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -62,18 +65,39 @@ class BrowserEngine::LoadedPage final : public HtmlDocument {
 
 namespace {
 
-// HTML standard, the innerText/outerText getter, on the body; null for a page without one.
-constexpr char16_t kBodyText[] = u"document.body ? document.body.outerText : null";
-
 // HTML standard, the navigate event: the page's own attempts to load another document are
 // cancelled where they start, so that its parser goes on and its text stays whole. Changes of
-// the fragment stay in the document and pass; a form's submission is left to the refusal of
-// the navigation, since Chromium never reports the end of a load whose submission was
-// cancelled here. Runs apart from the page's scripts, which cannot undo it.
+// the fragment stay in the document and pass. A form's submission, and what cannot be
+// cancelled, go on to be refused by the engine; the body's text (the innerText getter) is kept
+// as it stood when the page tried to leave, whatever becomes of its load. Runs apart from the
+// page's scripts, which can neither undo it nor see what it keeps.
 constexpr char16_t kStayOnPage[] =
+    u"self.quorvelPage = {};"
     u"if (self.navigation) navigation.addEventListener('navigate', (e) => {"
-    u"  if (e.cancelable && !e.hashChange && !e.formData) e.preventDefault();"
+    u"  if (e.hashChange) return;"
+    u"  if (e.cancelable && !e.formData) { e.preventDefault(); return; }"
+    u"  if (!('left' in quorvelPage))"
+    u"    quorvelPage.left = document.body ? document.body.outerText : null;"
     u"});";
+
+// Whether the document is done, for the load numbered by the argument: [URL] while it is not,
+// or when an earlier load has read it; [URL, text] once it has loaded, stopped or tried to
+// leave, the text null without a body. A document answers for one load only, so that the one
+// still shown when the next load starts is not taken for the next page.
+constexpr char16_t kProbe[] =
+    u"((load) => {"
+    u"  const page = self.quorvelPage || (self.quorvelPage = {});"
+    u"  if (page.load !== undefined && page.load !== load) return [document.URL];"
+    u"  const left = 'left' in page;"
+    u"  if (!left && document.readyState !== 'complete') return [document.URL];"
+    u"  page.load = load;"
+    u"  return [document.URL, left ? page.left : document.body ? document.body.outerText : null];"
+    u"})(%1)";
+
+// How often the document is asked while no report comes, and how long an unanswered question
+// holds back the next (its document may have gone with the answer).
+constexpr auto kPollPeriod = std::chrono::milliseconds(50);
+constexpr auto kUnanswered = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -100,21 +124,35 @@ BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemo
                          !chromiumRefusesRemote);
   settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-  // Reports count for the load of our page that started after the last Navigate, whatever its
-  // fragment has become; reports of refused loads elsewhere, and late ones of an earlier load,
-  // do not.
+  // A report names the URL the page had last, which may be another load's: any end of a load
+  // only has the document asked. A failure of our page's load, after its start since the last
+  // Navigate, fails it; refused loads elsewhere, and late ones of an earlier load, do not.
   QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, page_.get(),
                    [this](const QWebEngineLoadingInfo& info) {
-                     if (info.url().adjusted(QUrl::RemoveFragment) != ourUrl_) return;
-                     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                       started_ = true;
-                       return;
+                     const bool ours = info.url().adjusted(QUrl::RemoveFragment) == ourUrl_;
+                     switch (info.status()) {
+                       case QWebEngineLoadingInfo::LoadStartedStatus:
+                         if (ours) started_ = true;
+                         return;
+                       case QWebEngineLoadingInfo::LoadFailedStatus:
+                         if (ours && started_ && busy_) {
+                           const std::string reason = info.errorString().toStdString();
+                           Fail(reason.empty() ? std::string("The load failed") : reason);
+                           return;
+                         }
+                         break;
+                       case QWebEngineLoadingInfo::LoadSucceededStatus:
+                       case QWebEngineLoadingInfo::LoadStoppedStatus:
+                         break;
                      }
-                     if (!started_) return;
-                     LoadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
-                               info.status() == QWebEngineLoadingInfo::LoadStoppedStatus,
-                               info.errorString().toStdString());
+                     if (busy_) Probe();
                    });
+  poll_.setInterval(kPollPeriod);
+  QObject::connect(&poll_, &QTimer::timeout, page_.get(), [this] {
+    if (probesAnswered_ == probesSent_ ||
+        std::chrono::steady_clock::now() - lastProbe_ >= kUnanswered)
+      Probe();
+  });
   // A page whose process dies (crashed, killed, out of memory) will never finish loading.
   QObject::connect(page_.get(), &QWebEnginePage::renderProcessTerminated, page_.get(),
                    [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
@@ -132,6 +170,7 @@ BrowserEngine::~BrowserEngine() {
   // A text still on its way may come while the page goes; it finds nothing to report to.
   ++generation_;
   busy_ = false;
+  poll_.stop();
   SetOnDocumentComplete(nullptr);
   page_.reset();
   profile_.reset();
@@ -149,8 +188,10 @@ void BrowserEngine::Navigate(std::string_view address) {
                  : QUrl(QStringLiteral("about:blank"));
   ourLoadSent_ = false;
   started_ = false;
-  reading_ = false;
   page_->load(ourUrl_);
+  // Asked at once, the document still shown answers for an earlier load, or not at all.
+  Probe();
+  poll_.start();
 }
 
 bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
@@ -161,50 +202,49 @@ bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
     ourLoadSent_ = started_ = true;
     return true;
   }
-  // Anything else is the page leaving, which the page loaded stops for (its parser too): its
-  // text is read now, as it stands.
-  if (busy_ && !reading_) ReadText();
+  // Anything else is the page leaving, which stays where it is; its document has kept its text.
+  if (busy_) Probe();
   return false;
 }
 
-void BrowserEngine::LoadEnded(bool succeeded, bool stopped, std::string reason) {
-  if (!busy_ || reading_) return;
-  // A load that the page itself stopped (window.stop(), or a form it submitted before its
-  // refusal came) keeps the text it has; our own stop makes this report stale.
-  if (!succeeded && !stopped) {
-    Fail(reason.empty() ? std::string("The load failed") : reason);
-    return;
-  }
-  // The text is read now, while the page stands as loaded.
-  ReadText();
+void BrowserEngine::Probe() {
+  const unsigned generation = generation_;
+  const unsigned probe = ++probesSent_;
+  lastProbe_ = std::chrono::steady_clock::now();
+  page_->runJavaScript(
+      QString::fromUtf16(kProbe).arg(generation), QWebEngineScript::ApplicationWorld,
+      [this, generation, probe](const QVariant& answer) { Probed(generation, probe, answer); });
 }
 
-void BrowserEngine::ReadText() {
-  reading_ = true;
-  const unsigned generation = generation_;
-  page_->runJavaScript(QString::fromUtf16(kBodyText), QWebEngineScript::ApplicationWorld,
-                       [this, generation](const QVariant& result) {
-                         if (result.isNull() || !result.isValid()) {
-                           TextRead(generation, std::nullopt);
-                         } else {
-                           TextRead(generation, result.toString().toStdString());
-                         }
-                       });
+void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& answer) {
+  probesAnswered_ = std::max(probesAnswered_, probe);
+  if (generation != generation_ || !busy_) return;
+  const QVariantList said = answer.toList();
+  // Not done yet, read by an earlier load, or another page's document: a later report or the
+  // poll asks again.
+  if (said.size() != 2) return;
+  if (QUrl(said[0].toString()).adjusted(QUrl::RemoveFragment) != ourUrl_) return;
+  if (said[1].isNull()) {
+    Finish(std::nullopt);
+  } else {
+    Finish(said[1].toString().toStdString());
+  }
 }
 
 void BrowserEngine::Fail(const std::string& reason) {
   error_ = fileNames_.FromUtf8("Cannot load page \"" + address_ + "\". " + reason);
-  ++generation_;  // a text still on its way is stale now
+  ++generation_;  // an answer still on its way is stale now
   busy_ = false;
+  poll_.stop();
   ReportDocumentComplete();
 }
 
-void BrowserEngine::TextRead(unsigned generation, std::optional<std::string> text) {
-  if (generation != generation_ || !busy_) return;
+void BrowserEngine::Finish(std::optional<std::string> text) {
   document_->hasBody = text.has_value();
-  document_->body.text = text.value_or(std::string());
+  document_->body.text = std::move(text).value_or(std::string());
   loaded_ = true;
   busy_ = false;
+  poll_.stop();
   ReportDocumentComplete();
 }
 
@@ -216,6 +256,7 @@ HtmlDocument* BrowserEngine::Document() {
 void BrowserEngine::Stop() {
   ++generation_;  // reports of the stopped load are stale now
   busy_ = false;
+  poll_.stop();
   page_->triggerAction(QWebEnginePage::Stop);
 }
 

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include <QTimer>
 #include <QUrl>
 
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
 
+class QVariant;
 class QWebEngineProfile;
 class QWebEngineUrlRequestInterceptor;
 
@@ -62,13 +64,12 @@ class BrowserEngine final : public HtmlEngine {
 
   // Whether the page may go to url: only the load that Navigate started, and the page's frames.
   bool AcceptNavigation(const QUrl& url, bool isMainFrame);
-  // The end of the current load: on success its text is read next.
-  void LoadEnded(bool succeeded, bool stopped, std::string reason);
-  // Reads the text of the page as it stands; the load counts as finished when it has come.
-  void ReadText();
+  // Asks the document in the page whether it is ours and done; its answer may end the load.
+  void Probe();
+  void Probed(unsigned generation, unsigned probe, const QVariant& answer);
   // The current load raises reason (UTF-8), naming its page, when its document is asked for.
   void Fail(const std::string& reason);
-  void TextRead(unsigned generation, std::optional<std::string> text);
+  void Finish(std::optional<std::string> text);
 
   std::unique_ptr<Blocker> blocker_;
   std::unique_ptr<QWebEngineProfile> profile_;
@@ -79,8 +80,13 @@ class BrowserEngine final : public HtmlEngine {
   QUrl ourUrl_;               // the page Navigate asked for, without a fragment
   bool ourLoadSent_ = false;  // its navigation has been let through
   bool started_ = false;      // its load has started since the last Navigate
-  bool reading_ = false;      // its text has been asked for
   unsigned generation_ = 0;
+  // Load reports can be late or carry another load's URL, so the document itself is asked, at
+  // each report and on this timer until it answers.
+  QTimer poll_;
+  unsigned probesSent_ = 0;
+  unsigned probesAnswered_ = 0;
+  std::chrono::steady_clock::time_point lastProbe_;
   bool busy_ = false;
   bool loaded_ = false;
   std::optional<std::string> error_;

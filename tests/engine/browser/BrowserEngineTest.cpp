@@ -169,6 +169,7 @@ TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
     const char* name;
     std::string page;
     std::string text;
+    const char* file = nullptr;  // the page's file, when not named after the case
   } cases[] = {
       {"ScriptInTheHeadSetsHref",
        "<head><script>location.href = '" + remote + "'</script></head><body><p>own text</p>",
@@ -203,6 +204,14 @@ TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
       {"FragmentChange", "<p id=x>own text</p><script>location.hash = 'x'</script>", "own text"},
       {"StopsItsOwnLoad", "<p>own text</p><script>window.stop()</script><p>never parsed</p>",
        "own text"},
+      {"GoesBackInHistory", "<p>own text</p><script>history.back()</script>", "own text"},
+      // The same file again, changed, while its first load may still be under way: the
+      // document still shown when the next load starts is not the next page.
+      {"PostsAFormThenChanges",
+       "<p>first text</p><form id=f action='" + remote +
+           "' method=post></form><script>f.submit()</script>",
+       "first text"},
+      {"ChangedAfterItPostedAForm", "<p>second text</p>", "second text", "PostsAFormThenChanges"},
   };
   test::TempDir dir;
   dir.Write("other.html", "<p>other page</p>");
@@ -212,7 +221,7 @@ TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
   browser.reader.SetPageTimeout(std::chrono::seconds(20));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string page = std::string(c.name) + ".html";
+    const std::string page = std::string(c.file != nullptr ? c.file : c.name) + ".html";
     dir.Write(page, c.page);
     try {
       EXPECT_EQ(browser.reader.GetPageText(dir / page), c.text);
