@@ -42,26 +42,26 @@ void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
 
 RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, const CodePage& cp) {
   RunSummary summary;
-  // 11. Cleanup on every way out, also after a wrong folder.
+  // Cleanup on every way out, also after a wrong folder.
   const UnlockOnExit unlock(view);
 
-  // 1. The folder text without its trailing separator, written back when it changed.
+  // The folder text without its trailing separator, written back when it changed.
   const std::string typed = view.FolderText();
   const std::string folder = path::WithoutTrailingSeparator(cp, typed);
   if (folder != typed) view.SetFolderText(folder);
 
-  // 2. Folder test.
+  // Folder test.
   if (!fs.IsFolder(folder)) {
     view.ShowWarning(kWrongFolderText, kWrongFolderCaption);
     return summary;
   }
   summary.folderFound = true;
 
-  // 3. Lock, then take the inputs once.
+  // Lock, then take the inputs once.
   view.LockInputs();
   const RunOptions options = view.Options();
 
-  // 4. Scan.
+  // Scan.
   StringList FileList;
   std::vector<FolderEntry> FolderList;
   const NameOrder order = options.naturalOrder ? NameOrder::Natural(cp) : NameOrder::ByName(cp);
@@ -70,13 +70,13 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
   const std::size_t unread = summary.foldersNotRead.size();
   if (unread > 0) view.FoldersNotRead(summary.foldersNotRead);
 
-  // 5. Nothing found.
+  // Nothing found.
   if (FileList.Empty()) {
     if (unread > 0) view.ShowStatus(FoldersNotReadText(unread), kStatusRed);
     return summary;
   }
 
-  // 6. One merge list per folder, found by the folder's own path: a page's text goes only into
+  // One merge list per folder, found by the folder's own path: a page's text goes only into
   // the merged file of the folder that directly holds it, whatever its name holds.
   std::vector<StringList> MergedTexts(FolderList.size());
   std::unordered_map<std::string, std::size_t> folderIndex;
@@ -93,41 +93,41 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
     pages.WillRead(toRead);
   }
 
-  // 7. Progress start.
+  // Progress start.
   const int n = static_cast<int>(FileList.Count());
   summary.pages = n;
   view.ProgressStart(n);
   view.ShowStatus(std::string(kDone) + "1%", kStatusBlack);
 
-  // 8. The pages.
+  // The pages.
   for (int i = 0; i < n; ++i) {
     const std::string& F = FileList[static_cast<std::size_t>(i)];
-    // 1. The bar shows i + 1 while this page is converted.
+    // The bar shows i + 1 while this page is converted.
     view.ProgressStep();
-    // 2. A page that is gone, or is now a folder, is skipped. 3-4. So is a page directly in
+    // A page that is gone, or is now a folder, is skipped. So is a page directly in
     // the chosen folder.
     const std::string_view PagePath = path::Prefix(cp, F);
     const std::string_view PageDir = path::Parent(cp, F);
     if (!fs.IsFile(F) || PageDir == folder) {
       ++summary.pagesSkipped;
     } else {
-      // 5-6. The page's text.
+      // The page's text.
       const std::string BaseName = ExtractFileNameNoExt(cp, F);
       const std::string text = pages.GetPageText(F);
       ++summary.pagesConverted;
-      // 7-8. Its lines, collapsed on request.
+      // Its lines, collapsed on request.
       StringList PageLines;
       PageLines.SetText(text);
       if (options.collapseBlankLines) CollapseBlankLines(cp, PageLines);
-      // 9. The text for merging, before header and footer.
+      // The text for merging, before header and footer.
       std::string MergeText = PageLines.Text();
-      // 10. The per-page file beside the page.
+      // The per-page file beside the page.
       if (options.perPage) {
         AddHeaderAndFooter(PageLines, options);
         PageLines.SaveToFile(fs, std::string(PagePath) + BaseName + ".txt");
         ++summary.filesWritten;
       }
-      // 11. Index pages first, the one met last at the very front; others in scan order.
+      // Index pages first, the one met last at the very front; others in scan order.
       if (options.merged) {
         if (const auto k = folderIndex.find(std::string(PageDir)); k != folderIndex.end()) {
           StringList& merged = MergedTexts[k->second];
@@ -139,12 +139,12 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
         }
       }
     }
-    // 13. The percentage of the pages before this one.
+    // The percentage of the pages before this one.
     const long long percent = static_cast<long long>(i) * 100 / n;
     view.ShowStatus(std::string(kDone) + std::to_string(percent) + "%", std::nullopt);
   }
 
-  // 9. Merged files, after the last page, in the folders' scan order.
+  // Merged files, after the last page, in the folders' scan order.
   if (options.merged) {
     for (std::size_t k = 0; k < FolderList.size(); ++k) {
       StringList& merged = MergedTexts[k];
@@ -157,7 +157,7 @@ RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, c
     }
   }
 
-  // 10. Progress end.
+  // Progress end.
   view.ProgressEnd(n);
   view.ShowStatus(
       std::string(kDone) + "100%" + (unread > 0 ? "，" + FoldersNotReadText(unread) : ""),

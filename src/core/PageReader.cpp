@@ -39,17 +39,17 @@ PageReader::~PageReader() {
 }
 
 std::string PageReader::GetPageText(const std::string& path) {
-  // 1. A report from before this call must not end its wait.
+  // A report from before this call must not end its wait.
   PageLoaded_ = false;
-  // 2. The indicator ends full however the read ends.
+  // The indicator ends full however the read ends.
   const FullOnExit full(pbGetTxt_);
-  // 3-4. Send the engine to the path, unchanged but for the conversion.
+  // Send the engine to the path, unchanged but for the conversion.
   engine_.Navigate(cp_.ToUtf8(path));
-  // 5. The indicator for the wait.
+  // The indicator for the wait.
   pbGetTxt_.SetMax(100);
   pbGetTxt_.SetPosition(0);
   pbGetTxt_.SetStep(5);
-  // 6. Handle what is waiting until the completion report has come; no limit unless one was
+  // Handle what is waiting until the completion report has come; no limit unless one was
   // set for an unwatched run. Between passes the wait sleeps until the next event, or until
   // the indicator is due to step.
   const auto started = std::chrono::steady_clock::now();
@@ -69,12 +69,12 @@ std::string PageReader::GetPageText(const std::string& path) {
     }
     events_.Idle(sleep);
   }
-  // 7. No document gives the empty text; so does a document without a body.
+  // No document gives the empty text; so does a document without a body.
   HtmlDocument* document = engine_.Document();
   if (document == nullptr) return std::string();
   HtmlElement* body = document->Body();
   if (body == nullptr) return std::string();
-  // 8-9. The body's rendered text, in the narrow code page.
+  // The body's rendered text, in the narrow code page.
   return cp_.FromUtf8(body->RenderedText());
 }
 

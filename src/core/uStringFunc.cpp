@@ -51,7 +51,7 @@ std::string ExtractFileNameNoExt(const CodePage& cp, std::string_view path) {
 }
 
 void CollapseBlankLines(const CodePage& cp, StringList& lines) {
-  // 1. Move the lines into a working list.
+  // Move the lines into a working list.
   StringList work = std::move(lines);
   lines.Clear();
   const std::size_t n = work.Count();
@@ -59,7 +59,7 @@ void CollapseBlankLines(const CodePage& cp, StringList& lines) {
     work[i] = Clean(cp, work[i]);
     return IsBlank(work[i]);
   };
-  // 2. The walk; `run` is set while the lines at i, i+1 and i+2 are known to be blank.
+  // The walk; `run` is set while the lines at i, i+1 and i+2 are known to be blank.
   bool run = false;
   std::size_t i = 0;
   while (i < n) {
