@@ -202,14 +202,11 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
   }
   if (fds.empty()) return;
   // Wake in time for the nearest page limit.
-  const auto now = std::chrono::steady_clock::now();
   auto timeout = wait;
-  if (options_.pageTimeout.count() > 0) {
-    for (const Worker* w : owners) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          w->started + options_.pageTimeout - now);
-      timeout = std::min(timeout, std::max(left, std::chrono::milliseconds(0)));
-    }
+  if (const auto deadline = NextDeadline()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        *deadline - std::chrono::steady_clock::now());
+    timeout = std::min(timeout, std::max(left, std::chrono::milliseconds(0)));
   }
   const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
   for (std::size_t i = 0; i < fds.size(); ++i) {

@@ -193,7 +193,7 @@ bool IsNonAsciiUtf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const std::size_t n = Utf8SequenceLength(bytes, pos);
-    if (n == 0) return IsCutUtf8Sequence(bytes.substr(pos));
+    if (n == 0) return !ascii && IsCutUtf8Sequence(bytes.substr(pos));
     if (n > 1) ascii = false;
     pos += n;
   }

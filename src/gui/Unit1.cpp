@@ -340,7 +340,7 @@ void TForm1::ShowWarning(const std::string& text, const std::string& caption) {
 
 void TForm1::LockInputs() {
   SetEnabledInputs(false);
-  lblPercent->setToolTip(QString());  // the folders a run could not read are the last run's
+  unreadFolders_.clear();
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
   // the eye can see.
   pnl1->setUpdatesEnabled(false);
@@ -382,7 +382,7 @@ void TForm1::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
   for (const UnreadFolder& f : folders) {
     lines << Wide(f.path) + QStringLiteral("：") + Wide(SystemReason(f.error));
   }
-  lblPercent->setToolTip(lines.join(QLatin1Char('\n')));
+  unreadFolders_ = lines.join(QLatin1Char('\n'));
 }
 
 void TForm1::ProgressStart(int n) {
@@ -397,6 +397,8 @@ void TForm1::ProgressStep() {
 
 void TForm1::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
   lblPercent->setText(QString::fromUtf8(caption));
+  // The tip goes with the status it explains: a run that shows none leaves both as they were.
+  lblPercent->setToolTip(unreadFolders_);
   FitStatus();
   if (colour) SetTextColour(lblPercent, QColor(colour->r, colour->g, colour->b));
 }
@@ -405,6 +407,7 @@ void TForm1::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
 // status, so that it is read whole.
 void TForm1::FitStatus() {
   const int width = std::max(88, lblPercent->sizeHint().width() + 8);
+  if (width == lblPercent->width()) return;
   lblPercent->setGeometry(2, 2, width, 21);
   pbSwith->setGeometry(2 + width, 2, std::max(0, 358 - width), 21);
 }

@@ -135,6 +135,7 @@ class TForm1 final : public QWidget, private RunView {
   class Settings;
   std::unique_ptr<Settings> settings_;
   QTimer statusPaint_;
+  QString unreadFolders_;  // of the run under way: which, and why
   bool running_ = false;
   bool closing_ = false;  // a close has been confirmed
 };

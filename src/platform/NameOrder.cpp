@@ -29,8 +29,9 @@ int CompareDigitRuns(std::u32string_view a, std::u32string_view b) {
 }  // namespace
 
 std::u32string NameOrder::Key(std::string_view name) const {
-  // Bytes that are no character of the code page come back as escapes, so that each name
-  // still has a key of its own.
+  // Bytes that are no character of the code page come back as escapes (ill-formed UTF-8,
+  // each byte of which gets a unit of its own below), so that each name keeps a key of its own
+  // in the order of its bytes.
   const std::string utf8 = cp_.kind() == CodePage::Kind::Utf8 ? std::string() : cp_.ToUtf8(name);
   const std::string_view text = cp_.kind() == CodePage::Kind::Utf8 ? name : utf8;
   std::u32string key;
@@ -38,7 +39,7 @@ std::u32string NameOrder::Key(std::string_view name) const {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     char32_t c = NextCodePoint(text, pos);
-    // An invalid byte of a UTF-8 name keeps its own value, as the code page's escapes do.
+    // An invalid byte gets a unit of the surrogate range, which no character takes.
     if (c == 0xFFFD && Utf8SequenceLength(text, start) == 0) {
       c = 0xDC00 + static_cast<unsigned char>(text[start]);
     }

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"CutCharacterInside", "<p>\xE4\xB8 \xE4\xB8\xAD</p>", false},
                     // Plain ASCII proves nothing.
                     Utf8Case{"Ascii", "<p>plain ascii</p>", false}, Utf8Case{"Empty", "", false},
+                    Utf8Case{"AsciiThenALeadByte", "<p>plain ascii\xD6", false},
                     // Ordinary GBK text is almost never UTF-8 ("你好，世界").
                     Utf8Case{"Gbk", "<p>\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7</p>", false},
                     // GBK whose bytes happen to be UTF-8 ("小说" is "С˵").

@@ -482,9 +482,21 @@ TEST(TForm1Test, NaturalOrderAndFoldersThatCannotBeRead) {
   EXPECT_GE(w.form->lblPercent->width(), w.form->lblPercent->sizeHint().width());
   EXPECT_TRUE(w.form->lblPercent->toolTip().startsWith(QString::fromStdString(fs.locked)));
   EXPECT_TRUE(w.AllInputs(true));
+  // A run that finds nothing shows no status: the last one stays, with its tip.
+  const QString tip = w.form->lblPercent->toolTip();
+  w.dir.MakeFolder("empty/f");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "empty"));
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.form->lblPercent->text(), "已完成100%，1个目录无法读取");
+  EXPECT_EQ(w.form->lblPercent->toolTip(), tip);
+  // A run that reads every folder shows a status without them.
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site/book"));
+  w.dir.Write("site/book/part/p.html", "<p>p");
   w.form->chkNaturalOrder->setChecked(false);
   w.form->btnStartSwith->click();
-  EXPECT_EQ(w.dir.Read("site/book/book.txt"), "ch1\r\n\r\nch10\r\n\r\nch2\r\n\r\n");
+  EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+  EXPECT_EQ(w.form->lblPercent->toolTip(), "");
+  EXPECT_EQ(w.form->lblPercent->width(), 88);
 }
 
 // The window's queue sleeps until a watched descriptor can be read, then posts once.

@@ -66,10 +66,13 @@ std::int64_t DecimalMagnitude(std::string_view digits) {
     std::string_view written = digits.substr(e + 1);
     const bool negative = written.starts_with('-');
     if (negative || written.starts_with('+')) written.remove_prefix(1);
+    // More than any double needs, and small enough that adding the magnitude cannot overflow.
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
     if (std::from_chars(written.data(), written.data() + written.size(), exponent).ec !=
         std::errc()) {
-      exponent = std::numeric_limits<std::int32_t>::max();  // more digits than any double needs
+      exponent = kLimit;
     }
+    exponent = std::min(exponent, kLimit);
     if (negative) exponent = -exponent;
   }
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());

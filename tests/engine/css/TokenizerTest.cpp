@@ -177,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1e-400", 0, false},
                     NumberCase{"0." + std::string(400, '0') + "1", 0, false},
                     NumberCase{"0.001e99999999999999999999", kInfinity, false},
-                    NumberCase{"1000e-99999999999999999999", 0, false}));
+                    NumberCase{"1000e-99999999999999999999", 0, false},
+                    // Exponents that fit 64 bits but not a sum with the digits' magnitude.
+                    NumberCase{"1e9223372036854775807", kInfinity, false},
+                    NumberCase{"0.001e-9223372036854775807", 0, false}));
 
 }  // namespace
 }  // namespace quorvel::css
