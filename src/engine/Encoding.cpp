@@ -463,9 +463,6 @@ const std::array<char32_t, kGb18030IndexSize>& Gb18030Index() {
   return index;
 }
 
-constexpr bool IsGb18030Digit(unsigned char b) {
-  return b >= 0x30 && b <= 0x39;
-}
 constexpr bool IsGb18030Lead(unsigned char b) {
   return b >= 0x81 && b <= 0xFE;
 }
@@ -498,7 +495,7 @@ std::string DecodeGb18030(std::string_view in) {
     // A sequence cut by the end of the input is one error, after the loop.
     if (i + 1 == in.size()) break;
     const unsigned char second = byte(i + 1);
-    if (IsGb18030Digit(second)) {
+    if (IsAsciiDigit(second)) {
       if (i + 2 == in.size()) break;
       if (!IsGb18030Lead(byte(i + 2))) {
         out += kReplacement;
@@ -506,7 +503,7 @@ std::string DecodeGb18030(std::string_view in) {
         continue;
       }
       if (i + 3 == in.size()) break;
-      if (!IsGb18030Digit(byte(i + 3))) {
+      if (!IsAsciiDigit(byte(i + 3))) {
         out += kReplacement;
         ++i;
         continue;

@@ -6,6 +6,10 @@
 // ASCII letter case, the only case that names in HTML, CSS, INI files and encodings ignore.
 namespace quorvel {
 
+constexpr bool IsAsciiDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+
 constexpr char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }

@@ -2,18 +2,15 @@
 
 #include <QChar>
 
+#include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
 namespace quorvel {
 namespace {
 
-constexpr bool IsDigit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
-
 // The end of the run of ASCII digits that starts at i.
 std::size_t DigitRunEnd(std::u32string_view key, std::size_t i) {
-  while (i < key.size() && IsDigit(key[i])) ++i;
+  while (i < key.size() && IsAsciiDigit(key[i])) ++i;
   return i;
 }
 
@@ -52,7 +49,7 @@ int NameOrder::Compare(std::u32string_view keyA, std::string_view a, std::u32str
                        std::string_view b) const {
   std::size_t i = 0, j = 0;
   while (i < keyA.size() && j < keyB.size()) {
-    if (natural_ && IsDigit(keyA[i]) && IsDigit(keyB[j])) {
+    if (natural_ && IsAsciiDigit(keyA[i]) && IsAsciiDigit(keyB[j])) {
       const std::size_t endA = DigitRunEnd(keyA, i), endB = DigitRunEnd(keyB, j);
       if (const int c = CompareDigitRuns(keyA.substr(i, endA - i), keyB.substr(j, endB - j))) {
         return c;

@@ -34,11 +34,8 @@ std::u32string Preprocess(std::string_view s) {
   return out;
 }
 
-bool IsDigit(char32_t c) {
-  return c >= '0' && c <= '9';
-}
 bool IsHex(char32_t c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool IsLetter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -47,7 +44,7 @@ bool IsNameStart(char32_t c) {
   return IsLetter(c) || (c >= 0x80 && c != kEof) || c == '_';
 }
 bool IsName(char32_t c) {
-  return IsNameStart(c) || IsDigit(c) || c == '-';
+  return IsNameStart(c) || IsAsciiDigit(c) || c == '-';
 }
 bool IsNonPrintable(char32_t c) {
   return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
@@ -135,9 +132,9 @@ class Tokenizer {
   }
   // 4.3.10: three code points that would start a number.
   static bool StartsNumber(char32_t a, char32_t b, char32_t c) {
-    if (a == '+' || a == '-') return IsDigit(b) || (b == '.' && IsDigit(c));
-    if (a == '.') return IsDigit(b);
-    return IsDigit(a);
+    if (a == '+' || a == '-') return IsAsciiDigit(b) || (b == '.' && IsAsciiDigit(c));
+    if (a == '.') return IsAsciiDigit(b);
+    return IsAsciiDigit(a);
   }
 
   // 4.3.1: consume a token.
@@ -221,7 +218,7 @@ class Tokenizer {
       case kEof:
         return Simple(TokenType::Eof);
       default:
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
           Reconsume();
           return ConsumeNumeric();
         }
@@ -253,10 +250,10 @@ class Tokenizer {
   char32_t ConsumeEscape() {
     const char32_t c = Consume();
     if (IsHex(c)) {
-      char32_t value = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+      char32_t value = IsAsciiDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
       for (int i = 0; i < 5 && IsHex(Peek()); ++i) {
         const char32_t h = Consume();
-        value = value * 16 + (IsDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+        value = value * 16 + (IsAsciiDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
       }
       if (IsWhitespace(Peek())) Consume();
       if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
@@ -287,18 +284,18 @@ class Tokenizer {
   double ConsumeNumber(bool& integer, std::string& repr) {
     integer = true;
     if (Peek() == '+' || Peek() == '-') repr += static_cast<char>(Consume());
-    while (IsDigit(Peek())) repr += static_cast<char>(Consume());
-    if (Peek() == '.' && IsDigit(Peek(1))) {
+    while (IsAsciiDigit(Peek())) repr += static_cast<char>(Consume());
+    if (Peek() == '.' && IsAsciiDigit(Peek(1))) {
       integer = false;
       repr += static_cast<char>(Consume());
-      while (IsDigit(Peek())) repr += static_cast<char>(Consume());
+      while (IsAsciiDigit(Peek())) repr += static_cast<char>(Consume());
     }
     if ((Peek() == 'e' || Peek() == 'E') &&
-        (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+        (IsAsciiDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsAsciiDigit(Peek(2))))) {
       integer = false;
       repr += static_cast<char>(Consume());
-      if (!IsDigit(Peek())) repr += static_cast<char>(Consume());
-      while (IsDigit(Peek())) repr += static_cast<char>(Consume());
+      if (!IsAsciiDigit(Peek())) repr += static_cast<char>(Consume());
+      while (IsAsciiDigit(Peek())) repr += static_cast<char>(Consume());
     }
     return ConvertToNumber(repr);
   }
