@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "gui/Unit1.h"
+#include "gui/MainWindow.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ Timing Convert(const std::string& quorvel, const std::string& tree) {
   return timing;
 }
 
-Timing WindowRun(quorvel::TForm1& form, const std::string& tree) {
+Timing WindowRun(quorvel::MainWindow& form, const std::string& tree) {
   form.edtHtmlDir->setText(QString::fromStdString(tree));
   const double cpu = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   const std::string config = "/tmp/quorvel-windowbench-" + std::to_string(getpid()) + ".ini";
-  quorvel::TForm1 form(quorvel::TForm1::Environment{
+  quorvel::MainWindow form(quorvel::MainWindow::Environment{
       .config = quorvel::ConfigLocation{quorvel::RealFileSystem(), [config] { return config; },
                                         quorvel::CodePage::Ansi()},
       .requestQuit = [] {},

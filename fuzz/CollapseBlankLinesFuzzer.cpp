@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "core/uStringFunc.h"
+#include "core/TextCleanup.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 

@@ -9,9 +9,10 @@
 
 #include "cli/ConvertCommand.h"
 #include "core/PagePool.h"
-#include "gui/Unit1.h"
+#include "gui/MainWindow.h"
 #if QUORVEL_HAVE_BROWSER
-#include "cli/BrowserPages.h"
+#include "BrowserPages.h"
+#include "browser/BrowserEnvironment.h"
 #endif
 
 namespace {
@@ -21,9 +22,9 @@ int RunWindow(int argc, char** argv) {
   quorvel::PrepareBrowserEnvironment(false);
 #endif
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(quorvel::TForm1::kApplicationTitle));
-  quorvel::TForm1 Form1;
-  Form1.show();
+  QApplication::setApplicationName(QString::fromUtf8(quorvel::MainWindow::kApplicationTitle));
+  quorvel::MainWindow window;
+  window.show();
   return QApplication::exec();
 }
 

@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/uFile.h"
-#include "core/uStringFunc.h"
+#include "core/FolderScan.h"
+#include "core/TextCleanup.h"
 #include "platform/Path.h"
 #include "platform/StringList.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/PageReader.h"
-#include "core/uFile.h"
+#include "core/FolderScan.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 

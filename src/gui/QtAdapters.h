@@ -7,7 +7,7 @@
 
 #include "core/ProgressBar.h"
 #include "core/Settings.h"
-#include "platform/QtEventQueue.h"
+#include "gui/QtEventQueue.h"
 
 namespace quorvel {
 

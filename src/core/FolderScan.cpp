@@ -1,4 +1,4 @@
-#include "core/uFile.h"
+#include "core/FolderScan.h"
 
 #include <memory>
 

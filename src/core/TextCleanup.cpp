@@ -1,4 +1,4 @@
-#include "core/uStringFunc.h"
+#include "core/TextCleanup.h"
 
 #include <algorithm>
 #include <vector>

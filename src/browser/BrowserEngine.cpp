@@ -1,4 +1,4 @@
-#include "engine/browser/BrowserEngine.h"
+#include "browser/BrowserEngine.h"
 
 #include <algorithm>
 

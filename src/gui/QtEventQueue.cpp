@@ -1,4 +1,4 @@
-#include "platform/QtEventQueue.h"
+#include "gui/QtEventQueue.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,14 +1,11 @@
-#include "cli/BrowserPages.h"
-
-#include <unistd.h>
+#include "BrowserPages.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <cstdio>
-#include <cstdlib>
 
-#include "engine/browser/BrowserEngine.h"
-#include "platform/QtEventQueue.h"
+#include "browser/BrowserEngine.h"
+#include "browser/BrowserEnvironment.h"
+#include "gui/QtEventQueue.h"
 
 namespace quorvel {
 namespace {
@@ -47,25 +44,6 @@ class BrowserPages final : public PageTextSource {
 };
 
 }  // namespace
-
-void PrepareBrowserEnvironment(bool windowless, bool verbose) {
-  const auto unset = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr || *value == '\0';
-  };
-  if (geteuid() == 0 && unset("QTWEBENGINE_DISABLE_SANDBOX")) {
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (!windowless) return;
-  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  // Qt's and Chromium's reports of their set-up (no graphics, no sandbox, no runtime folder,
-  // whose stand-in Qt makes private) are no news for a user; the program's own messages do
-  // not go through them. Rules the user sets in QT_LOGGING_RULES come after these and win.
-  if (!verbose) QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
-}
 
 std::unique_ptr<PageTextSource> MakeBrowserPages(const CodePage& cp,
                                                  std::chrono::milliseconds pageTimeout,

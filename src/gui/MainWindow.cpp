@@ -1,4 +1,4 @@
-#include "gui/Unit1.h"
+#include "gui/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 #include "platform/Error.h"
 #include "platform/Path.h"
 #if QUORVEL_HAVE_BROWSER
-#include "engine/browser/BrowserEngine.h"
+#include "browser/BrowserEngine.h"
 #endif
 
 namespace quorvel {
@@ -79,9 +79,9 @@ QString WithCrLf(QString text) {
 }  // namespace
 
 // The settings' view of the window's folder text and option boxes.
-class TForm1::Settings final : public SettingsControls {
+class MainWindow::Settings final : public SettingsControls {
  public:
-  explicit Settings(TForm1& form)
+  explicit Settings(MainWindow& form)
       : form_(form),
         boxes_{QtOptionBox(form.chk1), QtOptionBox(form.chk2), QtOptionBox(form.chk3),
                QtOptionBox(form.chkAutoDelRow), QtOptionBox(form.chkNaturalOrder)} {}
@@ -95,13 +95,13 @@ class TForm1::Settings final : public SettingsControls {
   OptionBox& chkNaturalOrder() override { return boxes_[4]; }
 
  private:
-  TForm1& form_;
+  MainWindow& form_;
   QtOptionBox boxes_[5];
 };
 
-TForm1::TForm1() : TForm1(Environment{}) {}
+MainWindow::MainWindow() : MainWindow(Environment{}) {}
 
-TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
+MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   if (!env_.requestQuit) env_.requestQuit = [] { QCoreApplication::exit(0); };
   if (!env_.openUrl) env_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
@@ -225,14 +225,14 @@ TForm1::TForm1(Environment environment) : env_(std::move(environment)) {
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
   LoadSettings(*settings_, env_.config);
   reader_->LoadStartPage();
 }
 
-void TForm1::btnSelDirClick() {
+void MainWindow::btnSelDirClick() {
   const std::string text = FolderText();
   const QString start = env_.fs.IsFolder(text) ? Wide(text) : QStringLiteral("/");
   const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择目录"),
@@ -240,7 +240,7 @@ void TForm1::btnSelDirClick() {
   if (!chosen.isEmpty()) edtHtmlDir->setText(chosen);
 }
 
-void TForm1::btnStartSwithClick() {
+void MainWindow::btnStartSwithClick() {
   running_ = true;
   try {
     RunConversion(*this, *reader_, env_.fs, env_.cp);
@@ -250,34 +250,34 @@ void TForm1::btnStartSwithClick() {
   running_ = false;
 }
 
-std::string TForm1::GetPageText(const std::string& path) {
+std::string MainWindow::GetPageText(const std::string& path) {
   return reader_->GetPageText(path);
 }
 
-void TForm1::wbMainDocumentComplete() {
+void MainWindow::wbMainDocumentComplete() {
   reader_->DocumentComplete();
 }
 
-void TForm1::FormClose() {
+void MainWindow::FormClose() {
   SaveSettings(*settings_, env_.config);
 }
 
-void TForm1::chk1Click(QCheckBox* sender) {
+void MainWindow::chk1Click(QCheckBox* sender) {
   sender->setProperty("Tag", sender->isChecked() ? 1 : 0);
 }
 
-void TForm1::btnCloseClick() {
+void MainWindow::btnCloseClick() {
   close();
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
   QMessageBox box(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("确定退出？"),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // A close confirmed during a run waits for the run's end, which ends the program.
   if (closing_) {
     event->ignore();
@@ -304,15 +304,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-QUrl TForm1::ContactLink() const {
+QUrl MainWindow::ContactLink() const {
   return QUrl(QString::fromUtf8(kContactLinkPrefix) + lbl4->text() + QStringLiteral("&Menu=yes"));
 }
 
-void TForm1::lbl4Click() {
+void MainWindow::lbl4Click() {
   env_.openUrl(ContactLink());
 }
 
-void TForm1::ShowException(const std::string& message) {
+void MainWindow::ShowException(const std::string& message) {
   // The program is ending: nobody is there to answer a box.
   if (closing_) return;
   QString text = Wide(message);
@@ -324,21 +324,21 @@ void TForm1::ShowException(const std::string& message) {
   box.exec();
 }
 
-std::string TForm1::FolderText() {
+std::string MainWindow::FolderText() {
   return Narrow(edtHtmlDir->text());
 }
 
-void TForm1::SetFolderText(const std::string& text) {
+void MainWindow::SetFolderText(const std::string& text) {
   edtHtmlDir->setText(Wide(text));
 }
 
-void TForm1::ShowWarning(const std::string& text, const std::string& caption) {
+void MainWindow::ShowWarning(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
                   QMessageBox::Ok, this);
   box.exec();
 }
 
-void TForm1::LockInputs() {
+void MainWindow::LockInputs() {
   SetEnabledInputs(false);
   unreadFolders_.clear();
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
@@ -347,19 +347,19 @@ void TForm1::LockInputs() {
   statusPaint_.start();
 }
 
-void TForm1::UnlockInputs() {
+void MainWindow::UnlockInputs() {
   SetEnabledInputs(true);
   statusPaint_.stop();
   pnl1->setUpdatesEnabled(true);
 }
 
-void TForm1::PaintStatusNow() {
+void MainWindow::PaintStatusNow() {
   pnl1->setUpdatesEnabled(true);
   pnl1->repaint();
   pnl1->setUpdatesEnabled(false);
 }
 
-void TForm1::SetEnabledInputs(bool enabled) {
+void MainWindow::SetEnabledInputs(bool enabled) {
   for (QWidget* input :
        std::initializer_list<QWidget*>{btnStartSwith, btnClose, btnSelDir, edtHtmlDir, chk1, chk2,
                                        chk3, chkAutoDelRow, chkNaturalOrder, mmoBegin, mmoEnd}) {
@@ -367,7 +367,7 @@ void TForm1::SetEnabledInputs(bool enabled) {
   }
 }
 
-RunOptions TForm1::Options() {
+RunOptions MainWindow::Options() {
   return RunOptions{chk1->isChecked(),
                     chk2->isChecked(),
                     chkAutoDelRow->isChecked(),
@@ -376,7 +376,7 @@ RunOptions TForm1::Options() {
                     chkNaturalOrder->isChecked()};
 }
 
-void TForm1::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
+void MainWindow::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
   // The status says how many; the label's tip says which, and why.
   QStringList lines;
   for (const UnreadFolder& f : folders) {
@@ -385,17 +385,17 @@ void TForm1::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
   unreadFolders_ = lines.join(QLatin1Char('\n'));
 }
 
-void TForm1::ProgressStart(int n) {
+void MainWindow::ProgressStart(int n) {
   pbSwithBar_->SetMax(n);
   pbSwithBar_->SetPosition(0);
   pbSwithBar_->SetStep(1);
 }
 
-void TForm1::ProgressStep() {
+void MainWindow::ProgressStep() {
   pbSwithBar_->StepIt();
 }
 
-void TForm1::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
+void MainWindow::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
   lblPercent->setText(QString::fromUtf8(caption));
   // The tip goes with the status it explains: a run that shows none leaves both as they were.
   lblPercent->setToolTip(unreadFolders_);
@@ -405,22 +405,22 @@ void TForm1::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
 
 // The label keeps its width for the percentage and grows over the run's bar only for a longer
 // status, so that it is read whole.
-void TForm1::FitStatus() {
+void MainWindow::FitStatus() {
   const int width = std::max(88, lblPercent->sizeHint().width() + 8);
   if (width == lblPercent->width()) return;
   lblPercent->setGeometry(2, 2, width, 21);
   pbSwith->setGeometry(2 + width, 2, std::max(0, 358 - width), 21);
 }
 
-void TForm1::ProgressEnd(int n) {
+void MainWindow::ProgressEnd(int n) {
   pbSwithBar_->SetPosition(n);
 }
 
-QString TForm1::Wide(const std::string& narrow) const {
+QString MainWindow::Wide(const std::string& narrow) const {
   return QString::fromStdString(env_.cp.ToUtf8(narrow));
 }
 
-std::string TForm1::Narrow(const QString& text) const {
+std::string MainWindow::Narrow(const QString& text) const {
   return env_.cp.FromUtf8(text.toStdString());
 }
 

@@ -1,4 +1,4 @@
-#include "engine/browser/BrowserEngine.h"
+#include "browser/BrowserEngine.h"
 
 #include <dirent.h>
 #include <netinet/in.h>
@@ -17,11 +17,11 @@
 #include <map>
 #include <sstream>
 
-#include "cli/BrowserPages.h"
+#include "browser/BrowserEnvironment.h"
 #include "cli/ConvertCommand.h"
 #include "core/PageReader.h"
 #include "platform/Error.h"
-#include "platform/QtEventQueue.h"
+#include "gui/QtEventQueue.h"
 #include "support/Convert.h"
 #include "support/TempDir.h"
 

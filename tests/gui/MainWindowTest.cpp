@@ -1,4 +1,4 @@
-#include "gui/Unit1.h"
+#include "gui/MainWindow.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #if QUORVEL_HAVE_BROWSER
-#include "cli/BrowserPages.h"
+#include "browser/BrowserEnvironment.h"
 #endif
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -19,7 +19,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/QtEventQueue.h"
+#include "gui/QtEventQueue.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -63,13 +63,13 @@ struct Window {
   test::TempDir dir;
   int quitRequests = 0;
   std::vector<QUrl> opened;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   explicit Window(const std::string& config = {},
                   std::chrono::milliseconds closingPageTimeout = std::chrono::seconds(60),
                   FileSystem& fs = RealFileSystem()) {
     if (!config.empty()) dir.Write("Config.ini", config);
-    form = std::make_unique<TForm1>(TForm1::Environment{
+    form = std::make_unique<MainWindow>(MainWindow::Environment{
         .fs = fs,
         .config = ConfigLocation{RealFileSystem(), [this] { return dir / "Config.ini"; },
                                  CodePage::Utf8()},
@@ -102,59 +102,59 @@ struct Window {
 
 struct Geometry {
   const char* name;
-  QWidget* (*widget)(TForm1&);
+  QWidget* (*widget)(MainWindow&);
   QRect rect;
   const char* text;
 };
 
 TEST(TForm1Test, LayoutAsDesigned) {
   Window w;
-  TForm1& f = *w.form;
+  MainWindow& f = *w.form;
   EXPECT_EQ(f.windowTitle(), "DravikQuorvel v1.0");
   EXPECT_EQ(f.size(), QSize(631, 401));
   EXPECT_EQ(f.minimumSize(), f.maximumSize());
   EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(f.font().pixelSize(), 12);
   const Geometry table[] = {
-      {"edtHtmlDir", [](TForm1& f) -> QWidget* { return f.edtHtmlDir; }, {3, 24, 361, 20}, ""},
-      {"btnSelDir", [](TForm1& f) -> QWidget* { return f.btnSelDir; }, {376, 21, 49, 22}, "浏览"},
-      {"grp1", [](TForm1& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 65}, "选项"},
+      {"edtHtmlDir", [](MainWindow& f) -> QWidget* { return f.edtHtmlDir; }, {3, 24, 361, 20}, ""},
+      {"btnSelDir", [](MainWindow& f) -> QWidget* { return f.btnSelDir; }, {376, 21, 49, 22}, "浏览"},
+      {"grp1", [](MainWindow& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 65}, "选项"},
       {"chk1",
-       [](TForm1& f) -> QWidget* { return f.chk1; },
+       [](MainWindow& f) -> QWidget* { return f.chk1; },
        {16, 19, 297, 17},
        "将html转换为相同数目的txt。"},
       {"chk2",
-       [](TForm1& f) -> QWidget* { return f.chk2; },
+       [](MainWindow& f) -> QWidget* { return f.chk2; },
        {296, 19, 305, 17},
        "将各子目录内的若干htm文件转换成1个txt文件。"},
       {"chk3",
-       [](TForm1& f) -> QWidget* { return f.chk3; },
+       [](MainWindow& f) -> QWidget* { return f.chk3; },
        {16, 43, 273, 17},
        "自动命名转出来的TXT文件名为子目录文件夹名。"},
       {"chkAutoDelRow",
-       [](TForm1& f) -> QWidget* { return f.chkAutoDelRow; },
+       [](MainWindow& f) -> QWidget* { return f.chkAutoDelRow; },
        {296, 43, 193, 17},
        "删除大于等于4行的空行为1行"},
       {"chkNaturalOrder",
-       [](TForm1& f) -> QWidget* { return f.chkNaturalOrder; },
+       [](MainWindow& f) -> QWidget* { return f.chkNaturalOrder; },
        {492, 43, 130, 17},
        "按数字顺序排列文件"},
       {"btnStartSwith",
-       [](TForm1& f) -> QWidget* { return f.btnStartSwith; },
+       [](MainWindow& f) -> QWidget* { return f.btnStartSwith; },
        {64, 330, 75, 41},
        "开始转换"},
-      {"btnClose", [](TForm1& f) -> QWidget* { return f.btnClose; }, {456, 330, 75, 41}, "退出"},
-      {"grp2", [](TForm1& f) -> QWidget* { return f.grp2; }, {3, 120, 310, 205}, "添加文件头注释"},
-      {"mmoBegin", [](TForm1& f) -> QWidget* { return f.mmoBegin; }, {2, 14, 306, 189}, ""},
+      {"btnClose", [](MainWindow& f) -> QWidget* { return f.btnClose; }, {456, 330, 75, 41}, "退出"},
+      {"grp2", [](MainWindow& f) -> QWidget* { return f.grp2; }, {3, 120, 310, 205}, "添加文件头注释"},
+      {"mmoBegin", [](MainWindow& f) -> QWidget* { return f.mmoBegin; }, {2, 14, 306, 189}, ""},
       {"grp3",
-       [](TForm1& f) -> QWidget* { return f.grp3; },
+       [](MainWindow& f) -> QWidget* { return f.grp3; },
        {320, 120, 310, 205},
        "添加文件尾注释"},
-      {"mmoEnd", [](TForm1& f) -> QWidget* { return f.mmoEnd; }, {2, 14, 306, 189}, ""},
-      {"pnl1", [](TForm1& f) -> QWidget* { return f.pnl1; }, {0, 376, 631, 25}, ""},
-      {"lblPercent", [](TForm1& f) -> QWidget* { return f.lblPercent; }, {2, 2, 88, 21}, ""},
-      {"pbSwith", [](TForm1& f) -> QWidget* { return f.pbSwith; }, {90, 2, 270, 21}, ""},
-      {"pbGetTxt", [](TForm1& f) -> QWidget* { return f.pbGetTxt; }, {360, 2, 269, 21}, ""},
+      {"mmoEnd", [](MainWindow& f) -> QWidget* { return f.mmoEnd; }, {2, 14, 306, 189}, ""},
+      {"pnl1", [](MainWindow& f) -> QWidget* { return f.pnl1; }, {0, 376, 631, 25}, ""},
+      {"lblPercent", [](MainWindow& f) -> QWidget* { return f.lblPercent; }, {2, 2, 88, 21}, ""},
+      {"pbSwith", [](MainWindow& f) -> QWidget* { return f.pbSwith; }, {90, 2, 270, 21}, ""},
+      {"pbGetTxt", [](MainWindow& f) -> QWidget* { return f.pbGetTxt; }, {360, 2, 269, 21}, ""},
   };
   for (const Geometry& g : table) {
     QWidget* widget = g.widget(f);

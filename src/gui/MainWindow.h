@@ -28,7 +28,7 @@
 namespace quorvel {
 
 // The one window: folder, options, header and footer, start and exit, progress.
-class TForm1 final : public QWidget, private RunView {
+class MainWindow final : public QWidget, private RunView {
   Q_OBJECT
 
  public:
@@ -47,9 +47,9 @@ class TForm1 final : public QWidget, private RunView {
     std::chrono::milliseconds closingPageTimeout{60000};
   };
 
-  TForm1();
-  explicit TForm1(Environment environment);
-  ~TForm1() override;
+  MainWindow();
+  explicit MainWindow(Environment environment);
+  ~MainWindow() override;
 
   // The controls, by the names the program knows them by.
   QLabel* lbl1;
