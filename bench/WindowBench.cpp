@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "gui/MainWindow.h"
+#include "gui/WindowTexts.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ Timing WindowRun(quorvel::MainWindow& form, const std::string& tree) {
   const auto start = std::chrono::steady_clock::now();
   form.btnStartSwith->click();
   Timing timing{Since(start), CpuSeconds() - cpu};
-  if (form.lblPercent->text() != QStringLiteral("已完成100%")) {
+  if (form.lblPercent->text() !=
+      quorvel::texts::StatusText({quorvel::RunStatus::Kind::Done, 100})) {
     std::fprintf(stderr, "the window's run did not end: %s\n",
                  form.lblPercent->text().toStdString().c_str());
     std::exit(1);

@@ -13,7 +13,7 @@ namespace {
 class BrowserPages final : public PageTextSource {
  public:
   BrowserPages(const CodePage& cp, std::chrono::milliseconds pageTimeout, bool verbose)
-      : app_(StartQt(verbose)), engine_(cp), reader_(engine_, events_, bar_, cp) {
+      : app_(StartQt(verbose)), engine_(cp), reader_(engine_, events_, cp) {
     reader_.SetPageTimeout(pageTimeout);
     if (verbose) {
       engine_.SetConsoleHandler([cp](std::string_view line) {
@@ -39,7 +39,6 @@ class BrowserPages final : public PageTextSource {
   std::unique_ptr<QGuiApplication> app_;
   QtEventQueue events_;
   BrowserEngine engine_;
-  ProgressBarModel bar_;
   PageReader reader_;
 };
 

@@ -10,6 +10,7 @@
 #include "cli/ConvertCommand.h"
 #include "core/PagePool.h"
 #include "gui/MainWindow.h"
+#include "gui/WindowTexts.h"
 #if QUORVEL_HAVE_BROWSER
 #include "BrowserPages.h"
 #include "browser/BrowserEnvironment.h"
@@ -22,7 +23,7 @@ int RunWindow(int argc, char** argv) {
   quorvel::PrepareBrowserEnvironment(false);
 #endif
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(quorvel::MainWindow::kApplicationTitle));
+  QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
   quorvel::MainWindow window;
   window.show();
   return QApplication::exec();

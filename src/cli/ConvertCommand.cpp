@@ -11,6 +11,7 @@
 
 #include "core/ConversionRun.h"
 #include "core/PagePool.h"
+#include "core/TextCleanup.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
 
@@ -45,16 +46,6 @@ std::optional<long long> Number(const std::string& text, long long minimum, long
   }
   if (value < minimum) return std::nullopt;
   return value;
-}
-
-// A text typed on the command line, with its line breaks as the window's memo holds them.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
 }
 
 // Parses the arguments after "convert"; a message on failure.
@@ -136,6 +127,10 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
   return parsed;
 }
 
+// The warning for a folder that does not exist: the window's words, and its box's title.
+constexpr const char* kWrongFolder = "所选目录不正确!";
+constexpr const char* kWarning = "警告";
+
 // The run's reports on a terminal: a progress bar on stderr when it is a terminal.
 class TerminalView final : public RunView {
  public:
@@ -145,13 +140,13 @@ class TerminalView final : public RunView {
   bool warned() const { return warned_; }
 
   std::string FolderText() override { return args_.folder; }
-  void SetFolderText(const std::string& text) override { args_.folder = text; }
-  void ShowWarning(const std::string& text, const std::string& caption) override {
-    std::fprintf(err_, "%s: %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
+  RunOptions Options() override { return args_.options; }
+  void FolderCorrected(const std::string& folder) override { args_.folder = folder; }
+  void WrongFolder() override {
+    std::fprintf(err_, "%s: %s\n", Narrow(kWarning).c_str(), Narrow(kWrongFolder).c_str());
     warned_ = true;
   }
-  void LockInputs() override {}
-  RunOptions Options() override { return args_.options; }
+  void Locked() override {}
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override {
     for (const UnreadFolder& f : folders) {
       std::fprintf(err_,
@@ -159,21 +154,22 @@ class TerminalView final : public RunView {
                    f.path.c_str(), SystemReason(f.error).c_str());
     }
   }
-  void ProgressStart(int n) override {
-    total_ = n;
+  void ProgressStart(int pages) override {
+    total_ = pages;
     position_ = 0;
   }
   void ProgressStep() override {
     ++position_;
     Draw();
   }
-  void ShowStatus(const std::string&, std::optional<Rgb>) override {}
-  void ProgressEnd(int n) override {
-    position_ = n;
+  // The summary after the run says what the window's status says.
+  void Status(const RunStatus&) override {}
+  void ProgressEnd(int pages) override {
+    position_ = pages;
     Draw();
     if (tty_ && total_ > 0) std::fputc('\n', err_);
   }
-  void UnlockInputs() override {}
+  void Unlocked() override {}
 
   // Ends a bar that an error cut short.
   void BreakLine() {

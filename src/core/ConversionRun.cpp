@@ -12,22 +12,14 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kPageFilter = ".html.htm";
-constexpr const char* kWrongFolderText = "所选目录不正确!";
-constexpr const char* kWrongFolderCaption = "警告";
-constexpr const char* kDone = "已完成";
 
-// The status after a run in which folders could not be read.
-std::string FoldersNotReadText(std::size_t count) {
-  return std::to_string(count) + "个目录无法读取";
-}
-
-// Unlocks the inputs on every way out of the run.
+// Reports Unlocked on every way out of the run.
 class UnlockOnExit {
  public:
   explicit UnlockOnExit(RunView& view) : view_(view) {}
   UnlockOnExit(const UnlockOnExit&) = delete;
   UnlockOnExit& operator=(const UnlockOnExit&) = delete;
-  ~UnlockOnExit() { view_.UnlockInputs(); }
+  ~UnlockOnExit() { view_.Unlocked(); }
 
  private:
   RunView& view_;
@@ -38,131 +30,160 @@ void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
   if (!IsBlank(options.footer)) lines.Add(options.footer);
 }
 
-}  // namespace
-
-RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, const CodePage& cp) {
-  RunSummary summary;
-  // Cleanup on every way out, also after a wrong folder.
-  const UnlockOnExit unlock(view);
-
-  // The folder text without its trailing separator, written back when it changed.
-  const std::string typed = view.FolderText();
-  const std::string folder = path::WithoutTrailingSeparator(cp, typed);
-  if (folder != typed) view.SetFolderText(folder);
-
-  // Folder test.
-  if (!fs.IsFolder(folder)) {
-    view.ShowWarning(kWrongFolderText, kWrongFolderCaption);
-    return summary;
-  }
-  summary.folderFound = true;
-
-  // Lock, then take the inputs once.
-  view.LockInputs();
-  const RunOptions options = view.Options();
-
-  // Scan.
-  StringList FileList;
-  std::vector<FolderEntry> FolderList;
-  const NameOrder order = options.naturalOrder ? NameOrder::Natural(cp) : NameOrder::ByName(cp);
-  summary.foldersNotRead = ScanFolder(fs, folder, kPageFilter, FileList, FolderList, order);
-  // Pages left out must not pass unnoticed.
-  const std::size_t unread = summary.foldersNotRead.size();
-  if (unread > 0) view.FoldersNotRead(summary.foldersNotRead);
-
-  // Nothing found.
-  if (FileList.Empty()) {
-    if (unread > 0) view.ShowStatus(FoldersNotReadText(unread), kStatusRed);
-    return summary;
+// The merged texts of a run, one per folder of the scan.
+class MergedTexts {
+ public:
+  explicit MergedTexts(const std::vector<FolderEntry>& folders)
+      : folders_(folders), texts_(folders.size()) {
+    for (std::size_t k = 0; k < folders.size(); ++k) folderIndex_.emplace(folders[k].Path(), k);
   }
 
-  // One merge list per folder, found by the folder's own path: a page's text goes only into
-  // the merged file of the folder that directly holds it, whatever its name holds.
-  std::vector<StringList> MergedTexts(FolderList.size());
-  std::unordered_map<std::string, std::size_t> folderIndex;
-  for (std::size_t k = 0; k < FolderList.size(); ++k) {
-    folderIndex.emplace(FolderList[k].Path(), k);
-  }
-
-  // The pages that will be read, so that reading can go ahead of the loop.
-  {
-    std::vector<std::string> toRead;
-    for (const std::string& F : FileList.Items()) {
-      if (path::Parent(cp, F) != folder) toRead.push_back(F);
-    }
-    pages.WillRead(toRead);
-  }
-
-  // Progress start.
-  const int n = static_cast<int>(FileList.Count());
-  summary.pages = n;
-  view.ProgressStart(n);
-  view.ShowStatus(std::string(kDone) + "1%", kStatusBlack);
-
-  // The pages.
-  for (int i = 0; i < n; ++i) {
-    const std::string& F = FileList[static_cast<std::size_t>(i)];
-    // The bar shows i + 1 while this page is converted.
-    view.ProgressStep();
-    // A page that is gone, or is now a folder, is skipped. So is a page directly in
-    // the chosen folder.
-    const std::string_view PagePath = path::Prefix(cp, F);
-    const std::string_view PageDir = path::Parent(cp, F);
-    if (!fs.IsFile(F) || PageDir == folder) {
-      ++summary.pagesSkipped;
+  // A page's text goes only into the merged text of the folder that directly holds it, found
+  // by the folder's own path, whatever the page's name holds. Index pages come first, the one
+  // met last at the very front; others in scan order.
+  void Add(std::string_view folder, std::string_view baseName, std::string text) {
+    const auto k = folderIndex_.find(std::string(folder));
+    if (k == folderIndex_.end()) return;
+    StringList& merged = texts_[k->second];
+    if (SameTextAscii(baseName, "INDEX")) {
+      merged.Insert(0, std::move(text));
     } else {
-      // The page's text.
-      const std::string BaseName = ExtractFileNameNoExt(cp, F);
-      const std::string text = pages.GetPageText(F);
-      ++summary.pagesConverted;
-      // Its lines, collapsed on request.
-      StringList PageLines;
-      PageLines.SetText(text);
-      if (options.collapseBlankLines) CollapseBlankLines(cp, PageLines);
-      // The text for merging, before header and footer.
-      std::string MergeText = PageLines.Text();
-      // The per-page file beside the page.
-      if (options.perPage) {
-        AddHeaderAndFooter(PageLines, options);
-        PageLines.SaveToFile(fs, std::string(PagePath) + BaseName + ".txt");
-        ++summary.filesWritten;
-      }
-      // Index pages first, the one met last at the very front; others in scan order.
-      if (options.merged) {
-        if (const auto k = folderIndex.find(std::string(PageDir)); k != folderIndex.end()) {
-          StringList& merged = MergedTexts[k->second];
-          if (SameTextAscii(BaseName, "INDEX")) {
-            merged.Insert(0, std::move(MergeText));
-          } else {
-            merged.Add(std::move(MergeText));
-          }
-        }
-      }
+      merged.Add(std::move(text));
     }
-    // The percentage of the pages before this one.
-    const long long percent = static_cast<long long>(i) * 100 / n;
-    view.ShowStatus(std::string(kDone) + std::to_string(percent) + "%", std::nullopt);
   }
 
-  // Merged files, after the last page, in the folders' scan order.
-  if (options.merged) {
-    for (std::size_t k = 0; k < FolderList.size(); ++k) {
-      StringList& merged = MergedTexts[k];
+  // Writes the merged file of each folder that has a text, inside it and named after it, in
+  // the folders' scan order. Each text is let go once written, so that a large tree does not
+  // hold them all to the end.
+  void Write(FileSystem& fs, const RunOptions& options, int& filesWritten) {
+    for (std::size_t k = 0; k < folders_.size(); ++k) {
+      StringList& merged = texts_[k];
       if (merged.Empty()) continue;
       AddHeaderAndFooter(merged, options);
-      const FolderEntry& entry = FolderList[k];
-      merged.SaveToFile(fs, path::Join(entry.Path(), entry.name + ".txt"));
-      ++summary.filesWritten;
+      const FolderEntry& folder = folders_[k];
+      merged.SaveToFile(fs, path::Join(folder.Path(), folder.name + ".txt"));
+      ++filesWritten;
       merged.Clear();
     }
   }
 
-  // Progress end.
-  view.ProgressEnd(n);
-  view.ShowStatus(
-      std::string(kDone) + "100%" + (unread > 0 ? "，" + FoldersNotReadText(unread) : ""),
-      kStatusRed);
-  return summary;
+ private:
+  const std::vector<FolderEntry>& folders_;
+  std::vector<StringList> texts_;
+  std::unordered_map<std::string, std::size_t> folderIndex_;
+};
+
+// One run, in the order of its reports: take the inputs, scan, read and write each page, write
+// the merged files.
+class Run {
+ public:
+  Run(RunView& view, PageTextSource& source, FileSystem& fs, const CodePage& cp)
+      : view_(view), source_(source), fs_(fs), cp_(cp) {}
+
+  RunSummary Go() {
+    // The inputs come back on every way out, also after a wrong folder or an error.
+    const UnlockOnExit unlock(view_);
+    if (!TakeInputs()) return summary_;
+    Scan();
+    if (!pages_.Empty()) ConvertPages();
+    return summary_;
+  }
+
+ private:
+  // The folder, without its trailing separator, and the options, taken once the inputs are
+  // locked so that they cannot change during the run. False for a wrong folder.
+  bool TakeInputs() {
+    const std::string typed = view_.FolderText();
+    folder_ = path::WithoutTrailingSeparator(cp_, typed);
+    if (folder_ != typed) view_.FolderCorrected(folder_);
+    if (!fs_.IsFolder(folder_)) {
+      view_.WrongFolder();
+      return false;
+    }
+    summary_.folderFound = true;
+    view_.Locked();
+    options_ = view_.Options();
+    return true;
+  }
+
+  // The pages of the tree in the chosen order, and the folders that hold them.
+  void Scan() {
+    const NameOrder order =
+        options_.naturalOrder ? NameOrder::Natural(cp_) : NameOrder::ByName(cp_);
+    summary_.foldersNotRead = ScanFolder(fs_, folder_, kPageFilter, pages_, folders_, order);
+    // Pages left out must not pass unnoticed.
+    const std::size_t unread = summary_.foldersNotRead.size();
+    if (unread > 0) view_.FoldersNotRead(summary_.foldersNotRead);
+    if (pages_.Empty() && unread > 0) view_.Status({RunStatus::Kind::NothingFound, 0, unread});
+  }
+
+  void ConvertPages() {
+    MergedTexts merged(folders_);
+    AnnounceReads();
+    const int n = static_cast<int>(pages_.Count());
+    summary_.pages = n;
+    view_.ProgressStart(n);
+    view_.Status({RunStatus::Kind::Started});
+    for (int i = 0; i < n; ++i) {
+      // The bar shows i + 1 while this page is converted; the status, the share of the pages
+      // before it once it is done.
+      view_.ProgressStep();
+      ConvertPage(pages_[static_cast<std::size_t>(i)], merged);
+      view_.Status(
+          {RunStatus::Kind::Percent, static_cast<int>(static_cast<long long>(i) * 100 / n)});
+    }
+    if (options_.merged) merged.Write(fs_, options_, summary_.filesWritten);
+    view_.ProgressEnd(n);
+    view_.Status({RunStatus::Kind::Done, 100, summary_.foldersNotRead.size()});
+  }
+
+  // The pages that will be read, so that reading can go ahead of the run.
+  void AnnounceReads() {
+    std::vector<std::string> toRead;
+    for (const std::string& page : pages_.Items()) {
+      if (path::Parent(cp_, page) != folder_) toRead.push_back(page);
+    }
+    source_.WillRead(toRead);
+  }
+
+  // Reads a page, writes its text file and keeps its text for merging. A page that is gone,
+  // or is now a folder, is skipped; so is a page directly in the chosen folder.
+  void ConvertPage(const std::string& page, MergedTexts& merged) {
+    const std::string_view pageFolder = path::Parent(cp_, page);
+    if (!fs_.IsFile(page) || pageFolder == folder_) {
+      ++summary_.pagesSkipped;
+      return;
+    }
+    const std::string baseName = ExtractFileNameNoExt(cp_, page);
+    StringList lines;
+    lines.SetText(source_.GetPageText(page));
+    ++summary_.pagesConverted;
+    if (options_.collapseBlankLines) CollapseBlankLines(cp_, lines);
+    // The merged file takes the text without the page's header and footer.
+    std::string mergeText = lines.Text();
+    if (options_.perPage) {
+      AddHeaderAndFooter(lines, options_);
+      lines.SaveToFile(fs_, std::string(path::Prefix(cp_, page)) + baseName + ".txt");
+      ++summary_.filesWritten;
+    }
+    if (options_.merged) merged.Add(pageFolder, baseName, std::move(mergeText));
+  }
+
+  RunView& view_;
+  PageTextSource& source_;
+  FileSystem& fs_;
+  const CodePage& cp_;
+  std::string folder_;
+  RunOptions options_;
+  StringList pages_;
+  std::vector<FolderEntry> folders_;
+  RunSummary summary_;
+};
+
+}  // namespace
+
+RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, const CodePage& cp) {
+  return Run(view, pages, fs, cp).Go();
 }
 
 }  // namespace quorvel

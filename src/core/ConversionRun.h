@@ -1,56 +1,72 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "core/PageReader.h"
 #include "core/FolderScan.h"
+#include "core/PageReader.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 namespace quorvel {
-
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 // The options and texts that a run takes once its inputs are locked.
 struct RunOptions {
   bool perPage = true;  // one text file beside each page
   bool merged = false;  // one merged text file per subfolder
   bool collapseBlankLines = false;
-  std::string header;         // narrow; written when not blank
+  std::string header;  // narrow; written when not blank
   std::string footer;
   bool naturalOrder = false;  // digit runs in names by value: ch2 before ch10
 };
 
-// What a run reads from and reports to: the window's controls, or the command line. Reports
-// come in the order of the run's steps. Texts the run shows are UTF-8.
+// How far a run has come. The run only counts; the window words it.
+struct RunStatus {
+  enum class Kind {
+    Started,       // the first page is under way
+    Percent,       // a page is done; percent is the share of the pages before it
+    Done,          // every page is done
+    NothingFound,  // no page found, and foldersNotRead folders could not be read
+  };
+  Kind kind = Kind::Started;
+  int percent = 0;                 // Percent; 100 when Done
+  std::size_t foldersNotRead = 0;  // Done, NothingFound
+};
+
+// What a run reads from and reports to: the window, or the command line. A run reports, in
+// this order, each report where it applies:
+//   FolderCorrected(folder)  the folder text had a trailing separator, now cut
+//   WrongFolder              no such folder: the run ends
+//   Locked                   then the run takes Options() once
+//   FoldersNotRead(folders)  folders the scan could not read: their pages are left out
+//   Status NothingFound      no page found, but folders could not be read: the run ends
+//   ProgressStart(n)         n pages found (none: the run ends)
+//   Status Started
+//   ProgressStep             for each page, as it is converted,
+//   Status Percent           and once it is done
+//   ProgressEnd(n)
+//   Status Done
+//   Unlocked                 on every way out, errors included
+// Texts are in the narrow code page.
 class RunView {
  public:
   virtual ~RunView() = default;
 
+  // The inputs.
   virtual std::string FolderText() = 0;
-  // The folder text, shortened by its trailing separator.
-  virtual void SetFolderText(const std::string& text) = 0;
-  // A warning box with one OK button.
-  virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
-  virtual void LockInputs() = 0;
-  // Read once, while the inputs are locked.
   virtual RunOptions Options() = 0;
-  // After the scan, when folders could not be read: their pages are left out.
+
+  // The reports.
+  virtual void FolderCorrected(const std::string& folder) = 0;
+  virtual void WrongFolder() = 0;
+  virtual void Locked() = 0;
   virtual void FoldersNotRead(const std::vector<UnreadFolder>& folders) = 0;
-  // The run's progress bar: maximum n, position 0, step 1.
-  virtual void ProgressStart(int n) = 0;
+  virtual void ProgressStart(int pages) = 0;
   virtual void ProgressStep() = 0;
-  // The status label; a colour only where it changes.
-  virtual void ShowStatus(const std::string& caption, std::optional<Rgb> colour) = 0;
-  // The run's progress bar at position n.
-  virtual void ProgressEnd(int n) = 0;
-  virtual void UnlockInputs() = 0;
+  virtual void Status(const RunStatus& status) = 0;
+  virtual void ProgressEnd(int pages) = 0;
+  virtual void Unlocked() = 0;
 };
 
 // What a run did, for a summary.
@@ -62,9 +78,6 @@ struct RunSummary {
   int filesWritten = 0;
   std::vector<UnreadFolder> foldersNotRead;  // listed in part or not at all
 };
-
-inline constexpr Rgb kStatusBlack{0, 0, 0};
-inline constexpr Rgb kStatusRed{255, 0, 0};
 
 // Converts the folder tree named by the view's folder text: every page in its subfolders, at
 // any depth, gives a text file beside it and/or its text in its folder's merged file. Stops at

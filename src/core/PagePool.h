@@ -77,9 +77,23 @@ class PagePool final : public PageTextSource {
   Options options_;
   CodePage cp_;
   std::vector<Worker> workers_;
+  // The scheduling state, pages named by their index in pages_. Between calls:
+  // - cursor_ <= pages_.size() is the next page the run may ask for. The run is done with the
+  //   pages before it: no result of theirs is kept, and an answer for one is dropped.
+  // - Pages from next_ on have never been sent: none is pending or has a result. Pages are
+  //   sent first in order, by next_, which only grows until the next WillRead. It may lag
+  //   behind cursor_ when the run passes over pages not yet sent; those are still sent, and
+  //   their answers dropped.
+  // - Each page from cursor_ up to next_ is in exactly one place: pending at one worker, in
+  //   retry_, or in results_.
+  // - retry_ holds pages sent before whose worker failed, in ascending order, each below
+  //   next_; they are sent again before next_, and those below cursor_ are dropped.
+  // - A worker with pages pending has a process; the answers come in the order of pending.
+  // - startFailures_ counts the sends in a row that found their worker gone at once; it stays
+  //   below 3, where the page gets the error instead of yet another worker.
   std::vector<std::string> pages_;         // announced, in order
-  std::size_t next_ = 0;                   // next page to send
-  int startFailures_ = 0;                  // workers gone before taking a page, in a row
+  std::size_t next_ = 0;                   // next page to send for the first time
+  int startFailures_ = 0;                  // sends in a row whose worker was gone
   std::size_t cursor_ = 0;                 // next page the run may ask for
   std::deque<std::size_t> retry_;          // pages to send again after a worker failed
   std::map<std::size_t, Result> results_;  // read, not yet taken

@@ -7,16 +7,18 @@
 namespace quorvel {
 namespace {
 
-// Sets the wait indicator full on every way out of a read.
-class FullOnExit {
+// Reports the wait's end on every way out of a read.
+class EndOnExit {
  public:
-  explicit FullOnExit(ProgressBar& bar) : bar_(bar) {}
-  FullOnExit(const FullOnExit&) = delete;
-  FullOnExit& operator=(const FullOnExit&) = delete;
-  ~FullOnExit() { bar_.SetPosition(100); }
+  explicit EndOnExit(const std::function<void(PageWait)>& onWait) : onWait_(onWait) {}
+  EndOnExit(const EndOnExit&) = delete;
+  EndOnExit& operator=(const EndOnExit&) = delete;
+  ~EndOnExit() {
+    if (onWait_) onWait_(PageWait::Ended);
+  }
 
  private:
-  ProgressBar& bar_;
+  const std::function<void(PageWait)>& onWait_;
 };
 
 }  // namespace
@@ -28,9 +30,9 @@ std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds 
   return "Page \"" + page + "\" takes longer than " + seconds + " to read; reading it was stopped";
 }
 
-PageReader::PageReader(HtmlEngine& engine, EventQueue& events, ProgressBar& pbGetTxt,
-                       const CodePage& cp)
-    : engine_(engine), events_(events), pbGetTxt_(pbGetTxt), cp_(cp) {
+PageReader::PageReader(HtmlEngine& engine, EventQueue& events, const CodePage& cp,
+                       std::function<void(PageWait)> onWait)
+    : engine_(engine), events_(events), cp_(cp), onWait_(std::move(onWait)) {
   engine_.SetOnDocumentComplete([this] { DocumentComplete(); });
 }
 
@@ -41,21 +43,18 @@ PageReader::~PageReader() {
 std::string PageReader::GetPageText(const std::string& path) {
   // A report from before this call must not end its wait.
   PageLoaded_ = false;
-  // The indicator ends full however the read ends.
-  const FullOnExit full(pbGetTxt_);
+  // The wait ends however the read ends.
+  const EndOnExit end(onWait_);
   // Send the engine to the path, unchanged but for the conversion.
   engine_.Navigate(cp_.ToUtf8(path));
-  // The indicator for the wait.
-  pbGetTxt_.SetMax(100);
-  pbGetTxt_.SetPosition(0);
-  pbGetTxt_.SetStep(5);
+  Report(PageWait::Started);
   // Handle what is waiting until the completion report has come; no limit unless one was
   // set for an unwatched run. Between passes the wait sleeps until the next event, or until
-  // the indicator is due to step.
+  // the next step is due.
   const auto started = std::chrono::steady_clock::now();
   while (!PageLoaded_) {
     events_.ProcessPendingEvents();
-    pbGetTxt_.StepIt();
+    Report(PageWait::Step);
     if (PageLoaded_) break;
     auto sleep = kIndicatorPeriod;
     if (pageTimeout_.count() > 0) {
@@ -76,6 +75,10 @@ std::string PageReader::GetPageText(const std::string& path) {
   if (body == nullptr) return std::string();
   // The body's rendered text, in the narrow code page.
   return cp_.FromUtf8(body->RenderedText());
+}
+
+void PageReader::Report(PageWait wait) const {
+  if (onWait_) onWait_(wait);
 }
 
 void PageReader::WillRead(const std::vector<std::string>& paths) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/ProgressBar.h"
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
 #include "platform/EventQueue.h"
@@ -26,13 +26,19 @@ class PageTextSource {
   virtual void WillRead(const std::vector<std::string>& paths) { (void)paths; }
 };
 
+// What the wait for a page reports, so that the window's indicator pbGetTxt shows it is alive:
+// Started, a Step at every pass of the wait, and Ended however the read ends.
+enum class PageWait { Started, Step, Ended };
+
 // Reads pages through an HTML engine the way the window does: send the engine to the page,
 // handle pending events until its completion report has set PageLoaded, then read the body's
-// rendered text. The wait steps the indicator pbGetTxt.
+// rendered text.
 class PageReader final : public PageTextSource {
  public:
-  // Listens to the engine's completion reports for as long as it lives.
-  PageReader(HtmlEngine& engine, EventQueue& events, ProgressBar& pbGetTxt, const CodePage& cp);
+  // Listens to the engine's completion reports for as long as it lives. onWait, when given,
+  // hears the wait for each page.
+  PageReader(HtmlEngine& engine, EventQueue& events, const CodePage& cp,
+             std::function<void(PageWait)> onWait = {});
   ~PageReader() override;
   PageReader(const PageReader&) = delete;
   PageReader& operator=(const PageReader&) = delete;
@@ -53,17 +59,19 @@ class PageReader final : public PageTextSource {
   // is stopped and raises an error naming it.
   void SetPageTimeout(std::chrono::milliseconds limit) { pageTimeout_ = limit; }
 
-  // How often the indicator steps while nothing else happens.
+  // How often the wait steps while nothing else happens.
   static constexpr std::chrono::milliseconds kIndicatorPeriod{50};
 
   // A portal's home page, as a bare host name.
   static constexpr const char* kStartPage = "www.hao123.com";
 
  private:
+  void Report(PageWait wait) const;
+
   HtmlEngine& engine_;
   EventQueue& events_;
-  ProgressBar& pbGetTxt_;
   const CodePage cp_;
+  std::function<void(PageWait)> onWait_;
   bool PageLoaded_ = false;
   std::chrono::milliseconds pageTimeout_{0};
 };

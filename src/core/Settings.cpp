@@ -1,53 +1,41 @@
 #include "core/Settings.h"
 
+#include <array>
+
 namespace quorvel {
 namespace {
 
 struct BoxSetting {
-  OptionBox& (SettingsControls::*box)();
+  std::int32_t Settings::*value;
   const char* key;
-  std::int32_t defaultValue;
 };
 
-// The boxes in the order they are loaded and saved.
+// The boxes' values in the order they are loaded and saved.
 constexpr std::array<BoxSetting, 5> kBoxes = {{
-    {&SettingsControls::chk1, "HtmlEquateTxt", 1},
-    {&SettingsControls::chk2, "HtmlTotalTxt", 0},
-    {&SettingsControls::chk3, "AutoCall", 1},
-    {&SettingsControls::chkAutoDelRow, "AutoDelRow", 0},
-    {&SettingsControls::chkNaturalOrder, "NaturalOrder", 0},
+    {&Settings::htmlEquateTxt, "HtmlEquateTxt"},
+    {&Settings::htmlTotalTxt, "HtmlTotalTxt"},
+    {&Settings::autoCall, "AutoCall"},
+    {&Settings::autoDelRow, "AutoDelRow"},
+    {&Settings::naturalOrder, "NaturalOrder"},
 }};
 
 constexpr const char* kFolderKey = "HtmlDir";
 
 }  // namespace
 
-void chk1Click(OptionBox& box) {
-  box.SetTag(box.Checked() ? 1 : 0);
-}
-
-void OptionBoxModel::SetChecked(bool checked) {
-  if (checked == checked_) return;
-  checked_ = checked;
-  chk1Click(*this);
-}
-
-void LoadSettings(SettingsControls& controls, const ConfigLocation& at) {
-  controls.SetFolderText(ReadConfigString(kSettingsSection, kFolderKey, "", at));
-  for (const BoxSetting& setting : kBoxes) {
-    OptionBox& box = (controls.*setting.box)();
-    const std::int32_t v =
-        ReadConfigInteger(kSettingsSection, setting.key, setting.defaultValue, at);
-    // The Tag keeps what was stored unless the state changes, which runs the click handler.
-    box.SetTag(v);
-    box.SetChecked(v == 1);
+Settings LoadSettings(const ConfigLocation& at) {
+  Settings settings;
+  settings.htmlDir = ReadConfigString(kSettingsSection, kFolderKey, "", at);
+  for (const BoxSetting& box : kBoxes) {
+    settings.*box.value = ReadConfigInteger(kSettingsSection, box.key, settings.*box.value, at);
   }
+  return settings;
 }
 
-void SaveSettings(SettingsControls& controls, const ConfigLocation& at) {
-  WriteConfigString(kSettingsSection, kFolderKey, controls.FolderText(), at);
-  for (const BoxSetting& setting : kBoxes) {
-    WriteConfigInteger(kSettingsSection, setting.key, (controls.*setting.box)().Tag(), at);
+void SaveSettings(const Settings& settings, const ConfigLocation& at) {
+  WriteConfigString(kSettingsSection, kFolderKey, settings.htmlDir, at);
+  for (const BoxSetting& box : kBoxes) {
+    WriteConfigInteger(kSettingsSection, box.key, settings.*box.value, at);
   }
 }
 

@@ -87,4 +87,13 @@ void CollapseBlankLines(const CodePage& cp, StringList& lines) {
   }
 }
 
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace quorvel

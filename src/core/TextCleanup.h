@@ -19,4 +19,9 @@ void CollapseBlankLines(const CodePage& cp, StringList& lines);
 // A text is blank when only bytes 0 to 32 (space and control characters) remain after trimming.
 bool IsBlank(std::string_view text);
 
+// A typed text with its line breaks as the window's memo holds them: CR LF, a lone LF taking a
+// CR before it. Header and footer are written as typed, so the window and the command line
+// must hand them over alike.
+std::string WithCrLf(std::string_view text);
+
 }  // namespace quorvel

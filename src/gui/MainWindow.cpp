@@ -13,6 +13,9 @@
 
 #include "core/ConfigIni.h"
 #include "core/PooledEngine.h"
+#include "core/Settings.h"
+#include "core/TextCleanup.h"
+#include "gui/WindowTexts.h"
 #include "platform/Ascii.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
@@ -23,8 +26,6 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kContactMail = "support@quorvel.cn";
-constexpr const char* kContactNumber = "800018862";
 // The instant-messaging client's own scheme for opening a chat with an account.
 constexpr const char* kContactLinkPrefix = "tencent://message/?uin=";
 
@@ -69,35 +70,31 @@ QPlainTextEdit* MakeMemo(QGroupBox* group) {
 // How often the status strip shows the run's progress.
 constexpr std::chrono::milliseconds kStatusPaintPeriod{40};
 
-// Line breaks as the platform's memo holds them.
-QString WithCrLf(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text;
+// The wait for a page on pbGetTxt: from empty to full in twenty steps, then again.
+constexpr int kWaitMax = 100;
+constexpr int kWaitStep = 5;
+
+// The property of an option box that holds the value the settings store for it.
+constexpr const char* kTag = "Tag";
+
+// Each option box and the settings' value it keeps in its Tag.
+struct BoxSetting {
+  QCheckBox* MainWindow::*box;
+  std::int32_t Settings::*value;
+};
+constexpr BoxSetting kBoxSettings[] = {
+    {&MainWindow::chk1, &Settings::htmlEquateTxt},
+    {&MainWindow::chk2, &Settings::htmlTotalTxt},
+    {&MainWindow::chk3, &Settings::autoCall},
+    {&MainWindow::chkAutoDelRow, &Settings::autoDelRow},
+    {&MainWindow::chkNaturalOrder, &Settings::naturalOrder},
+};
+
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
 }
 
 }  // namespace
-
-// The settings' view of the window's folder text and option boxes.
-class MainWindow::Settings final : public SettingsControls {
- public:
-  explicit Settings(MainWindow& form)
-      : form_(form),
-        boxes_{QtOptionBox(form.chk1), QtOptionBox(form.chk2), QtOptionBox(form.chk3),
-               QtOptionBox(form.chkAutoDelRow), QtOptionBox(form.chkNaturalOrder)} {}
-
-  std::string FolderText() override { return form_.FolderText(); }
-  void SetFolderText(const std::string& text) override { form_.SetFolderText(text); }
-  OptionBox& chk1() override { return boxes_[0]; }
-  OptionBox& chk2() override { return boxes_[1]; }
-  OptionBox& chk3() override { return boxes_[2]; }
-  OptionBox& chkAutoDelRow() override { return boxes_[3]; }
-  OptionBox& chkNaturalOrder() override { return boxes_[4]; }
-
- private:
-  MainWindow& form_;
-  QtOptionBox boxes_[5];
-};
 
 MainWindow::MainWindow() : MainWindow(Environment{}) {}
 
@@ -105,26 +102,25 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   if (!env_.requestQuit) env_.requestQuit = [] { QCoreApplication::exit(0); };
   if (!env_.openUrl) env_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(Text(texts::kCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(631, 401);
   setFont(WindowFont(12));
 
-  lbl1 = MakeLabel<QLabel>(this, QStringLiteral("请选择HTML文件目录"), 3, 8);
+  lbl1 = MakeLabel<QLabel>(this, Text(texts::kLbl1), 3, 8);
   edtHtmlDir = new QLineEdit(this);
   edtHtmlDir->setGeometry(3, 24, 361, 20);
   btnSelDir = new QToolButton(this);
-  btnSelDir->setText(QStringLiteral("浏览"));
+  btnSelDir->setText(Text(texts::kBtnSelDir));
   btnSelDir->setGeometry(376, 21, 49, 22);
   btnSelDir->setFocusPolicy(Qt::NoFocus);
-  lbl2 = MakeLabel<QLabel>(this, QStringLiteral("联系邮箱：") + QString::fromUtf8(kContactMail),
-                           440, 32);
+  lbl2 = MakeLabel<QLabel>(this, Text(texts::kLbl2), 440, 32);
   SetTextColour(lbl2, QColor(0, 0, 128));
-  lbl3 = MakeLabel<QLabel>(this, QStringLiteral("联系QQ："), 464, 16);
+  lbl3 = MakeLabel<QLabel>(this, Text(texts::kLbl3), 464, 16);
   SetTextColour(lbl3, Qt::red);
-  lbl4 = MakeLabel<ClickLabel>(this, QString::fromUtf8(kContactNumber), 512, 16);
+  lbl4 = MakeLabel<ClickLabel>(this, Text(texts::kLbl4), 512, 16);
   SetTextColour(lbl4, Qt::red);
   QFont underlined = font();
   underlined.setUnderline(true);
@@ -132,30 +128,27 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   lbl4->adjustSize();
   lbl4->setCursor(Qt::PointingHandCursor);
 
-  grp1 = new QGroupBox(QStringLiteral("选项"), this);
+  grp1 = new QGroupBox(Text(texts::kGrp1), this);
   grp1->setGeometry(3, 48, 626, 65);
-  chk1 = MakeCheckBox(grp1, QStringLiteral("将html转换为相同数目的txt。"), {16, 19, 297, 17});
-  chk2 = MakeCheckBox(grp1, QStringLiteral("将各子目录内的若干htm文件转换成1个txt文件。"),
-                      {296, 19, 305, 17});
-  chk3 = MakeCheckBox(grp1, QStringLiteral("自动命名转出来的TXT文件名为子目录文件夹名。"),
-                      {16, 43, 273, 17});
+  chk1 = MakeCheckBox(grp1, Text(texts::kChk1), {16, 19, 297, 17});
+  chk2 = MakeCheckBox(grp1, Text(texts::kChk2), {296, 19, 305, 17});
+  chk3 = MakeCheckBox(grp1, Text(texts::kChk3), {16, 43, 273, 17});
   chk3->setChecked(true);
   chk3->setEnabled(false);
-  chkAutoDelRow =
-      MakeCheckBox(grp1, QStringLiteral("删除大于等于4行的空行为1行"), {296, 43, 193, 17});
-  chkNaturalOrder = MakeCheckBox(grp1, QStringLiteral("按数字顺序排列文件"), {492, 43, 130, 17});
+  chkAutoDelRow = MakeCheckBox(grp1, Text(texts::kChkAutoDelRow), {296, 43, 193, 17});
+  chkNaturalOrder = MakeCheckBox(grp1, Text(texts::kChkNaturalOrder), {492, 43, 130, 17});
 
-  btnStartSwith = new QPushButton(QStringLiteral("开始转换"), this);
+  btnStartSwith = new QPushButton(Text(texts::kBtnStartSwith), this);
   btnStartSwith->setGeometry(64, 330, 75, 41);
   btnStartSwith->setAutoDefault(false);
-  btnClose = new QPushButton(QStringLiteral("退出"), this);
+  btnClose = new QPushButton(Text(texts::kBtnClose), this);
   btnClose->setGeometry(456, 330, 75, 41);
   btnClose->setAutoDefault(false);
 
-  grp2 = new QGroupBox(QStringLiteral("添加文件头注释"), this);
+  grp2 = new QGroupBox(Text(texts::kGrp2), this);
   grp2->setGeometry(3, 120, 310, 205);
   mmoBegin = MakeMemo(grp2);
-  grp3 = new QGroupBox(QStringLiteral("添加文件尾注释"), this);
+  grp3 = new QGroupBox(Text(texts::kGrp3), this);
   grp3->setGeometry(320, 120, 310, 205);
   mmoEnd = MakeMemo(grp3);
 
@@ -215,9 +208,9 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   }
   pbGetTxtBar_ = std::make_unique<QtProgressBar>(pbGetTxt);
   pbSwithBar_ = std::make_unique<QtProgressBar>(pbSwith);
-  reader_ = std::make_unique<PageReader>(*wbMain_, events_, *pbGetTxtBar_, env_.cp);
+  reader_ = std::make_unique<PageReader>(*wbMain_, events_, env_.cp,
+                                         [this](PageWait wait) { PageWaitReport(wait); });
   wbMain_->SetOnDocumentComplete([this] { wbMainDocumentComplete(); });
-  settings_ = std::make_unique<Settings>(*this);
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -228,15 +221,23 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::FormCreate() {
-  LoadSettings(*settings_, env_.config);
+  const Settings settings = LoadSettings(env_.config);
+  edtHtmlDir->setText(Wide(settings.htmlDir));
+  for (const BoxSetting& setting : kBoxSettings) {
+    QCheckBox* box = this->*setting.box;
+    const std::int32_t value = settings.*setting.value;
+    // The Tag keeps what was stored unless the state changes, which runs the click handler.
+    box->setProperty(kTag, value);
+    box->setChecked(value == 1);
+  }
   reader_->LoadStartPage();
 }
 
 void MainWindow::btnSelDirClick() {
   const std::string text = FolderText();
   const QString start = env_.fs.IsFolder(text) ? Wide(text) : QStringLiteral("/");
-  const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择目录"),
-                                                           start, QFileDialog::ShowDirsOnly);
+  const QString chosen = QFileDialog::getExistingDirectory(this, Text(texts::kSelectFolder), start,
+                                                           QFileDialog::ShowDirsOnly);
   if (!chosen.isEmpty()) edtHtmlDir->setText(chosen);
 }
 
@@ -250,20 +251,21 @@ void MainWindow::btnStartSwithClick() {
   running_ = false;
 }
 
-std::string MainWindow::GetPageText(const std::string& path) {
-  return reader_->GetPageText(path);
-}
-
 void MainWindow::wbMainDocumentComplete() {
   reader_->DocumentComplete();
 }
 
 void MainWindow::FormClose() {
-  SaveSettings(*settings_, env_.config);
+  Settings settings;
+  settings.htmlDir = FolderText();
+  for (const BoxSetting& setting : kBoxSettings) {
+    settings.*setting.value = (this->*setting.box)->property(kTag).toInt();
+  }
+  SaveSettings(settings, env_.config);
 }
 
 void MainWindow::chk1Click(QCheckBox* sender) {
-  sender->setProperty("Tag", sender->isChecked() ? 1 : 0);
+  sender->setProperty(kTag, sender->isChecked() ? 1 : 0);
 }
 
 void MainWindow::btnCloseClick() {
@@ -271,7 +273,7 @@ void MainWindow::btnCloseClick() {
 }
 
 bool MainWindow::FormCloseQuery() {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("确定退出？"),
+  QMessageBox box(QMessageBox::Question, Text(texts::kQuestion), Text(texts::kConfirmExit),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
@@ -319,8 +321,8 @@ void MainWindow::ShowException(const std::string& message) {
   // A full stop unless the message ends in one or in a sign below it.
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
     text += QLatin1Char('.');
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text,
-                  QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, Text(texts::kApplicationTitle), text, QMessageBox::Ok,
+                  this);
   box.exec();
 }
 
@@ -328,17 +330,17 @@ std::string MainWindow::FolderText() {
   return Narrow(edtHtmlDir->text());
 }
 
-void MainWindow::SetFolderText(const std::string& text) {
-  edtHtmlDir->setText(Wide(text));
+void MainWindow::FolderCorrected(const std::string& folder) {
+  edtHtmlDir->setText(Wide(folder));
 }
 
-void MainWindow::ShowWarning(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
+void MainWindow::WrongFolder() {
+  QMessageBox box(QMessageBox::Warning, Text(texts::kWarning), Text(texts::kWrongFolder),
                   QMessageBox::Ok, this);
   box.exec();
 }
 
-void MainWindow::LockInputs() {
+void MainWindow::Locked() {
   SetEnabledInputs(false);
   unreadFolders_.clear();
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
@@ -347,7 +349,7 @@ void MainWindow::LockInputs() {
   statusPaint_.start();
 }
 
-void MainWindow::UnlockInputs() {
+void MainWindow::Unlocked() {
   SetEnabledInputs(true);
   statusPaint_.stop();
   pnl1->setUpdatesEnabled(true);
@@ -368,25 +370,27 @@ void MainWindow::SetEnabledInputs(bool enabled) {
 }
 
 RunOptions MainWindow::Options() {
-  return RunOptions{chk1->isChecked(),
-                    chk2->isChecked(),
-                    chkAutoDelRow->isChecked(),
-                    Narrow(WithCrLf(mmoBegin->toPlainText())),
-                    Narrow(WithCrLf(mmoEnd->toPlainText())),
-                    chkNaturalOrder->isChecked()};
+  RunOptions options;
+  options.perPage = chk1->isChecked();
+  options.merged = chk2->isChecked();
+  options.collapseBlankLines = chkAutoDelRow->isChecked();
+  options.header = MemoText(mmoBegin);
+  options.footer = MemoText(mmoEnd);
+  options.naturalOrder = chkNaturalOrder->isChecked();
+  return options;
 }
 
 void MainWindow::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
   // The status says how many; the label's tip says which, and why.
   QStringList lines;
   for (const UnreadFolder& f : folders) {
-    lines << Wide(f.path) + QStringLiteral("：") + Wide(SystemReason(f.error));
+    lines << texts::FolderNotReadTip(Wide(f.path), Wide(SystemReason(f.error)));
   }
   unreadFolders_ = lines.join(QLatin1Char('\n'));
 }
 
-void MainWindow::ProgressStart(int n) {
-  pbSwithBar_->SetMax(n);
+void MainWindow::ProgressStart(int pages) {
+  pbSwithBar_->SetMax(pages);
   pbSwithBar_->SetPosition(0);
   pbSwithBar_->SetStep(1);
 }
@@ -395,12 +399,14 @@ void MainWindow::ProgressStep() {
   pbSwithBar_->StepIt();
 }
 
-void MainWindow::ShowStatus(const std::string& caption, std::optional<Rgb> colour) {
-  lblPercent->setText(QString::fromUtf8(caption));
+void MainWindow::Status(const RunStatus& status) {
+  lblPercent->setText(texts::StatusText(status));
   // The tip goes with the status it explains: a run that shows none leaves both as they were.
   lblPercent->setToolTip(unreadFolders_);
   FitStatus();
-  if (colour) SetTextColour(lblPercent, QColor(colour->r, colour->g, colour->b));
+  if (const std::optional<QColor> colour = texts::StatusColour(status)) {
+    SetTextColour(lblPercent, *colour);
+  }
 }
 
 // The label keeps its width for the percentage and grows over the run's bar only for a longer
@@ -412,8 +418,24 @@ void MainWindow::FitStatus() {
   pbSwith->setGeometry(2 + width, 2, std::max(0, 358 - width), 21);
 }
 
-void MainWindow::ProgressEnd(int n) {
-  pbSwithBar_->SetPosition(n);
+void MainWindow::ProgressEnd(int pages) {
+  pbSwithBar_->SetPosition(pages);
+}
+
+void MainWindow::PageWaitReport(PageWait wait) {
+  switch (wait) {
+    case PageWait::Started:
+      pbGetTxtBar_->SetMax(kWaitMax);
+      pbGetTxtBar_->SetPosition(0);
+      pbGetTxtBar_->SetStep(kWaitStep);
+      break;
+    case PageWait::Step:
+      pbGetTxtBar_->StepIt();
+      break;
+    case PageWait::Ended:
+      pbGetTxtBar_->SetPosition(kWaitMax);
+      break;
+  }
 }
 
 QString MainWindow::Wide(const std::string& narrow) const {
@@ -422,6 +444,10 @@ QString MainWindow::Wide(const std::string& narrow) const {
 
 std::string MainWindow::Narrow(const QString& text) const {
   return env_.cp.FromUtf8(text.toStdString());
+}
+
+std::string MainWindow::MemoText(const QPlainTextEdit* memo) const {
+  return env_.cp.FromUtf8(WithCrLf(memo->toPlainText().toStdString()));
 }
 
 }  // namespace quorvel

@@ -14,15 +14,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "core/ConfigIni.h"
 #include "core/ConversionRun.h"
 #include "core/PageReader.h"
 #include "core/PooledEngine.h"
-#include "core/Settings.h"
 #include "engine/HtmlEngine.h"
 #include "gui/QtAdapters.h"
+#include "gui/QtEventQueue.h"
 #include "platform/FileSystem.h"
 
 namespace quorvel {
@@ -94,36 +93,36 @@ class MainWindow final : public QWidget, private RunView {
   // The link that lbl4 opens.
   QUrl ContactLink() const;
 
-  static constexpr const char* kCaption = "DravikQuorvel v1.0";
-  static constexpr const char* kApplicationTitle = "Quorvel";
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  std::string GetPageText(const std::string& path);
   // The general error display for an error that reached the window.
   void ShowException(const std::string& message);
 
-  // RunView.
+  // RunView: the run's reports in the window's words.
   std::string FolderText() override;
-  void SetFolderText(const std::string& text) override;
-  void ShowWarning(const std::string& text, const std::string& caption) override;
-  void LockInputs() override;
   RunOptions Options() override;
+  void FolderCorrected(const std::string& folder) override;
+  void WrongFolder() override;
+  void Locked() override;
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override;
-  void ProgressStart(int n) override;
+  void ProgressStart(int pages) override;
   void ProgressStep() override;
-  void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override;
-  void ProgressEnd(int n) override;
-  void UnlockInputs() override;
+  void Status(const RunStatus& status) override;
+  void ProgressEnd(int pages) override;
+  void Unlocked() override;
 
+  // The wait for a page, on pbGetTxt.
+  void PageWaitReport(PageWait wait);
   void SetEnabledInputs(bool enabled);
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.
   void PaintStatusNow();
   QString Wide(const std::string& narrow) const;
   std::string Narrow(const QString& text) const;
+  // A memo's text with its line breaks as the run writes them.
+  std::string MemoText(const QPlainTextEdit* memo) const;
 
   Environment env_;
   QtEventQueue events_;
@@ -132,8 +131,6 @@ class MainWindow final : public QWidget, private RunView {
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;
-  class Settings;
-  std::unique_ptr<Settings> settings_;
   QTimer statusPaint_;
   QString unreadFolders_;  // of the run under way: which, and why
   bool running_ = false;

@@ -20,8 +20,8 @@
 #include "browser/BrowserEnvironment.h"
 #include "cli/ConvertCommand.h"
 #include "core/PageReader.h"
-#include "platform/Error.h"
 #include "gui/QtEventQueue.h"
+#include "platform/Error.h"
 #include "support/Convert.h"
 #include "support/TempDir.h"
 
@@ -35,8 +35,7 @@ struct BrowserReader {
   CodePage cp;
   QtEventQueue events;
   BrowserEngine engine;
-  ProgressBarModel bar;
-  PageReader reader{engine, events, bar, cp};
+  PageReader reader{engine, events, cp};
 };
 
 // The environment of a plain root shell: no display, no session, none of Qt's settings.

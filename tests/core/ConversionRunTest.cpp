@@ -53,10 +53,10 @@ TEST(ConversionRunTest, ThreePagesReportTheirProgressInOrder) {
   run.Page("/site/a/2.html", "two");
   run.Page("/site/b/3.htm", "three");
   const RunSummary summary = run.Go();
-  EXPECT_EQ(run.view.log, (std::vector<std::string>{"lock", "start 3", "status 已完成1% black",
-                                                    "step", "status 已完成0%", "step",
-                                                    "status 已完成33%", "step", "status 已完成66%",
-                                                    "end 3", "status 已完成100% red", "unlock"}));
+  EXPECT_EQ(run.view.log,
+            (std::vector<std::string>{"lock", "start 3", "status started", "step", "status 0%",
+                                      "step", "status 33%", "step", "status 66%", "end 3",
+                                      "status done 100%", "unlock"}));
   EXPECT_EQ(run.fs.Content("/site/a/1.txt"), "one\r\n");
   EXPECT_EQ(run.fs.Content("/site/b/3.txt"), "three\r\n");
   EXPECT_EQ(summary.pagesConverted, 3);
@@ -68,7 +68,7 @@ TEST(ConversionRunTest, AWrongFolderIsWarnedAboutAfterItsSeparatorIsCut) {
     std::string folder;
     std::vector<std::string> log;
   };
-  const std::string warning = "warning 所选目录不正确! | 警告";
+  const std::string warning = "wrong folder";
   const Case cases[] = {
       {"", {warning, "unlock"}},
       {"/nowhere", {warning, "unlock"}},
@@ -109,7 +109,7 @@ TEST(ConversionRunTest, PagesDirectlyInTheChosenFolderAreSkipped) {
   const RunSummary summary = run.Go();
   EXPECT_TRUE(run.pages.read.empty());
   EXPECT_TRUE(run.fs.writes().empty());
-  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status 已完成100% red");
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status done 100%");
   EXPECT_EQ(summary.pagesSkipped, 2);
 }
 
@@ -130,7 +130,7 @@ TEST(ConversionRunTest, WithoutOptionsEveryPageIsStillReadAndNothingWritten) {
   run.Go();
   EXPECT_EQ(run.pages.read.size(), 1u);
   EXPECT_TRUE(run.fs.writes().empty());
-  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status 已完成100% red");
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status done 100%");
 }
 
 TEST(ConversionRunTest, IndexPagesComeFirstInTheMergedFile) {
@@ -339,10 +339,9 @@ TEST(ConversionRunTest, FoldersThatCannotBeReadAreReportedAndCounted) {
   run.Page("/site/locked/2.html", "two");
   run.fs.FailListing("/site/locked");
   const RunSummary summary = run.Go();
-  EXPECT_EQ(run.view.log,
-            (std::vector<std::string>{"lock", "not read /site/locked", "start 1",
-                                      "status 已完成1% black", "step", "status 已完成0%", "end 1",
-                                      "status 已完成100%，1个目录无法读取 red", "unlock"}));
+  EXPECT_EQ(run.view.log, (std::vector<std::string>{"lock", "not read /site/locked", "start 1",
+                                                    "status started", "step", "status 0%", "end 1",
+                                                    "status done 100%, 1 not read", "unlock"}));
   EXPECT_EQ(summary.foldersNotRead, (std::vector<UnreadFolder>{{"/site/locked", EACCES}}));
 
   // With nothing found at all, the status still says so.
@@ -350,8 +349,9 @@ TEST(ConversionRunTest, FoldersThatCannotBeReadAreReportedAndCounted) {
   empty.fs.AddFolder("/site/locked");
   empty.fs.FailListing("/site");
   empty.Go();
-  EXPECT_EQ(empty.view.log, (std::vector<std::string>{"lock", "not read /site",
-                                                      "status 1个目录无法读取 red", "unlock"}));
+  EXPECT_EQ(empty.view.log,
+            (std::vector<std::string>{"lock", "not read /site", "status nothing found, 1 not read",
+                                      "unlock"}));
 }
 
 }  // namespace

@@ -123,8 +123,7 @@ TEST(PagePoolTest, PooledRunsWriteWhatTheOnePageRunWrites) {
   // The engine in this process, one page at a time.
   LocalEventQueue events;
   BuiltinEngine engine(events, RealFileSystem(), CodePage::Utf8());
-  ProgressBarModel bar;
-  PageReader reader(engine, events, bar, CodePage::Utf8());
+  PageReader reader(engine, events, CodePage::Utf8());
   const Outcome single = Convert(dir / "site", reader);
   PagePool pool(Pool(3, 8), CodePage::Utf8());
   const Outcome pooled = Convert(dir / "site", pool);

@@ -10,19 +10,7 @@
 namespace quorvel {
 namespace {
 
-// A bar that records every position it takes.
-class RecordingBar final : public ProgressBarModel {
- public:
-  void SetPosition(int position) override {
-    ProgressBarModel::SetPosition(position);
-    positions.push_back(position);
-  }
-  void StepIt() override {
-    ProgressBarModel::StepIt();
-    positions.push_back(position());
-  }
-  std::vector<int> positions;
-};
+using enum PageWait;
 
 // An engine whose every answer a test scripts.
 class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public HtmlElement {
@@ -67,8 +55,9 @@ class ScriptedQueue final : public EventQueue {
 struct Fixture {
   ScriptedEngine engine;
   ScriptedQueue events;
-  RecordingBar bar;
-  PageReader reader{engine, events, bar, CodePage::Utf8()};
+  std::vector<PageWait> waits;
+  PageReader reader{engine, events, CodePage::Utf8(),
+                    [this](PageWait wait) { waits.push_back(wait); }};
 };
 
 TEST(PageReaderTest, WaitsUntilACompletionFindsTheEngineIdle) {
@@ -76,10 +65,8 @@ TEST(PageReaderTest, WaitsUntilACompletionFindsTheEngineIdle) {
   f.events.passes = {[] {}, [&] { f.engine.Complete(); }};
   EXPECT_EQ(f.reader.GetPageText("/site/a/p.html"), "text");
   EXPECT_EQ(f.engine.navigated, std::vector<std::string>{"/site/a/p.html"});
-  // Position 0 for the wait, a step per pass, full at the end.
-  EXPECT_EQ(f.bar.positions, (std::vector<int>{0, 5, 10, 100}));
-  EXPECT_EQ(f.bar.max(), 100);
-  EXPECT_EQ(f.bar.step(), 5);
+  // The wait's start, a step per pass, its end.
+  EXPECT_EQ(f.waits, (std::vector<PageWait>{Started, Step, Step, Ended}));
   EXPECT_TRUE(f.reader.PageLoaded());
 }
 
@@ -87,7 +74,7 @@ TEST(PageReaderTest, ACompletionDuringTheLoadRequestEndsTheWaitBeforeItsFirstPas
   Fixture f;
   f.engine.onNavigate = [&] { f.engine.Complete(); };
   EXPECT_EQ(f.reader.GetPageText("/p.html"), "text");
-  EXPECT_EQ(f.bar.positions, (std::vector<int>{0, 100}));
+  EXPECT_EQ(f.waits, (std::vector<PageWait>{Started, Ended}));
   EXPECT_EQ(f.events.processed, 0);
 }
 
@@ -114,16 +101,6 @@ TEST(PageReaderTest, ACompletionBeforeTheCallHasNoEffect) {
   EXPECT_EQ(f.engine.navigated, (std::vector<std::string>{PageReader::kStartPage, "/p.html"}));
 }
 
-TEST(PageReaderTest, TheIndicatorWrapsWhileALoadTakesLong) {
-  Fixture f;
-  f.events.passes.assign(22, [] {});
-  f.events.passes.push_back([&] { f.engine.Complete(); });
-  f.reader.GetPageText("/p.html");
-  const std::vector<int> tail(f.bar.positions.end() - 5, f.bar.positions.end());
-  // ..., 95, 100, then from the beginning again: 0, 5, then full at the end.
-  EXPECT_EQ(tail, (std::vector<int>{100, 0, 5, 10, 100}));
-}
-
 TEST(PageReaderTest, NoDocumentOrNoBodyGivesTheEmptyText) {
   for (const bool document : {false, true}) {
     Fixture f;
@@ -131,25 +108,23 @@ TEST(PageReaderTest, NoDocumentOrNoBodyGivesTheEmptyText) {
     f.engine.hasBody = false;
     f.engine.onNavigate = [&] { f.engine.Complete(); };
     EXPECT_EQ(f.reader.GetPageText("/p.html"), "");
-    EXPECT_EQ(f.bar.position(), 100);
+    EXPECT_EQ(f.waits.back(), Ended);
   }
 }
 
 TEST(PageReaderTest, AFailedLoadRequestRaisesWithoutWaiting) {
   Fixture f;
-  f.bar.SetPosition(40);
   f.engine.onNavigate = [] { throw Error("load failed"); };
   EXPECT_THROW(f.reader.GetPageText("/p.html"), Error);
   EXPECT_EQ(f.events.processed, 0);
-  EXPECT_EQ(f.bar.position(), 100);
+  EXPECT_EQ(f.waits, std::vector<PageWait>{Ended});
 }
 
 TEST(PageReaderTest, TextAndPathCrossTheBoundaryInTheNarrowCodePage) {
   ScriptedEngine engine;
   ScriptedQueue events;
-  RecordingBar bar;
   const CodePage gbk = CodePage::Gbk();
-  PageReader reader(engine, events, bar, gbk);
+  PageReader reader(engine, events, gbk);
   engine.onNavigate = [&] { engine.Complete(); };
   // 中文 and a Thai letter that GBK lacks.
   engine.text = "\xE4\xB8\xAD\xE6\x96\x87 \xE0\xB8\x81";

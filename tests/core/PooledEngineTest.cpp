@@ -11,9 +11,10 @@ namespace {
 
 struct Reader {
   LocalEventQueue events;
-  ProgressBarModel bar;
+  std::vector<PageWait> waits;
   PooledEngine engine{events, Options(), CodePage::Utf8()};
-  PageReader reader{engine, events, bar, CodePage::Utf8()};
+  PageReader reader{engine, events, CodePage::Utf8(),
+                    [this](PageWait wait) { waits.push_back(wait); }};
 
   static PagePool::Options Options() {
     PagePool::Options options;
@@ -34,7 +35,7 @@ TEST(PooledEngineTest, ReadsAheadAndServesThePagesInTurn) {
   EXPECT_EQ(r.reader.GetPageText(dir / "a.html"), "a");
   EXPECT_EQ(r.reader.GetPageText(dir / "b.html"), "");  // no body
   EXPECT_EQ(r.reader.GetPageText(dir / "c.html"), "\xE4\xB8\xAD");
-  EXPECT_EQ(r.bar.position(), 100);
+  EXPECT_EQ(r.waits.back(), PageWait::Ended);
 }
 
 TEST(PooledEngineTest, ErrorsAndTheStartPage) {
@@ -75,9 +76,8 @@ TEST(PooledEngineTest, WaitingForAPagePostsNothingButItsCompletion) {
   for (int i = 0; i < 700; ++i) slow += "<p><font a" + std::to_string(i) + "=x>x";
   dir.Write("slow.html", slow);
   CountingQueue events;
-  ProgressBarModel bar;
   PooledEngine engine{events, Reader::Options(), CodePage::Utf8()};
-  PageReader reader{engine, events, bar, CodePage::Utf8()};
+  PageReader reader{engine, events, CodePage::Utf8()};
   reader.WillRead({dir / "slow.html"});
   EXPECT_FALSE(reader.GetPageText(dir / "slow.html").empty());
   EXPECT_LE(events.posts, 2);  // the completion, and one when the answer came

@@ -10,22 +10,6 @@
 namespace quorvel {
 namespace {
 
-// The window's controls as they are when it opens: chk3 checked, the other boxes not.
-class Controls final : public SettingsControls {
- public:
-  std::string folder;
-  OptionBoxModel boxes[5] = {OptionBoxModel(false), OptionBoxModel(false), OptionBoxModel(true),
-                             OptionBoxModel(false), OptionBoxModel(false)};
-
-  std::string FolderText() override { return folder; }
-  void SetFolderText(const std::string& text) override { folder = text; }
-  OptionBox& chk1() override { return boxes[0]; }
-  OptionBox& chk2() override { return boxes[1]; }
-  OptionBox& chk3() override { return boxes[2]; }
-  OptionBox& chkAutoDelRow() override { return boxes[3]; }
-  OptionBox& chkNaturalOrder() override { return boxes[4]; }
-};
-
 struct Config {
   test::TempDir dir;
   CodePage cp = CodePage::Utf8();
@@ -34,45 +18,42 @@ struct Config {
 
 TEST(SettingsTest, FirstStartWithoutAFileThenTheFirstClose) {
   Config c;
-  Controls controls;
-  LoadSettings(controls, c.at);
-  EXPECT_EQ(controls.folder, "");
-  EXPECT_TRUE(controls.boxes[0].Checked());
-  EXPECT_FALSE(controls.boxes[1].Checked());
-  EXPECT_TRUE(controls.boxes[2].Checked());
-  EXPECT_FALSE(controls.boxes[3].Checked());
-  EXPECT_FALSE(controls.boxes[4].Checked());
+  Settings settings = LoadSettings(c.at);
+  EXPECT_EQ(settings.htmlDir, "");
+  EXPECT_EQ(settings.htmlEquateTxt, 1);
+  EXPECT_EQ(settings.htmlTotalTxt, 0);
+  EXPECT_EQ(settings.autoCall, 1);
+  EXPECT_EQ(settings.autoDelRow, 0);
+  EXPECT_EQ(settings.naturalOrder, 0);
   EXPECT_FALSE(c.dir.Exists("Config.ini"));
-  controls.folder = "/site";
-  SaveSettings(controls, c.at);
+  settings.htmlDir = "/site";
+  SaveSettings(settings, c.at);
   EXPECT_EQ(c.dir.Read("Config.ini"),
             "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\n"
             "AutoDelRow=0\r\nNaturalOrder=0\r\n");
 }
 
-struct LoadCase {
+struct ValueCase {
   std::string line;  // the stored line
-  int box;           // 0 chk1, 1 chk2, 2 chk3, 3 chkAutoDelRow, 4 chkNaturalOrder
-  bool checked;
-  std::int32_t tag;
-  std::string saved;  // written back at close without a click
+  std::int32_t Settings::*value;
+  std::int32_t loaded;
+  std::string saved;  // written back as loaded
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) {
+void PrintTo(const ValueCase& c, std::ostream* os) {
   *os << c.line;
 }
 
-class SettingsLoadTest : public testing::TestWithParam<LoadCase> {};
+class SettingsValueTest : public testing::TestWithParam<ValueCase> {};
 
-TEST_P(SettingsLoadTest, NetEffectOfALoadOnABox) {
-  const LoadCase& k = GetParam();
+// The settings keep any number they read; what the window's boxes make of it is theirs.
+TEST_P(SettingsValueTest, AStoredValueIsLoadedAndSavedAsRead) {
+  const ValueCase& k = GetParam();
   Config c;
   c.dir.Write("Config.ini", "[Main]\n" + k.line + "\n");
-  Controls controls;
-  LoadSettings(controls, c.at);
-  EXPECT_EQ(controls.boxes[k.box].Checked(), k.checked);
-  EXPECT_EQ(controls.boxes[k.box].Tag(), k.tag);
-  SaveSettings(controls, c.at);
+  const Settings settings = LoadSettings(c.at);
+  EXPECT_EQ(settings.*k.value, k.loaded);
+  SaveSettings(settings, c.at);
   StringList lines;
   lines.SetText(c.dir.Read("Config.ini"));
   EXPECT_NE(std::find(lines.Items().begin(), lines.Items().end(), k.saved), lines.Items().end())
@@ -80,35 +61,23 @@ TEST_P(SettingsLoadTest, NetEffectOfALoadOnABox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsLoadTest,
-    testing::Values(LoadCase{"HtmlEquateTxt=0x1", 0, true, 1, "HtmlEquateTxt=1"},
-                    LoadCase{"HtmlEquateTxt=$1", 0, true, 1, "HtmlEquateTxt=1"},
-                    LoadCase{"HtmlEquateTxt=yes", 0, true, 1, "HtmlEquateTxt=1"},
-                    LoadCase{"HtmlEquateTxt=0", 0, false, 0, "HtmlEquateTxt=0"},
-                    LoadCase{"HtmlTotalTxt=abc", 1, false, 0, "HtmlTotalTxt=0"},
-                    LoadCase{"HtmlTotalTxt=", 1, false, 0, "HtmlTotalTxt=0"},
-                    LoadCase{"HtmlTotalTxt=1", 1, true, 1, "HtmlTotalTxt=1"},
-                    // A value other than 0 and 1 stays in the Tag of a box that stays unchecked.
-                    LoadCase{"HtmlTotalTxt=2", 1, false, 2, "HtmlTotalTxt=2"},
-                    LoadCase{"AutoDelRow=-5", 3, false, -5, "AutoDelRow=-5"},
-                    // chk3 opens checked: the change runs the click handler, which sets 0.
-                    LoadCase{"AutoCall=2", 2, false, 0, "AutoCall=0"},
-                    LoadCase{"AutoCall=1", 2, true, 1, "AutoCall=1"},
-                    LoadCase{"autocall=0", 2, false, 0, "autocall=0"},
-                    LoadCase{"NaturalOrder=1", 4, true, 1, "NaturalOrder=1"},
-                    LoadCase{"NaturalOrder=0", 4, false, 0, "NaturalOrder=0"},
-                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}));
-
-TEST(SettingsTest, AClickPutsTheTagInStepWithTheBox) {
-  OptionBoxModel box(false);
-  box.SetTag(2);
-  box.SetChecked(false);
-  EXPECT_EQ(box.Tag(), 2);  // no change of state, no click
-  box.SetChecked(true);
-  EXPECT_EQ(box.Tag(), 1);
-  box.SetChecked(false);
-  EXPECT_EQ(box.Tag(), 0);
-}
+    Table, SettingsValueTest,
+    testing::Values(ValueCase{"HtmlEquateTxt=0x1", &Settings::htmlEquateTxt, 1, "HtmlEquateTxt=1"},
+                    ValueCase{"HtmlEquateTxt=$1", &Settings::htmlEquateTxt, 1, "HtmlEquateTxt=1"},
+                    ValueCase{"HtmlEquateTxt=yes", &Settings::htmlEquateTxt, 1, "HtmlEquateTxt=1"},
+                    ValueCase{"HtmlEquateTxt=0", &Settings::htmlEquateTxt, 0, "HtmlEquateTxt=0"},
+                    ValueCase{"HtmlTotalTxt=abc", &Settings::htmlTotalTxt, 0, "HtmlTotalTxt=0"},
+                    ValueCase{"HtmlTotalTxt=", &Settings::htmlTotalTxt, 0, "HtmlTotalTxt=0"},
+                    ValueCase{"HtmlTotalTxt=1", &Settings::htmlTotalTxt, 1, "HtmlTotalTxt=1"},
+                    ValueCase{"HtmlTotalTxt=2", &Settings::htmlTotalTxt, 2, "HtmlTotalTxt=2"},
+                    ValueCase{"AutoDelRow=-5", &Settings::autoDelRow, -5, "AutoDelRow=-5"},
+                    ValueCase{"AutoCall=2", &Settings::autoCall, 2, "AutoCall=2"},
+                    ValueCase{"AutoCall=1", &Settings::autoCall, 1, "AutoCall=1"},
+                    ValueCase{"AutoCall=x", &Settings::autoCall, 1, "AutoCall=1"},
+                    ValueCase{"autocall=0", &Settings::autoCall, 0, "autocall=0"},
+                    ValueCase{"NaturalOrder=1", &Settings::naturalOrder, 1, "NaturalOrder=1"},
+                    ValueCase{"NaturalOrder=0", &Settings::naturalOrder, 0, "NaturalOrder=0"},
+                    ValueCase{"NaturalOrder=x", &Settings::naturalOrder, 0, "NaturalOrder=0"}));
 
 TEST(SettingsTest, FolderTextsRoundTripInTheNarrowCodePage) {
   struct Case {
@@ -120,13 +89,11 @@ TEST(SettingsTest, FolderTextsRoundTripInTheNarrowCodePage) {
   for (const Case& k : cases) {
     test::TempDir dir;
     const ConfigLocation at{RealFileSystem(), [&] { return dir / "Config.ini"; }, k.cp};
-    Controls saved;
-    saved.folder = k.folder;
+    Settings saved;
+    saved.htmlDir = k.folder;
     SaveSettings(saved, at);
     EXPECT_NE(dir.Read("Config.ini").find("HtmlDir=" + k.folder + "\r\n"), std::string::npos);
-    Controls loaded;
-    LoadSettings(loaded, at);
-    EXPECT_EQ(loaded.folder, k.folder) << k.cp.name();
+    EXPECT_EQ(LoadSettings(at).htmlDir, k.folder) << k.cp.name();
   }
 }
 
@@ -134,11 +101,10 @@ TEST(SettingsTest, OtherLinesAndSectionsSurviveASave) {
   Config c;
   c.dir.Write("Config.ini",
               "; kept\n[Window]\nLeft=10\n[main]\nhtmldir=/old\nEngine=browser\n\n[Last]\nX=1\n");
-  Controls controls;
-  LoadSettings(controls, c.at);
-  EXPECT_EQ(controls.folder, "/old");
-  controls.folder = "/new";
-  SaveSettings(controls, c.at);
+  Settings settings = LoadSettings(c.at);
+  EXPECT_EQ(settings.htmlDir, "/old");
+  settings.htmlDir = "/new";
+  SaveSettings(settings, c.at);
   EXPECT_EQ(c.dir.Read("Config.ini"),
             "; kept\n[Window]\nLeft=10\n[main]\nhtmldir=/new\nEngine=browser\n"
             "HtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n"

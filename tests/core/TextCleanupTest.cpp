@@ -142,5 +142,21 @@ TEST(IsBlankTest, OnlyBytesUpTo32AreBlank) {
   EXPECT_FALSE(IsBlank("\xA1\xA1"));
 }
 
+// Header and footer reach the files alike from the window's memo and from the command line.
+TEST(WithCrLfTest, EveryLineBreakBecomesCrLfOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},
+      {"\n\n", "\r\n\r\n"},
+      {"\r\n\n", "\r\n\r\n"},
+      {"\r\r\n", "\r\r\n"},
+      {"a\rb", "a\rb"},  // a lone CR stays
+      {"\xD6\xD0\n\xCE\xC4\n", "\xD6\xD0\r\n\xCE\xC4\r\n"},
+  };
+  for (const auto& [typed, written] : cases) EXPECT_EQ(WithCrLf(typed), written) << typed;
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -14,12 +14,17 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "gui/QtAdapters.h"
 #include "gui/QtEventQueue.h"
+#include "gui/WindowTexts.h"
+#include "platform/StringList.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -117,7 +122,10 @@ TEST(TForm1Test, LayoutAsDesigned) {
   EXPECT_EQ(f.font().pixelSize(), 12);
   const Geometry table[] = {
       {"edtHtmlDir", [](MainWindow& f) -> QWidget* { return f.edtHtmlDir; }, {3, 24, 361, 20}, ""},
-      {"btnSelDir", [](MainWindow& f) -> QWidget* { return f.btnSelDir; }, {376, 21, 49, 22}, "浏览"},
+      {"btnSelDir",
+       [](MainWindow& f) -> QWidget* { return f.btnSelDir; },
+       {376, 21, 49, 22},
+       "浏览"},
       {"grp1", [](MainWindow& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 65}, "选项"},
       {"chk1",
        [](MainWindow& f) -> QWidget* { return f.chk1; },
@@ -143,8 +151,14 @@ TEST(TForm1Test, LayoutAsDesigned) {
        [](MainWindow& f) -> QWidget* { return f.btnStartSwith; },
        {64, 330, 75, 41},
        "开始转换"},
-      {"btnClose", [](MainWindow& f) -> QWidget* { return f.btnClose; }, {456, 330, 75, 41}, "退出"},
-      {"grp2", [](MainWindow& f) -> QWidget* { return f.grp2; }, {3, 120, 310, 205}, "添加文件头注释"},
+      {"btnClose",
+       [](MainWindow& f) -> QWidget* { return f.btnClose; },
+       {456, 330, 75, 41},
+       "退出"},
+      {"grp2",
+       [](MainWindow& f) -> QWidget* { return f.grp2; },
+       {3, 120, 310, 205},
+       "添加文件头注释"},
       {"mmoBegin", [](MainWindow& f) -> QWidget* { return f.mmoBegin; }, {2, 14, 306, 189}, ""},
       {"grp3",
        [](MainWindow& f) -> QWidget* { return f.grp3; },
@@ -223,6 +237,114 @@ TEST(TForm1Test, SettingsLoadIntoTheBoxes) {
   }
   Window loaded("[Main]\nHtmlDir=/site\n");
   EXPECT_EQ(loaded.form->edtHtmlDir->text(), "/site");
+}
+
+struct LoadCase {
+  std::string line;  // the stored line
+  int box;           // 0 chk1, 1 chk2, 2 chk3, 3 chkAutoDelRow, 4 chkNaturalOrder
+  bool checked;
+  std::int32_t tag;
+  std::string saved;  // written back at close without a click
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.line;
+}
+
+class SettingsLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(SettingsLoadTest, NetEffectOfALoadOnABox) {
+  const LoadCase& k = GetParam();
+  Window w("[Main]\n" + k.line + "\n");
+  QCheckBox* boxes[] = {w.form->chk1, w.form->chk2, w.form->chk3, w.form->chkAutoDelRow,
+                        w.form->chkNaturalOrder};
+  QCheckBox* box = boxes[k.box];
+  EXPECT_EQ(box->isChecked(), k.checked);
+  EXPECT_EQ(box->property("Tag").toInt(), k.tag);
+  w.form->FormClose();
+  StringList lines;
+  lines.SetText(w.Config());
+  EXPECT_NE(std::find(lines.Items().begin(), lines.Items().end(), k.saved), lines.Items().end())
+      << w.Config();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsLoadTest,
+    testing::Values(LoadCase{"HtmlEquateTxt=0x1", 0, true, 1, "HtmlEquateTxt=1"},
+                    LoadCase{"HtmlEquateTxt=$1", 0, true, 1, "HtmlEquateTxt=1"},
+                    LoadCase{"HtmlEquateTxt=yes", 0, true, 1, "HtmlEquateTxt=1"},
+                    LoadCase{"HtmlEquateTxt=0", 0, false, 0, "HtmlEquateTxt=0"},
+                    LoadCase{"HtmlTotalTxt=abc", 1, false, 0, "HtmlTotalTxt=0"},
+                    LoadCase{"HtmlTotalTxt=", 1, false, 0, "HtmlTotalTxt=0"},
+                    LoadCase{"HtmlTotalTxt=1", 1, true, 1, "HtmlTotalTxt=1"},
+                    // A value other than 0 and 1 stays in the Tag of a box that stays unchecked.
+                    LoadCase{"HtmlTotalTxt=2", 1, false, 2, "HtmlTotalTxt=2"},
+                    LoadCase{"AutoDelRow=-5", 3, false, -5, "AutoDelRow=-5"},
+                    // chk3 opens checked: the change runs the click handler, which sets 0.
+                    LoadCase{"AutoCall=2", 2, false, 0, "AutoCall=0"},
+                    LoadCase{"AutoCall=1", 2, true, 1, "AutoCall=1"},
+                    LoadCase{"autocall=0", 2, false, 0, "autocall=0"},
+                    LoadCase{"NaturalOrder=1", 4, true, 1, "NaturalOrder=1"},
+                    LoadCase{"NaturalOrder=0", 4, false, 0, "NaturalOrder=0"},
+                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}));
+
+TEST(SettingsTest, AClickPutsTheTagInStepWithTheBox) {
+  Window w("[Main]\nHtmlTotalTxt=2\n");
+  QCheckBox* box = w.form->chk2;
+  ASSERT_EQ(box->property("Tag").toInt(), 2);
+  box->setChecked(false);
+  EXPECT_EQ(box->property("Tag").toInt(), 2);  // no change of state, no click
+  box->setChecked(true);
+  EXPECT_EQ(box->property("Tag").toInt(), 1);
+  box->setChecked(false);
+  EXPECT_EQ(box->property("Tag").toInt(), 0);
+}
+
+// The window words the run's status; only its start and its end change the colour.
+TEST(WindowTextsTest, TheStatusSaysWhatTheRunReports) {
+  using Kind = RunStatus::Kind;
+  struct Case {
+    RunStatus status;
+    const char* text;
+    std::optional<QColor> colour;
+  };
+  const QColor black(0, 0, 0);
+  const QColor red(255, 0, 0);
+  const Case cases[] = {
+      {{Kind::Started}, "已完成1%", black},
+      {{Kind::Percent, 0}, "已完成0%", std::nullopt},
+      {{Kind::Percent, 66}, "已完成66%", std::nullopt},
+      {{Kind::Done, 100}, "已完成100%", red},
+      {{Kind::Done, 100, 2}, "已完成100%，2个目录无法读取", red},
+      {{Kind::NothingFound, 0, 1}, "1个目录无法读取", red},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(texts::StatusText(c.status), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(texts::StatusColour(c.status), c.colour) << c.text;
+  }
+}
+
+// The wait for a slow page keeps the indicator moving: at its maximum it starts again.
+TEST(QtProgressBarTest, TheIndicatorWrapsWhileALoadTakesLong) {
+  QProgressBar widget;
+  QtProgressBar bar(&widget);
+  bar.SetMax(100);
+  bar.SetPosition(0);
+  bar.SetStep(5);
+  std::vector<int> positions;
+  for (int i = 0; i < 23; ++i) {
+    bar.StepIt();
+    positions.push_back(widget.value());
+  }
+  bar.SetPosition(100);
+  positions.push_back(widget.value());
+  const std::vector<int> tail(positions.end() - 5, positions.end());
+  // ..., 95, 100, then from the beginning again: 0, 5, 10, then full at the end.
+  EXPECT_EQ(tail, (std::vector<int>{100, 0, 5, 10, 100}));
+  // A bar without a position yet steps from its beginning.
+  widget.reset();
+  bar.StepIt();
+  EXPECT_EQ(widget.value(), 5);
 }
 
 TEST(TForm1Test, AWrongFolderIsWarnedAboutAndUnlocksChk3) {

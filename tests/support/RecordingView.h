@@ -15,15 +15,13 @@ class RecordingView final : public RunView {
   std::vector<std::string> log;
 
   std::string FolderText() override { return folder; }
-  void SetFolderText(const std::string& text) override {
+  RunOptions Options() override { return options; }
+  void FolderCorrected(const std::string& text) override {
     folder = text;
     log.push_back("folder " + text);
   }
-  void ShowWarning(const std::string& text, const std::string& caption) override {
-    log.push_back("warning " + text + " | " + caption);
-  }
-  void LockInputs() override { log.push_back("lock"); }
-  RunOptions Options() override { return options; }
+  void WrongFolder() override { log.push_back("wrong folder"); }
+  void Locked() override { log.push_back("lock"); }
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override {
     std::string line = "not read";
     for (const UnreadFolder& f : folders) line += " " + f.path;
@@ -31,14 +29,28 @@ class RecordingView final : public RunView {
   }
   void ProgressStart(int n) override { log.push_back("start " + std::to_string(n)); }
   void ProgressStep() override { log.push_back("step"); }
-  void ShowStatus(const std::string& caption, std::optional<Rgb> colour) override {
-    std::string line = "status " + caption;
-    if (colour == kStatusBlack) line += " black";
-    if (colour == kStatusRed) line += " red";
+  void Status(const RunStatus& status) override {
+    std::string line = "status ";
+    switch (status.kind) {
+      case RunStatus::Kind::Started:
+        line += "started";
+        break;
+      case RunStatus::Kind::Percent:
+        line += std::to_string(status.percent) + "%";
+        break;
+      case RunStatus::Kind::Done:
+        line += "done " + std::to_string(status.percent) + "%";
+        break;
+      case RunStatus::Kind::NothingFound:
+        line += "nothing found";
+        break;
+    }
+    if (status.foldersNotRead > 0)
+      line += ", " + std::to_string(status.foldersNotRead) + " not read";
     log.push_back(line);
   }
   void ProgressEnd(int n) override { log.push_back("end " + std::to_string(n)); }
-  void UnlockInputs() override { log.push_back("unlock"); }
+  void Unlocked() override { log.push_back("unlock"); }
 };
 
 }  // namespace quorvel::test

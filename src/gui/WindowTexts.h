@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+#include "core/ConversionRun.h"
+
+// Every text the window shows, in UTF-8, and the status it composes from a run's reports.
+namespace quorvel::texts {
+
+inline constexpr const char* kCaption = "DravikQuorvel v1.0";
+// The program's name, the title of its error boxes.
+inline constexpr const char* kApplicationTitle = "Quorvel";
+
+// The controls, by the names the program knows them by.
+inline constexpr const char* kLbl1 = "请选择HTML文件目录";
+inline constexpr const char* kBtnSelDir = "浏览";
+inline constexpr const char* kLbl2 = "联系邮箱：support@quorvel.cn";
+inline constexpr const char* kLbl3 = "联系QQ：";
+inline constexpr const char* kLbl4 = "800018862";  // the number that the contact link opens
+inline constexpr const char* kGrp1 = "选项";
+inline constexpr const char* kChk1 = "将html转换为相同数目的txt。";
+inline constexpr const char* kChk2 = "将各子目录内的若干htm文件转换成1个txt文件。";
+inline constexpr const char* kChk3 = "自动命名转出来的TXT文件名为子目录文件夹名。";
+inline constexpr const char* kChkAutoDelRow = "删除大于等于4行的空行为1行";
+inline constexpr const char* kChkNaturalOrder = "按数字顺序排列文件";
+inline constexpr const char* kBtnStartSwith = "开始转换";
+inline constexpr const char* kBtnClose = "退出";
+inline constexpr const char* kGrp2 = "添加文件头注释";
+inline constexpr const char* kGrp3 = "添加文件尾注释";
+
+// The folder picker's title.
+inline constexpr const char* kSelectFolder = "请选择目录";
+// The warning when the folder text names no folder, and its title.
+inline constexpr const char* kWrongFolder = "所选目录不正确!";
+inline constexpr const char* kWarning = "警告";
+// The question before the window closes, and its title.
+inline constexpr const char* kConfirmExit = "确定退出？";
+inline constexpr const char* kQuestion = "询问";
+
+// The status label lblPercent: "已完成N%" during and after a run, with the count of folders
+// that could not be read ("K个目录无法读取") after it.
+QString StatusText(const RunStatus& status);
+// Its colour where it changes: black at the start, red at the end.
+std::optional<QColor> StatusColour(const RunStatus& status);
+// A line of the status's tip: a folder that could not be read, and why.
+QString FolderNotReadTip(const QString& folder, const QString& reason);
+
+}  // namespace quorvel::texts
