@@ -12,9 +12,11 @@
 namespace quorvel {
 
 // The engine of the window: pages come from a pool of worker processes reading ahead, so a
-// slow page never holds the window's thread. A load completes through the event queue as soon
-// as its page is read; one already read completes at once. Meanwhile the queue watches the
-// workers' answers, so that a wait for a page sleeps until one comes.
+// slow page never holds the window's thread. It is an engine only as far as the window's wait
+// (PageReader) needs one: Navigate asks the pool for a page, Busy holds until its result, the
+// completion comes through the event queue as soon as the page is read (at once for one read
+// already), and Document gives the text, or raises the page's error. Meanwhile the queue
+// watches the workers' answers, so that a wait for a page sleeps until one comes.
 class PooledEngine final : public HtmlEngine {
  public:
   PooledEngine(EventQueue& events, PagePool::Options options, CodePage fileNames);
