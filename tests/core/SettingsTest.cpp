@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/StringList.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"autocall=0", 2, false, 0, "autocall=0"},
                     LoadCase{"NaturalOrder=1", 4, true, 1, "NaturalOrder=1"},
                     LoadCase{"NaturalOrder=0", 4, false, 0, "NaturalOrder=0"},
-                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}));
+                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}),
+    test::CaseName());
 
 TEST(SettingsTest, AClickPutsTheTagInStepWithTheBox) {
   OptionBoxModel box(false);

@@ -107,7 +107,7 @@ struct Geometry {
   const char* text;
 };
 
-TEST(TForm1Test, LayoutAsDesigned) {
+TEST(MainWindowTest, LayoutAsDesigned) {
   Window w;
   MainWindow& f = *w.form;
   EXPECT_EQ(f.windowTitle(), "DravikQuorvel v1.0");
@@ -186,7 +186,7 @@ TEST(TForm1Test, LayoutAsDesigned) {
   }
 }
 
-TEST(TForm1Test, TheWindowShowsChineseInACjkFont) {
+TEST(MainWindowTest, TheWindowShowsChineseInACjkFont) {
   Window w;
   const QFontInfo info(w.form->font());
   const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(info.family());
@@ -197,7 +197,7 @@ TEST(TForm1Test, TheWindowShowsChineseInACjkFont) {
   }
 }
 
-TEST(TForm1Test, SettingsLoadIntoTheBoxes) {
+TEST(MainWindowTest, SettingsLoadIntoTheBoxes) {
   struct Case {
     std::string config;
     bool checked[4];
@@ -225,7 +225,7 @@ TEST(TForm1Test, SettingsLoadIntoTheBoxes) {
   EXPECT_EQ(loaded.form->edtHtmlDir->text(), "/site");
 }
 
-TEST(TForm1Test, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
+TEST(MainWindowTest, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
   Window w;
   EXPECT_FALSE(w.form->chk3->isEnabled());
   w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "missing/"));
@@ -239,7 +239,7 @@ TEST(TForm1Test, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
   EXPECT_TRUE(w.AllInputs(true));
 }
 
-TEST(TForm1Test, AFullRunShowsItsProgressAndLocksItsInputs) {
+TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>one</p>");
   w.dir.Write("site/a/2.html", "<p>two</p>");
@@ -274,7 +274,7 @@ TEST(TForm1Test, AFullRunShowsItsProgressAndLocksItsInputs) {
 }
 
 #if QUORVEL_HAVE_BROWSER
-TEST(TForm1Test, EngineBrowserInTheSettingsReadsPagesWithTheBrowserAndStaysThere) {
+TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
   Window w("[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\n");
   ASSERT_TRUE(w.form->UsesBrowserEngine());
   w.dir.Write("site/a/1.html",
@@ -291,12 +291,12 @@ TEST(TForm1Test, EngineBrowserInTheSettingsReadsPagesWithTheBrowserAndStaysThere
 }
 #endif
 
-TEST(TForm1Test, WithoutTheKeyTheBuiltInEngineReadsThePages) {
+TEST(MainWindowTest, WithoutTheKeyTheBuiltInEngineReadsThePages) {
   Window w("[Main]\r\nEngine=builtin\r\n");
   EXPECT_FALSE(w.form->UsesBrowserEngine());
 }
 
-TEST(TForm1Test, AnErrorReachesTheGeneralErrorDisplay) {
+TEST(MainWindowTest, AnErrorReachesTheGeneralErrorDisplay) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>one</p>");
   w.dir.Write("site/a/1.txt", "kept");
@@ -313,7 +313,7 @@ TEST(TForm1Test, AnErrorReachesTheGeneralErrorDisplay) {
   EXPECT_EQ(w.dir.Read("site/a/1.txt"), "kept");
 }
 
-TEST(TForm1Test, CloseAsksAndNoKeepsEverything) {
+TEST(MainWindowTest, CloseAsksAndNoKeepsEverything) {
   Window w;
   const auto box = AnswerNextBox(QMessageBox::No);
   w.form->btnClose->click();
@@ -327,7 +327,7 @@ TEST(TForm1Test, CloseAsksAndNoKeepsEverything) {
   EXPECT_EQ(w.quitRequests, 0);
 }
 
-TEST(TForm1Test, CloseWithYesSavesTheSettingsAndEnds) {
+TEST(MainWindowTest, CloseWithYesSavesTheSettingsAndEnds) {
   Window w;
   w.form->edtHtmlDir->setText("/site");
   const auto box = AnswerNextBox(QMessageBox::Yes);
@@ -340,7 +340,7 @@ TEST(TForm1Test, CloseWithYesSavesTheSettingsAndEnds) {
   EXPECT_FALSE(w.form->isVisible());
 }
 
-TEST(TForm1Test, CloseWithYesDuringARunSavesAtOnceAndLetsTheRunFinish) {
+TEST(MainWindowTest, CloseWithYesInARunSavesAtOnceAndLetsTheRunFinish) {
   Window w;
   for (const char* page : {"site/a/1.html", "site/a/2.html", "site/b/3.html"}) {
     w.dir.Write(page, "<p>x</p>");
@@ -370,7 +370,7 @@ TEST(TForm1Test, CloseWithYesDuringARunSavesAtOnceAndLetsTheRunFinish) {
   EXPECT_TRUE(w.dir.Exists("site/b/3.txt"));
 }
 
-TEST(TForm1Test, AfterYesDuringARunNoPageHoldsTheEndForGood) {
+TEST(MainWindowTest, AfterYesDuringARunNoPageHoldsTheEndForGood) {
   Window w({}, std::chrono::seconds(1));
   std::string slow = "<body>";
   for (int i = 0; i < 1500; ++i) slow += "<p><font a" + std::to_string(i) + "=x>x";
@@ -393,7 +393,7 @@ TEST(TForm1Test, AfterYesDuringARunNoPageHoldsTheEndForGood) {
   EXPECT_FALSE(w.dir.Exists("site/a/slow.txt"));
 }
 
-TEST(TForm1Test, CloseWithNoDuringARunChangesNothing) {
+TEST(MainWindowTest, CloseWithNoDuringARunChangesNothing) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>x</p>");
   w.dir.Write("site/a/2.html", "<p>y</p>");
@@ -416,7 +416,7 @@ TEST(TForm1Test, CloseWithNoDuringARunChangesNothing) {
   EXPECT_TRUE(w.dir.Exists("site/a/2.txt"));
 }
 
-TEST(TForm1Test, TheFolderPickerStartsAtTheFolderText) {
+TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
   Window w;
   w.dir.MakeFolder("pick");
   for (const bool existing : {true, false}) {
@@ -436,7 +436,7 @@ TEST(TForm1Test, TheFolderPickerStartsAtTheFolderText) {
   }
 }
 
-TEST(TForm1Test, TheContactLinkGoesToTheDesktop) {
+TEST(MainWindowTest, TheContactLinkGoesToTheDesktop) {
   Window w;
   w.form->lbl4Click();
   ASSERT_EQ(w.opened.size(), 1u);
@@ -463,7 +463,7 @@ class OneFolderLocked final : public FileSystem {
 
 // The sixth box orders the chapters naturally; a folder that cannot be read is counted in the
 // final status, and named with its reason in the status's tip.
-TEST(TForm1Test, NaturalOrderAndFoldersThatCannotBeRead) {
+TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   OneFolderLocked fs;
   Window w({}, std::chrono::seconds(60), fs);
   fs.locked = w.dir / "site/locked";
@@ -500,7 +500,7 @@ TEST(TForm1Test, NaturalOrderAndFoldersThatCannotBeRead) {
 }
 
 // The window's queue sleeps until a watched descriptor can be read, then posts once.
-TEST(TForm1Test, TheWindowsQueueWakesForAWatchedDescriptor) {
+TEST(MainWindowTest, TheWindowsQueueWakesForAWatchedDescriptor) {
   QtEventQueue queue;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
