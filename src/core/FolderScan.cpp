@@ -44,8 +44,8 @@ std::string FolderEntry::Path() const {
 }
 
 std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
-                                     std::string_view filter, StringList& FileList,
-                                     std::vector<FolderEntry>& FolderList, const NameOrder& order) {
+                                     std::string_view filter, StringList& pages,
+                                     std::vector<FolderEntry>& folders, const NameOrder& order) {
   std::vector<UnreadFolder> unread;
   // Depth first without recursion: the stack holds one level per folder on the way down.
   std::vector<Level> stack;
@@ -60,13 +60,13 @@ std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
     if (entry.name == "." || entry.name == "..") continue;
     switch (entry.kind) {
       case FileSystem::EntryKind::Folder: {
-        FolderList.push_back(FolderEntry{level.path, entry.name});
+        folders.push_back(FolderEntry{level.path, entry.name});
         std::string sub = path::Join(level.path, entry.name);
         stack.push_back(ListLevel(fs, std::move(sub), order, unread));  // invalidates `level`
         break;
       }
       case FileSystem::EntryKind::File:
-        if (PassesFilter(entry.name, filter)) FileList.Add(path::Join(level.path, entry.name));
+        if (PassesFilter(entry.name, filter)) pages.Add(path::Join(level.path, entry.name));
         break;
       case FileSystem::EntryKind::FolderLink:
         break;

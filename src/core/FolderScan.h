@@ -32,13 +32,13 @@ struct UnreadFolder {
 };
 
 // Walks the tree below folder depth first, each folder's entries in the given order. Appends to
-// FileList the path of every file whose extension occurs in filter as a piece of text (every
-// file when filter is empty), and to FolderList one entry per folder, before everything found
+// pages the path of every file whose extension occurs in filter as a piece of text (every
+// file when filter is empty), and to folders one entry per folder, before everything found
 // inside it. A folder that cannot be listed contributes what was listed of it and is named in
 // the result. Links to folders are not followed, so a link can neither make the walk loop nor
 // lead it out of the tree.
 std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
-                                     std::string_view filter, StringList& FileList,
-                                     std::vector<FolderEntry>& FolderList, const NameOrder& order);
+                                     std::string_view filter, StringList& pages,
+                                     std::vector<FolderEntry>& folders, const NameOrder& order);
 
 }  // namespace quorvel

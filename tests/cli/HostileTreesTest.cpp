@@ -138,7 +138,7 @@ std::size_t MakeTooDeepTree(const test::TempDir& dir, const std::string& name) {
   return length;
 }
 
-TEST(HostileTreesTest, FoldersBeyondThePathLengthLimitAreSkippedLikeUnreadableOnes) {
+TEST(HostileTreesTest, FoldersPastThePathLimitAreSkippedLikeUnreadableOnes) {
   test::TempDir dir;
   const std::string name(200, 'd');
   ASSERT_GT(MakeTooDeepTree(dir, name), static_cast<std::size_t>(PATH_MAX));
@@ -322,7 +322,7 @@ TEST(HostileTreesTest, TwentyThousandPagesConvertInBoundedMemory) {
   std::cout << "peak memory of any process: " << r.peakMemoryKiB / 1024 << " MiB\n";
 }
 
-TEST(HostileTreesTest, PagesChangingDuringTheRunGiveAnErrorOrSuccessNeverAWrongFile) {
+TEST(HostileTreesTest, PagesChangingMidRunGiveAnErrorOrSuccessNotAWrongFile) {
   // Every page's text is its own name, so any text file can be checked against its name.
   test::TempDir dir;
   const auto pageOf = [](const std::string& name) { return "<p>" + name + "</p>"; };

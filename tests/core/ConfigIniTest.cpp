@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{" ", std::nullopt}, IntegerCase{"abc", std::nullopt},
                     IntegerCase{"yes", std::nullopt}, IntegerCase{"1 ", std::nullopt},
                     IntegerCase{"1a", std::nullopt}, IntegerCase{"+", std::nullopt},
-                    IntegerCase{"--1", std::nullopt}));
+                    IntegerCase{"--1", std::nullopt}),
+    test::CaseName());
 
 TEST(ConfigIniTest, AMissingFileSectionOrKeyGivesTheDefault) {
   Config c;

@@ -253,7 +253,7 @@ TEST(ConversionRunTest, MergedFilesFollowTheFoldersWhateverTheirNames) {
   EXPECT_EQ(run.fs.writes().size(), 5u);
 }
 
-TEST(ConversionRunTest, AFileThatCannotBeCreatedStopsTheRunAndKeepsEarlierFiles) {
+TEST(ConversionRunTest, AnUncreatableFileStopsTheRunAndKeepsEarlierFiles) {
   RunFixture run;
   run.view.options = {true, true, false, "", ""};
   run.Page("/site/f/1.html", "one");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "support/CaseName.h"
 #include "support/MemoryFileSystem.h"
 #include "support/SmallStack.h"
 #include "support/TempDir.h"
@@ -74,7 +75,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
 class ScanFilterTest : public testing::TestWithParam<FilterCase> {};
 
 // The filter is searched as a text, letter case included.
-TEST_P(ScanFilterTest, TakesAFileWhenItsExtensionOccursInTheFilter) {
+TEST_P(ScanFilterTest, TakesExtensionsInTheFilter) {
   test::MemoryFileSystem fs;
   fs.AddFile("/d/" + GetParam().name);
   StringList files;
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"a.txt", ".html.htm", false},
                     FilterCase{"a.htm.bak", ".html.htm", false},
                     FilterCase{"a.shtml", ".html.htm", false}, FilterCase{"a", ".html.htm", false},
-                    FilterCase{"a", "", true}, FilterCase{"a.txt", "", true}));
+                    FilterCase{"a", "", true}, FilterCase{"a.txt", "", true}),
+    test::CaseName());
 
 TEST(ScanFolderTest, FoldersAreNeverFilteredAndNamesAreJoinedAsTheyAre) {
   test::MemoryFileSystem fs;

@@ -70,7 +70,7 @@ TEST(PageReaderTest, WaitsUntilACompletionFindsTheEngineIdle) {
   EXPECT_TRUE(f.reader.PageLoaded());
 }
 
-TEST(PageReaderTest, ACompletionDuringTheLoadRequestEndsTheWaitBeforeItsFirstPass) {
+TEST(PageReaderTest, ACompletionDuringTheLoadEndsTheWaitBeforeItsFirstPass) {
   Fixture f;
   f.engine.onNavigate = [&] { f.engine.Complete(); };
   EXPECT_EQ(f.reader.GetPageText("/p.html"), "text");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/StringList.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -47,7 +48,7 @@ void PrintTo(const ValueCase& c, std::ostream* os) {
 class SettingsValueTest : public testing::TestWithParam<ValueCase> {};
 
 // The settings keep any number they read; what the window's boxes make of it is theirs.
-TEST_P(SettingsValueTest, AStoredValueIsLoadedAndSavedAsRead) {
+TEST_P(SettingsValueTest, LoadedAndSavedAsRead) {
   const ValueCase& k = GetParam();
   Config c;
   c.dir.Write("Config.ini", "[Main]\n" + k.line + "\n");
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"autocall=0", &Settings::autoCall, 0, "autocall=0"},
                     ValueCase{"NaturalOrder=1", &Settings::naturalOrder, 1, "NaturalOrder=1"},
                     ValueCase{"NaturalOrder=0", &Settings::naturalOrder, 0, "NaturalOrder=0"},
-                    ValueCase{"NaturalOrder=x", &Settings::naturalOrder, 0, "NaturalOrder=0"}));
+                    ValueCase{"NaturalOrder=x", &Settings::naturalOrder, 0, "NaturalOrder=0"}),
+    test::CaseName());
 
 TEST(SettingsTest, FolderTextsRoundTripInTheNarrowCodePage) {
   struct Case {

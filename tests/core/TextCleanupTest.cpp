@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace quorvel {
 namespace {
 
@@ -16,7 +18,7 @@ void PrintTo(const NameCase& c, std::ostream* os) {
 
 class ExtractFileNameNoExtTest : public testing::TestWithParam<NameCase> {};
 
-TEST_P(ExtractFileNameNoExtTest, TakesTheNameUpToItsLastDot) {
+TEST_P(ExtractFileNameNoExtTest, TakesUpToTheLastDot) {
   for (const CodePage& cp : {CodePage::Utf8(), CodePage::Gbk()}) {
     EXPECT_EQ(ExtractFileNameNoExt(cp, GetParam().path), GetParam().base) << cp.name();
   }
@@ -27,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"/pages/news/b.htm", "b"}, NameCase{"/pages/a.b.html", "a.b"},
                     NameCase{"/my.site/index.html", "index"}, NameCase{"/pages/.htm", ""},
                     NameCase{"/pages/noext", "noext"}, NameCase{"plain.htm", "plain"},
-                    NameCase{"/p/\xD6\xD0\xCE\xC4.htm", "\xD6\xD0\xCE\xC4"}));
+                    NameCase{"/p/\xD6\xD0\xCE\xC4.htm", "\xD6\xD0\xCE\xC4"}),
+    test::CaseName());
 
 // Lines of the collapse examples: T for text, b for blank lines that differ in their spaces.
 const std::map<std::string, std::string> kLines = {
@@ -52,7 +55,7 @@ void PrintTo(const CollapseCase& c, std::ostream* os) {
 
 class CollapseBlankLinesTest : public testing::TestWithParam<CollapseCase> {};
 
-TEST_P(CollapseBlankLinesTest, ShrinksRunsOfFourOrMoreBlankLines) {
+TEST_P(CollapseBlankLinesTest, ShrinksBlankRuns) {
   for (const CodePage& cp : {CodePage::Utf8(), CodePage::Gbk()}) {
     StringList lines = Lines(GetParam().before);
     CollapseBlankLines(cp, lines);
@@ -73,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         CollapseCase{{"T1", "b1", "b2", "b3", "b4", "T2", "b5", "b6", "b7", "b8", "T3"},
                      {"T1", "b2", "T2", "b6", "T3"}},
         CollapseCase{{}, {}}, CollapseCase{{"b1", "b2", "b3", "b4", "b5", "T1"}, {"b3", "T1"}},
-        CollapseCase{{"b1", "b2", "b3"}, {"b1", "b2", "b3"}}));
+        CollapseCase{{"b1", "b2", "b3"}, {"b1", "b2", "b3"}}),
+    test::CaseName());
 
 struct IdeographicCase {
   CodePage cp;
@@ -100,7 +104,7 @@ TEST(CollapseBlankLinesTest, IdeographicSpacesAreDeletedAndCountAsBlank) {
   }
 }
 
-TEST(CollapseBlankLinesTest, TheIdeographicSpaceIsMatchedOnlyAtCharacterBoundaries) {
+TEST(CollapseBlankLinesTest, IdeographicSpacesMatchOnlyAtCharacterBoundaries) {
   // In GBK, "\xB0\xA1\xA1\xB0" is 啊 followed by 「: the A1 A1 in the middle straddles two
   // characters and is no ideographic space.
   StringList lines;
@@ -109,7 +113,7 @@ TEST(CollapseBlankLinesTest, TheIdeographicSpaceIsMatchedOnlyAtCharacterBoundari
   EXPECT_EQ(lines[0], "\xB0\xA1\xA1\xB0");
 }
 
-TEST(CollapseBlankLinesTest, NoIdeographicSpaceIsLeftWhereADeletionJoinsBytes) {
+TEST(CollapseBlankLinesTest, NoIdeographicSpaceStaysWhereADeletionJoinsBytes) {
   // Ill-formed UTF-8 around ideographic spaces: deleting the inner ones joins E3 80 ... 80 into
   // new ones, which go too; a GBK trail byte before a lone lead byte is no space.
   const struct {

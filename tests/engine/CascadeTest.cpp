@@ -20,7 +20,7 @@ void PrintTo(const PageCase& c, std::ostream* os) {
 
 class CascadeTest : public testing::TestWithParam<PageCase> {};
 
-TEST_P(CascadeTest, PageStylesDecideWhatIsRendered) {
+TEST_P(CascadeTest, StylesDecide) {
   EXPECT_EQ(PageBodyText("<!DOCTYPE html><meta charset=utf-8>" + GetParam().html).value_or("?"),
             GetParam().text);
 }

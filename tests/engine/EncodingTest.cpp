@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Utf8.h"
+#include "support/CaseName.h"
 
 namespace quorvel {
 namespace {
@@ -247,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf16Case{{0xD800}, false, Utf8({0xFFFD})},
                     Utf16Case{{'a'}, true, Utf8({'a', 0xFFFD})},
                     Utf16Case{{0xD83D}, true, Utf8({0xFFFD})},
-                    Utf16Case{{0xD83D, 0xDE00}, true, Utf8({0x1F600, 0xFFFD})}));
+                    Utf16Case{{0xD83D, 0xDE00}, true, Utf8({0x1F600, 0xFFFD})}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace quorvel

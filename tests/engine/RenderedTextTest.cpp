@@ -20,7 +20,7 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 
 class RenderedTextTest : public testing::TestWithParam<TextCase> {};
 
-TEST_P(RenderedTextTest, BodyTextAsABrowserRendersIt) {
+TEST_P(RenderedTextTest, AsShown) {
   EXPECT_EQ(PageBodyText(GetParam().html).value_or("<no body>"), GetParam().text);
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/CaseName.h"
+
 namespace quorvel {
 namespace {
 
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrescanCase{"<!--" + std::string(2000, 'x') + "--><meta charset=gbk>", "GBK"},
         PrescanCase{"<title>" + std::string(2000, 'x') + "</title><meta charset=gbk>", "GBK"},
         PrescanCase{std::string(2000, ' ') + "<div><meta charset=gbk>", std::nullopt},
-        PrescanCase{"<body>" + std::string(2000, ' ') + "<meta charset=gbk>", std::nullopt}));
+        PrescanCase{"<body>" + std::string(2000, ' ') + "<meta charset=gbk>", std::nullopt}),
+    test::CaseName());
 
 TEST(SniffEncodingTest, ByteOrderMarksComeFirst) {
   EXPECT_EQ(SniffEncoding("\xEF\xBB\xBF<meta charset=gbk>").encoding, "UTF-8");

@@ -25,6 +25,7 @@
 #include "gui/QtEventQueue.h"
 #include "gui/WindowTexts.h"
 #include "platform/StringList.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -112,7 +113,7 @@ struct Geometry {
   const char* text;
 };
 
-TEST(TForm1Test, LayoutAsDesigned) {
+TEST(MainWindowTest, LayoutAsDesigned) {
   Window w;
   MainWindow& f = *w.form;
   EXPECT_EQ(f.windowTitle(), "DravikQuorvel v1.0");
@@ -200,7 +201,7 @@ TEST(TForm1Test, LayoutAsDesigned) {
   }
 }
 
-TEST(TForm1Test, TheWindowShowsChineseInACjkFont) {
+TEST(MainWindowTest, TheWindowShowsChineseInACjkFont) {
   Window w;
   const QFontInfo info(w.form->font());
   const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(info.family());
@@ -211,7 +212,7 @@ TEST(TForm1Test, TheWindowShowsChineseInACjkFont) {
   }
 }
 
-TEST(TForm1Test, SettingsLoadIntoTheBoxes) {
+TEST(MainWindowTest, SettingsLoadIntoTheBoxes) {
   struct Case {
     std::string config;
     bool checked[4];
@@ -286,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"autocall=0", 2, false, 0, "autocall=0"},
                     LoadCase{"NaturalOrder=1", 4, true, 1, "NaturalOrder=1"},
                     LoadCase{"NaturalOrder=0", 4, false, 0, "NaturalOrder=0"},
-                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}));
+                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}),
+    test::CaseName());
 
 TEST(SettingsTest, AClickPutsTheTagInStepWithTheBox) {
   Window w("[Main]\nHtmlTotalTxt=2\n");
@@ -347,7 +349,7 @@ TEST(QtProgressBarTest, TheIndicatorWrapsWhileALoadTakesLong) {
   EXPECT_EQ(widget.value(), 5);
 }
 
-TEST(TForm1Test, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
+TEST(MainWindowTest, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
   Window w;
   EXPECT_FALSE(w.form->chk3->isEnabled());
   w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "missing/"));
@@ -361,7 +363,7 @@ TEST(TForm1Test, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
   EXPECT_TRUE(w.AllInputs(true));
 }
 
-TEST(TForm1Test, AFullRunShowsItsProgressAndLocksItsInputs) {
+TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>one</p>");
   w.dir.Write("site/a/2.html", "<p>two</p>");
@@ -396,7 +398,7 @@ TEST(TForm1Test, AFullRunShowsItsProgressAndLocksItsInputs) {
 }
 
 #if QUORVEL_HAVE_BROWSER
-TEST(TForm1Test, EngineBrowserInTheSettingsReadsPagesWithTheBrowserAndStaysThere) {
+TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
   Window w("[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\n");
   ASSERT_TRUE(w.form->UsesBrowserEngine());
   w.dir.Write("site/a/1.html",
@@ -413,12 +415,12 @@ TEST(TForm1Test, EngineBrowserInTheSettingsReadsPagesWithTheBrowserAndStaysThere
 }
 #endif
 
-TEST(TForm1Test, WithoutTheKeyTheBuiltInEngineReadsThePages) {
+TEST(MainWindowTest, WithoutTheKeyTheBuiltInEngineReadsThePages) {
   Window w("[Main]\r\nEngine=builtin\r\n");
   EXPECT_FALSE(w.form->UsesBrowserEngine());
 }
 
-TEST(TForm1Test, AnErrorReachesTheGeneralErrorDisplay) {
+TEST(MainWindowTest, AnErrorReachesTheGeneralErrorDisplay) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>one</p>");
   w.dir.Write("site/a/1.txt", "kept");
@@ -435,7 +437,7 @@ TEST(TForm1Test, AnErrorReachesTheGeneralErrorDisplay) {
   EXPECT_EQ(w.dir.Read("site/a/1.txt"), "kept");
 }
 
-TEST(TForm1Test, CloseAsksAndNoKeepsEverything) {
+TEST(MainWindowTest, CloseAsksAndNoKeepsEverything) {
   Window w;
   const auto box = AnswerNextBox(QMessageBox::No);
   w.form->btnClose->click();
@@ -449,7 +451,7 @@ TEST(TForm1Test, CloseAsksAndNoKeepsEverything) {
   EXPECT_EQ(w.quitRequests, 0);
 }
 
-TEST(TForm1Test, CloseWithYesSavesTheSettingsAndEnds) {
+TEST(MainWindowTest, CloseWithYesSavesTheSettingsAndEnds) {
   Window w;
   w.form->edtHtmlDir->setText("/site");
   const auto box = AnswerNextBox(QMessageBox::Yes);
@@ -462,7 +464,7 @@ TEST(TForm1Test, CloseWithYesSavesTheSettingsAndEnds) {
   EXPECT_FALSE(w.form->isVisible());
 }
 
-TEST(TForm1Test, CloseWithYesDuringARunSavesAtOnceAndLetsTheRunFinish) {
+TEST(MainWindowTest, CloseWithYesInARunSavesAtOnceAndLetsTheRunFinish) {
   Window w;
   for (const char* page : {"site/a/1.html", "site/a/2.html", "site/b/3.html"}) {
     w.dir.Write(page, "<p>x</p>");
@@ -492,7 +494,7 @@ TEST(TForm1Test, CloseWithYesDuringARunSavesAtOnceAndLetsTheRunFinish) {
   EXPECT_TRUE(w.dir.Exists("site/b/3.txt"));
 }
 
-TEST(TForm1Test, AfterYesDuringARunNoPageHoldsTheEndForGood) {
+TEST(MainWindowTest, AfterYesDuringARunNoPageHoldsTheEndForGood) {
   Window w({}, std::chrono::seconds(1));
   std::string slow = "<body>";
   for (int i = 0; i < 1500; ++i) slow += "<p><font a" + std::to_string(i) + "=x>x";
@@ -515,7 +517,7 @@ TEST(TForm1Test, AfterYesDuringARunNoPageHoldsTheEndForGood) {
   EXPECT_FALSE(w.dir.Exists("site/a/slow.txt"));
 }
 
-TEST(TForm1Test, CloseWithNoDuringARunChangesNothing) {
+TEST(MainWindowTest, CloseWithNoDuringARunChangesNothing) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>x</p>");
   w.dir.Write("site/a/2.html", "<p>y</p>");
@@ -538,7 +540,7 @@ TEST(TForm1Test, CloseWithNoDuringARunChangesNothing) {
   EXPECT_TRUE(w.dir.Exists("site/a/2.txt"));
 }
 
-TEST(TForm1Test, TheFolderPickerStartsAtTheFolderText) {
+TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
   Window w;
   w.dir.MakeFolder("pick");
   for (const bool existing : {true, false}) {
@@ -558,7 +560,7 @@ TEST(TForm1Test, TheFolderPickerStartsAtTheFolderText) {
   }
 }
 
-TEST(TForm1Test, TheContactLinkGoesToTheDesktop) {
+TEST(MainWindowTest, TheContactLinkGoesToTheDesktop) {
   Window w;
   w.form->lbl4Click();
   ASSERT_EQ(w.opened.size(), 1u);
@@ -585,7 +587,7 @@ class OneFolderLocked final : public FileSystem {
 
 // The sixth box orders the chapters naturally; a folder that cannot be read is counted in the
 // final status, and named with its reason in the status's tip.
-TEST(TForm1Test, NaturalOrderAndFoldersThatCannotBeRead) {
+TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   OneFolderLocked fs;
   Window w({}, std::chrono::seconds(60), fs);
   fs.locked = w.dir / "site/locked";
@@ -622,7 +624,7 @@ TEST(TForm1Test, NaturalOrderAndFoldersThatCannotBeRead) {
 }
 
 // The window's queue sleeps until a watched descriptor can be read, then posts once.
-TEST(TForm1Test, TheWindowsQueueWakesForAWatchedDescriptor) {
+TEST(MainWindowTest, TheWindowsQueueWakesForAWatchedDescriptor) {
   QtEventQueue queue;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace quorvel {
 namespace {
 
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Equal values keep one order by their bytes; no run of digits is too long.
         OrderCase{"ch01", "ch1", true},
         OrderCase{"x99999999999999999999999", "x100000000000000000000000", true},
-        OrderCase{"x007", "x8", true}));
+        OrderCase{"x007", "x8", true}),
+    test::CaseName());
 
 TEST(NameOrderTest, GbkNamesCompareByTheirCharacters) {
   // 第 is D7 DA in GBK and 章 D5 C2: by bytes 章 would come first, by code point (U+7B2C,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace quorvel {
 namespace {
 
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"/site/news/2008", "/site/news/", "/site/news", "2008"},
                     PathCase{"/index.html", "/", "/", "index.html"},
                     PathCase{"/site", "/", "/", "site"}, PathCase{"name", "", "", "name"},
-                    PathCase{"/a/", "/a/", "/a", ""}, PathCase{"/a\\b/c", "/a\\b/", "/a\\b", "c"}));
+                    PathCase{"/a/", "/a/", "/a", ""}, PathCase{"/a\\b/c", "/a\\b/", "/a\\b", "c"}),
+    test::CaseName());
 
 TEST(PathTest, TrailingSeparatorsGoButTheRootStays) {
   const CodePage cp = CodePage::Utf8();

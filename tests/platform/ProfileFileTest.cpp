@@ -38,7 +38,7 @@ struct SetCase {
 
 class ProfileFileSetTest : public testing::TestWithParam<SetCase> {};
 
-TEST_P(ProfileFileSetTest, ChangesOnlyWhatItMust) {
+TEST_P(ProfileFileSetTest, Minimally) {
   ProfileFile file(GetParam().before);
   file.Set(GetParam().section, GetParam().key, GetParam().value);
   EXPECT_EQ(file.Text(), GetParam().after);

@@ -4,6 +4,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -20,7 +21,7 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 
 class StringListSplitTest : public testing::TestWithParam<SplitCase> {};
 
-TEST_P(StringListSplitTest, SplitsAtEveryKindOfLineBreak) {
+TEST_P(StringListSplitTest, SplitsAtEveryLineBreak) {
   StringList list;
   list.SetText(GetParam().text);
   EXPECT_EQ(list.Items(), GetParam().lines);
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"a\nb\n", {"a", "b"}}, SplitCase{"a\rb\r", {"a", "b"}},
                     SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\r\n", {""}},
                     SplitCase{"\n\n", {"", ""}}, SplitCase{"a\r\n\r\n", {"a", ""}},
-                    SplitCase{"a\r", {"a"}}));
+                    SplitCase{"a\r", {"a"}}),
+    test::CaseName());
 
 TEST(StringListTest, TextEndsEveryItemWithCrLf) {
   StringList list;

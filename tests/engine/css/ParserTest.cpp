@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace quorvel::css {
 namespace {
 
@@ -36,7 +38,7 @@ void PrintTo(const SheetCase& c, std::ostream* os) {
 
 class ParseStyleSheetTest : public testing::TestWithParam<SheetCase> {};
 
-TEST_P(ParseStyleSheetTest, RecoversFromErrorsAsBrowsersDo) {
+TEST_P(ParseStyleSheetTest, RecoversAsBrowsersDo) {
   EXPECT_EQ(Describe(ParseStyleSheet(GetParam().css)), GetParam().rules);
 }
 
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A rule cut off by the end of the sheet is dropped; a block left open is closed.
         SheetCase{"a{x:1} b", "a{x=1;}"}, SheetCase{"a{x:1", "a{x=1;}"},
         SheetCase{"<!-- a{x:1} -->", "a{x=1;}"}, SheetCase{"a{x:(1;2);y:2}", "a{x=(1;2);y=2;}"},
-        SheetCase{"a{@media x{y:1} z:2}", "a{z=2;}"}, SheetCase{"", ""}));
+        SheetCase{"a{@media x{y:1} z:2}", "a{z=2;}"}, SheetCase{"", ""}),
+    test::CaseName());
 
 TEST(ParserTest, StyleAttributesAreDeclarationLists) {
   const std::vector<Declaration> d =

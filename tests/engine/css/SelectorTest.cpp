@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Document.h"
+#include "support/CaseName.h"
 
 namespace quorvel::css {
 namespace {
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpecificityCase{"li:nth-child(2n+1)", S(0, 1, 1)}, SpecificityCase{"a:hover", S(0, 1, 1)},
         SpecificityCase{"a >", std::nullopt}, SpecificityCase{"p::before", std::nullopt},
         SpecificityCase{"p:unknown-thing", std::nullopt}, SpecificityCase{"div..a", std::nullopt},
-        SpecificityCase{"#1x", std::nullopt}, SpecificityCase{"[=x]", std::nullopt}));
+        SpecificityCase{"#1x", std::nullopt}, SpecificityCase{"[=x]", std::nullopt}),
+    test::CaseName());
 
 struct MatchCase {
   std::string selector;
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"[data-kind=NAV-MAIN i]", true},
                     MatchCase{"[data-kind=NAV-MAIN]", false}, MatchCase{"li:hover", false},
                     MatchCase{"body li", true}, MatchCase{":root li", true},
-                    MatchCase{"li:empty", false}, MatchCase{"li:only-child", false}));
+                    MatchCase{"li:empty", false}, MatchCase{"li:only-child", false}),
+    test::CaseName());
 
 TEST(SelectorTest, QuirksModeMatchesClassesWithoutCase) {
   const ParsedDocument quirks("<body><p id=t class=Menu>x");

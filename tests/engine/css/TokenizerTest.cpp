@@ -5,6 +5,7 @@
 #include <clocale>
 #include <limits>
 
+#include "support/CaseName.h"
 #include "support/CommaDecimalLocale.h"
 
 namespace quorvel::css {
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"a\xE4"
                   "b",
                   "I(a\xEF\xBF\xBD"
-                  "b)"}));
+                  "b)"}),
+    test::CaseName());
 
 struct NumberCase {
   std::string css;
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1000e-99999999999999999999", 0, false},
                     // Exponents that fit 64 bits but not a sum with the digits' magnitude.
                     NumberCase{"1e9223372036854775807", kInfinity, false},
-                    NumberCase{"0.001e-9223372036854775807", 0, false}));
+                    NumberCase{"0.001e-9223372036854775807", 0, false}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace quorvel::css
