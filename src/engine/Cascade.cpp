@@ -23,29 +23,6 @@ bool IsWs(const css::ComponentValue& v) {
   return v.kind == css::ComponentValue::Kind::Token && v.token.type == css::TokenType::Whitespace;
 }
 
-const char* Attribute(const GumboNode* e, const char* name) {
-  const GumboAttribute* a = gumbo_get_attribute(&e->v.element.attributes, name);
-  return a == nullptr ? nullptr : a->value;
-}
-
-bool HasToken(std::string_view list, std::string_view word) {
-  std::size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' ||
-                               list[i] == '\r' || list[i] == '\f')) {
-      ++i;
-    }
-    std::size_t j = i;
-    while (j < list.size() && list[j] != ' ' && list[j] != '\t' && list[j] != '\n' &&
-           list[j] != '\r' && list[j] != '\f') {
-      ++j;
-    }
-    if (j > i && SameTextAscii(list.substr(i, j - i), word)) return true;
-    i = j;
-  }
-  return false;
-}
-
 // A length in CSS pixels; nothing for what is no length.
 std::optional<double> Pixels(const css::Token& t) {
   if (t.type == css::TokenType::Number && t.number == 0) return 0.0;
@@ -261,10 +238,10 @@ StyleResolver::StyleResolver(const GumboNode* root, bool quirks, const StyleShee
     const bool html = e.tag_namespace == GUMBO_NAMESPACE_HTML;
     if (html && e.tag == GUMBO_TAG_NOSCRIPT) continue;
     if (html && e.tag == GUMBO_TAG_STYLE) {
-      const char* type = Attribute(node, "type");
-      const char* media = Attribute(node, "media");
-      if ((type == nullptr || *type == '\0' || SameTextAscii(type, "text/css")) &&
-          (media == nullptr || MediaMatches(media))) {
+      const std::optional<std::string_view> type = AttributeValue(node, "type");
+      const std::optional<std::string_view> media = AttributeValue(node, "media");
+      if ((!type || type->empty() || SameTextAscii(*type, "text/css")) &&
+          (!media || MediaMatches(*media))) {
         StyleSheetSource sheet{{}, std::string(pageLocation)};
         for (unsigned i = 0; i < e.children.length; ++i) {
           const auto* text = static_cast<const GumboNode*>(e.children.data[i]);
@@ -278,13 +255,13 @@ StyleResolver::StyleResolver(const GumboNode* root, bool quirks, const StyleShee
       continue;
     }
     if (html && e.tag == GUMBO_TAG_LINK && load) {
-      const char* rel = Attribute(node, "rel");
-      const char* href = Attribute(node, "href");
-      const char* media = Attribute(node, "media");
-      if (rel != nullptr && href != nullptr && HasToken(rel, "stylesheet") &&
-          !HasToken(rel, "alternate") && Attribute(node, "disabled") == nullptr &&
-          (media == nullptr || MediaMatches(media)) && loaded_.size() < kMaxSheets) {
-        if (std::optional<StyleSheetSource> sheet = load(href, pageLocation)) {
+      const std::optional<std::string_view> rel = AttributeValue(node, "rel");
+      const std::optional<std::string_view> href = AttributeValue(node, "href");
+      const std::optional<std::string_view> media = AttributeValue(node, "media");
+      if (rel && href && HasAsciiWord(*rel, "stylesheet", true) &&
+          !HasAsciiWord(*rel, "alternate", true) && !AttributeValue(node, "disabled") &&
+          (!media || MediaMatches(*media)) && loaded_.size() < kMaxSheets) {
+        if (std::optional<StyleSheetSource> sheet = load(*href, pageLocation)) {
           AddSheet(*sheet, load, 0);
         }
       }
@@ -417,28 +394,20 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
     }
   };
   if (!blocks_.empty()) {
-    if (const char* id = Attribute(element, "id")) consider(Bucket(byId_, id));
-    if (const char* classes = Attribute(element, "class");
-        classes != nullptr && !byClass_.empty()) {
-      const std::string_view list = classes;
-      const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-      };
+    if (const std::optional<std::string_view> id = AttributeValue(element, "id")) {
+      consider(Bucket(byId_, *id));
+    }
+    if (const std::optional<std::string_view> classes = AttributeValue(element, "class");
+        classes && !byClass_.empty()) {
       std::vector<const std::vector<IndexedRule>*> seen;
-      std::size_t i = 0;
-      while (i < list.size()) {
-        while (i < list.size() && isSpace(list[i])) ++i;
-        std::size_t j = i;
-        while (j < list.size() && !isSpace(list[j])) ++j;
-        if (j > i) {
-          const std::vector<IndexedRule>* bucket = Bucket(byClass_, list.substr(i, j - i));
-          // A class named twice finds its rules once.
-          if (bucket != nullptr && std::find(seen.begin(), seen.end(), bucket) == seen.end()) {
-            consider(bucket);
-            seen.push_back(bucket);
-          }
+      AsciiWords words(*classes);
+      for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+        const std::vector<IndexedRule>* bucket = Bucket(byClass_, word);
+        // A class named twice finds its rules once.
+        if (bucket != nullptr && std::find(seen.begin(), seen.end(), bucket) == seen.end()) {
+          consider(bucket);
+          seen.push_back(bucket);
         }
-        i = j;
       }
     }
     const std::string_view tag = TagName(element);
@@ -458,8 +427,9 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
     }
   }
   std::vector<css::Declaration> inlineDeclarations;
-  if (const char* css = Attribute(element, "style"))
-    inlineDeclarations = css::ParseDeclarations(css);
+  if (const std::optional<std::string_view> css = AttributeValue(element, "style")) {
+    inlineDeclarations = css::ParseDeclarations(*css);
+  }
   // Normal declarations, then important ones; within each, rules before the style attribute.
   for (const bool important : {false, true}) {
     for (const IndexedRule* rule : matched) {

@@ -248,10 +248,6 @@ constexpr Label kLabels[] = {
     {"x-x-big5", "Big5"},
 };
 
-constexpr bool IsAsciiWhitespace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Encoding Standard, "UTF-8 decoder": each maximal ill-formed subpart becomes one U+FFFD.
@@ -592,9 +588,7 @@ std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
 }  // namespace
 
 std::optional<EncodingName> GetEncoding(std::string_view label) {
-  while (!label.empty() && IsAsciiWhitespace(label.front())) label.remove_prefix(1);
-  while (!label.empty() && IsAsciiWhitespace(label.back())) label.remove_suffix(1);
-  const std::string lower = AsciiLowerCase(label);
+  const std::string lower = AsciiLowerCase(TrimAsciiWhitespace(label));
   const auto it =
       std::lower_bound(std::begin(kLabels), std::end(kLabels), lower,
                        [](const Label& l, const std::string& s) { return l.label < s; });
