@@ -136,7 +136,8 @@ class BuiltinEngine::Page final : public HtmlDocument, public HtmlElement {
   LoadedPage page_;
 };
 
-// The outcome of one load: a page, none (not a local file), or the error that stopped it.
+// The outcome of one load: a page, none (not a local file), or the error that stopped it,
+// which Navigate raises at once; only outcomes without an error are kept for Document().
 struct BuiltinEngine::Loaded {
   std::unique_ptr<Page> page;
   std::optional<std::string> error;
@@ -191,9 +192,7 @@ void BuiltinEngine::Finish(unsigned generation, std::shared_ptr<Loaded> loaded) 
 }
 
 HtmlDocument* BuiltinEngine::Document() {
-  if (!loaded_) return nullptr;
-  if (loaded_->error) throw Error(*loaded_->error);
-  return loaded_->page.get();
+  return loaded_ ? loaded_->page.get() : nullptr;
 }
 
 }  // namespace quorvel

@@ -1,7 +1,7 @@
 #include "engine/Style.h"
 
 #include "engine/Document.h"
-#include "engine/css/Parser.h"
+#include "engine/css/Tokenizer.h"
 #include "platform/Ascii.h"
 
 #include <algorithm>
@@ -330,18 +330,6 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
     style.display = Blockified(style.display);
   }
   return style;
-}
-
-ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent) {
-  const ComputedStyle defaults = DefaultStyle(element, parent);
-  ComputedStyle style = defaults;
-  Placement placement;
-  if (const std::optional<std::string_view> css = AttributeValue(element, "style")) {
-    for (const css::Declaration& d : css::ParseDeclarations(*css)) {
-      ApplyDeclaration(d.name, css::Serialize(d.value), parent, defaults, style, placement);
-    }
-  }
-  return FinishStyle(element, parent, style, placement);
 }
 
 bool IsBlockLevel(Display display) {

@@ -37,10 +37,6 @@ class Stream {
     if (v.kind == ComponentValue::Kind::Token) return v.token.type;
     return v.kind == ComponentValue::Kind::Function ? TokenType::Function : v.token.type;
   }
-  bool PeekIsPreservedBlockOrFunction() const {
-    return values_ && !AtEnd() && (*values_)[pos_].kind != ComponentValue::Kind::Token;
-  }
-
   // 5.4.7: consume a component value.
   ComponentValue ConsumeComponentValue(int depth = 0) {
     if (values_) return std::move((*values_)[pos_++]);
@@ -95,8 +91,7 @@ class Stream {
         return block;
       }
       if (next == TokenType::Eof) return block;
-      ComponentValue v = ConsumeComponentValue(depth + 1);
-      if (depth < kMaxNesting) block.children.push_back(std::move(v));
+      block.children.push_back(ConsumeComponentValue(depth + 1));
     }
   }
 
@@ -111,8 +106,7 @@ class Stream {
         return function;
       }
       if (next == TokenType::Eof) return function;
-      ComponentValue v = ConsumeComponentValue(depth + 1);
-      if (depth < kMaxNesting) function.children.push_back(std::move(v));
+      function.children.push_back(ConsumeComponentValue(depth + 1));
     }
   }
 
@@ -179,7 +173,7 @@ std::vector<Declaration> ConsumeDeclarationList(Stream& in) {
       continue;
     }
     std::vector<ComponentValue> values;
-    const bool named = type == TokenType::Ident && !in.PeekIsPreservedBlockOrFunction();
+    const bool named = type == TokenType::Ident;
     if (type == TokenType::AtKeyword) {
       // An at-rule: up to its block or semicolon, then dropped.
       while (!in.AtEnd() && in.PeekType() != TokenType::Semicolon) {
@@ -219,12 +213,12 @@ std::vector<Rule> ConsumeRuleList(Stream& in, bool topLevel) {
         continue;
       }
     }
-    if (type == TokenType::AtKeyword && !in.PeekIsPreservedBlockOrFunction()) {
+    if (type == TokenType::AtKeyword) {
       // 5.4.2: consume an at-rule.
       AtRule rule;
       rule.name = AsciiLowerCase(in.ConsumeComponentValue().token.value);
       while (!in.AtEnd()) {
-        if (in.PeekType() == TokenType::Semicolon && !in.PeekIsPreservedBlockOrFunction()) {
+        if (in.PeekType() == TokenType::Semicolon) {
           in.Skip();
           break;
         }
