@@ -270,7 +270,7 @@ class SelectorParser {
         out.kind = K::Is;
         out.inner.push_back(std::move(both));
         out.zeroSpecificity = false;
-        out.name = "only";
+        out.onePseudoClass = true;
         return true;
       }
       if (name == "link" || name == "any-link") {
@@ -382,7 +382,7 @@ class SelectorParser {
         if (s.zeroSpecificity) return 0;
         std::uint32_t most = 0;
         for (const ComplexSelector& c : s.inner) most = std::max(most, c.specificity);
-        return s.name == "only" ? (1u << 10) : most;
+        return s.onePseudoClass ? (1u << 10) : most;
       }
     }
     return 0;
