@@ -27,6 +27,7 @@ class Iconv {
 
   explicit operator bool() const { return handle_ != nullptr; }
 
+  // Both conversions need an Iconv that opened (true).
   // The whole input converted, replace standing in for what cannot be converted.
   std::string Convert(std::string_view input, const Replace& replace);
   // The input converted, or nothing when any of it cannot be converted.
