@@ -19,18 +19,11 @@ bool IsLocalPath(std::string_view address) {
 #endif
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string PercentDecoded(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+    if (s[i] == '%' && i + 2 < s.size() && IsAsciiHexDigit(s[i + 1]) && IsAsciiHexDigit(s[i + 2])) {
+      out += static_cast<char>(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
       i += 2;
     } else {
       out += s[i];
@@ -61,11 +54,7 @@ std::string DecodeStyleSheet(std::string_view bytes, EncodingName pageEncoding) 
 }  // namespace
 
 std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_view base) {
-  const auto isSpace = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-  };
-  while (!href.empty() && isSpace(href.front())) href.remove_prefix(1);
-  while (!href.empty() && isSpace(href.back())) href.remove_suffix(1);
+  href = TrimAsciiWhitespace(href);
   href = href.substr(0, href.find_first_of("?#"));
   if (href.empty() || href.starts_with("//")) return std::nullopt;
   // A scheme: only file URLs of this machine are local.
@@ -147,7 +136,8 @@ class BuiltinEngine::Page final : public HtmlDocument, public HtmlElement {
   LoadedPage page_;
 };
 
-// The outcome of one load: a page, none (not a local file), or the error that stopped it.
+// The outcome of one load: a page, none (not a local file), or the error that stopped it,
+// which Navigate raises at once; only outcomes without an error are kept for Document().
 struct BuiltinEngine::Loaded {
   std::unique_ptr<Page> page;
   std::optional<std::string> error;
@@ -202,9 +192,7 @@ void BuiltinEngine::Finish(unsigned generation, std::shared_ptr<Loaded> loaded) 
 }
 
 HtmlDocument* BuiltinEngine::Document() {
-  if (!loaded_) return nullptr;
-  if (loaded_->error) throw Error(*loaded_->error);
-  return loaded_->page.get();
+  return loaded_ ? loaded_->page.get() : nullptr;
 }
 
 }  // namespace quorvel

@@ -4,27 +4,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Style.h"
+#include "engine/StyleSheets.h"
 #include "engine/css/Parser.h"
 #include "engine/css/Selector.h"
 
 namespace quorvel {
-
-// A style sheet's text (UTF-8) and where it lies, so that its own @imports resolve from there.
-struct StyleSheetSource {
-  std::string text;
-  std::string location;
-};
-
-// Loads the style sheet that href names, relative to base; nothing when there is none.
-using StyleSheetLoader =
-    std::function<std::optional<StyleSheetSource>(std::string_view href, std::string_view base)>;
 
 // The cascade of one document (CSS Cascade 4): the HTML defaults, then the page's author style
 // sheets (style elements, linked sheets and their @imports, @media for a 1280-pixel-wide
@@ -41,10 +31,6 @@ class StyleResolver {
 
   ComputedStyle Compute(const GumboNode* element, const ComputedStyle& parent) const;
 
-  // Media Queries 4 for this engine's screen: whether a media query list matches.
-  static bool MediaMatches(const std::vector<css::ComponentValue>& queries);
-  static bool MediaMatches(std::string_view queries);
-
  private:
   struct Declaration {
     std::string name;
@@ -57,9 +43,6 @@ class StyleResolver {
     std::uint32_t order;
   };
 
-  void AddSheet(const StyleSheetSource& sheet, const StyleSheetLoader& load, int depth);
-  void AddRules(const std::vector<css::Rule>& rules, const StyleSheetSource& sheet,
-                const StyleSheetLoader& load, int depth);
   void AddStyleRule(const css::QualifiedRule& rule);
   std::string Key(std::string_view name) const;
 
@@ -79,7 +62,6 @@ class StyleResolver {
   RuleIndex byType_;
   std::vector<IndexedRule> universal_;
   std::uint32_t order_ = 0;
-  std::vector<std::string> loaded_;  // locations of sheets taken, against import loops
 };
 
 }  // namespace quorvel

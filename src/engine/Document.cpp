@@ -73,6 +73,12 @@ std::string_view TagName(const GumboNode* element) {
   return std::string_view(name.data, name.length);
 }
 
+std::optional<std::string_view> AttributeValue(const GumboNode* element, const char* name) {
+  const GumboAttribute* attribute = gumbo_get_attribute(&element->v.element.attributes, name);
+  if (attribute == nullptr) return std::nullopt;
+  return attribute->value;
+}
+
 ParsedDocument::ParsedDocument(std::string utf8)
     : source_(std::make_unique<const std::string>(std::move(utf8))),
       memory_(std::make_unique<Memory>()) {

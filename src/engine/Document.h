@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ void SetOutOfMemoryHandler(void (*handler)());
 
 // The element's tag name as written (gumbo numbers only the HTML standard's own tags).
 std::string_view TagName(const GumboNode* element);
+
+// The value of the element's attribute of that name (ASCII case-insensitive), or nothing when
+// the element has no such attribute.
+std::optional<std::string_view> AttributeValue(const GumboNode* element, const char* name);
 
 // A page parsed by gumbo, owning its tree and the source text the tree points into.
 class ParsedDocument {

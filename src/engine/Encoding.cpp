@@ -1,15 +1,12 @@
 #include "engine/Encoding.h"
 
 #include "platform/Ascii.h"
+#include "platform/Iconv.h"
 #include "platform/Utf8.h"
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <memory>
 
 namespace quorvel {
 namespace {
@@ -251,10 +248,6 @@ constexpr Label kLabels[] = {
     {"x-x-big5", "Big5"},
 };
 
-constexpr bool IsAsciiWhitespace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Encoding Standard, "UTF-8 decoder": each maximal ill-formed subpart becomes one U+FFFD.
@@ -328,10 +321,6 @@ std::string DecodeUserDefined(std::string_view in) {
   }
   return out;
 }
-
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
 
 // Encoding Standard, "index gb18030 ranges": the pointers of four-byte sequences where a run of
 // consecutive code points starts (the last one for the planes beyond the BMP).
@@ -435,23 +424,17 @@ constexpr std::size_t kGb18030IndexSize = 126 * 190;
 const std::array<char32_t, kGb18030IndexSize>& Gb18030Index() {
   static const auto index = [] {
     std::array<char32_t, kGb18030IndexSize> table{};
-    iconv_t raw = iconv_open("UTF-8", "GB18030");
-    if (raw != reinterpret_cast<iconv_t>(-1)) {
-      const std::unique_ptr<void, IconvCloser> cd(raw);
+    if (Iconv iconv{"UTF-8", "GB18030"}) {
       for (std::size_t pointer = 0; pointer < table.size(); ++pointer) {
         const std::size_t trail = pointer % 190;
-        char code[2] = {static_cast<char>(0x81 + pointer / 190),
-                        static_cast<char>(trail + (trail < 0x3F ? 0x40 : 0x41))};
-        char utf8[8];
-        char* in = code;
-        char* out = utf8;
-        std::size_t inLeft = sizeof code, outLeft = sizeof utf8;
-        if (iconv(raw, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-          iconv(raw, nullptr, nullptr, nullptr, nullptr);
-          continue;
+        const char code[2] = {static_cast<char>(0x81 + pointer / 190),
+                              static_cast<char>(trail + (trail < 0x3F ? 0x40 : 0x41))};
+        // A code that glibc lacks stays 0, as the index has it.
+        if (const std::optional<std::string> utf8 =
+                iconv.ConvertAll(std::string_view(code, sizeof code))) {
+          std::size_t pos = 0;
+          table[pointer] = NextCodePoint(*utf8, pos);
         }
-        std::size_t pos = 0;
-        table[pointer] = NextCodePoint(std::string_view(utf8, out - utf8), pos);
       }
     }
     for (const auto& [code, codePoint] : kGb18030IndexChoices) {
@@ -593,39 +576,19 @@ std::string IconvName(EncodingName encoding) {
 }
 
 std::string DecodeWithIconv(std::string_view in, EncodingName encoding) {
-  const std::string from = IconvName(encoding);
-  iconv_t raw = iconv_open("UTF-8", from.c_str());
-  if (raw == reinterpret_cast<iconv_t>(-1)) return DecodeWindows1252(in);
-  std::unique_ptr<void, IconvCloser> cd(raw);
-  std::string out;
-  out.reserve(in.size() * 3 / 2 + 16);
-  char buffer[8192];
-  std::size_t pos = 0;
-  while (pos < in.size()) {
-    char* inPtr = const_cast<char*>(in.data() + pos);
-    std::size_t inLeft = in.size() - pos;
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t rc = iconv(raw, &inPtr, &inLeft, &outPtr, &outLeft);
-    const int err = errno;
-    out.append(buffer, outPtr);
-    pos = static_cast<std::size_t>(inPtr - in.data());
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (err == E2BIG) continue;
-    // A malformed or truncated sequence: one U+FFFD, then resynchronise on the next byte.
-    iconv(raw, nullptr, nullptr, nullptr, nullptr);
+  Iconv iconv("UTF-8", IconvName(encoding));
+  if (!iconv) return DecodeWindows1252(in);
+  // A malformed or truncated sequence: one U+FFFD, then resynchronise on the next byte.
+  return iconv.Convert(in, [](std::string_view, std::size_t, std::string& out) -> std::size_t {
     out += kReplacement;
-    ++pos;
-  }
-  return out;
+    return 1;
+  });
 }
 
 }  // namespace
 
 std::optional<EncodingName> GetEncoding(std::string_view label) {
-  while (!label.empty() && IsAsciiWhitespace(label.front())) label.remove_prefix(1);
-  while (!label.empty() && IsAsciiWhitespace(label.back())) label.remove_suffix(1);
-  const std::string lower = AsciiLowerCase(label);
+  const std::string lower = AsciiLowerCase(TrimAsciiWhitespace(label));
   const auto it =
       std::lower_bound(std::begin(kLabels), std::end(kLabels), lower,
                        [](const Label& l, const std::string& s) { return l.label < s; });

@@ -16,10 +16,6 @@
 namespace quorvel {
 namespace {
 
-constexpr bool IsCollapsible(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // The list of items of the rendered text collection steps: strings and required line break
 // counts. Collapsible white space is processed here as CSS Text 3 does across inline
 // boundaries: a run becomes one space, and none is kept at the start or end of a line.
@@ -135,13 +131,13 @@ class Collector {
   void AppendCollapsed(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-      if (IsCollapsible(text[i])) {
+      if (IsAsciiWhitespace(text[i])) {
         if (!lineStart_) pendingSpace_ = true;
         ++i;
         continue;
       }
       std::size_t j = i;
-      while (j < text.size() && !IsCollapsible(text[j])) ++j;
+      while (j < text.size() && !IsAsciiWhitespace(text[j])) ++j;
       FlushSpace();
       Append(text.substr(i, j - i));
       lineStart_ = false;
@@ -166,7 +162,7 @@ bool IsElement(const GumboNode* node) {
 }
 
 bool IsWhitespaceOnly(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), IsCollapsible);
+  return std::all_of(text.begin(), text.end(), IsAsciiWhitespace);
 }
 
 // Boxes that hold no text of their own: white space between their children is not rendered.
@@ -316,8 +312,7 @@ Frame ChildFrame(const Frame& parent, const GumboNode* child, const ComputedStyl
     frame.children = ChildBoxes::OptionsAndGroups;
   } else if (IsHtml(child, GUMBO_TAG_OPTGROUP) && parent.children == ChildBoxes::OptionsAndGroups) {
     frame.children = ChildBoxes::Options;
-  } else if (IsHtml(child, GUMBO_TAG_DETAILS) &&
-             gumbo_get_attribute(&child->v.element.attributes, "open") == nullptr) {
+  } else if (IsHtml(child, GUMBO_TAG_DETAILS) && !AttributeValue(child, "open")) {
     frame.children = ChildBoxes::FirstSummary;
   }
   if (child->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {

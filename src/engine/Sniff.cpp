@@ -14,13 +14,6 @@
 namespace quorvel {
 namespace {
 
-constexpr bool IsSpace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-constexpr bool IsAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view prefix) {
   if (s.size() - pos < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -38,7 +31,7 @@ struct Attribute {
 std::optional<Attribute> GetAttribute(std::string_view s, std::size_t& pos) {
   const auto end = [&] { return pos >= s.size(); };
   // 1. Skip white space and "/".
-  while (!end() && (IsSpace(s[pos]) || s[pos] == '/')) ++pos;
+  while (!end() && (IsAsciiWhitespace(s[pos]) || s[pos] == '/')) ++pos;
   if (end()) return std::nullopt;
   // 2. ">" ends the tag.
   if (s[pos] == '>') return std::nullopt;
@@ -52,12 +45,12 @@ std::optional<Attribute> GetAttribute(std::string_view s, std::size_t& pos) {
       ++pos;
       goto value;
     }
-    if (IsSpace(c)) break;
+    if (IsAsciiWhitespace(c)) break;
     if (c == '/' || c == '>') return attr;
     attr.name += AsciiLower(c);
   }
   // 6. Spaces.
-  while (!end() && IsSpace(s[pos])) ++pos;
+  while (!end() && IsAsciiWhitespace(s[pos])) ++pos;
   if (end()) return std::nullopt;
   // 7. Not "=": an attribute without value.
   if (s[pos] != '=') return attr;
@@ -65,7 +58,7 @@ std::optional<Attribute> GetAttribute(std::string_view s, std::size_t& pos) {
   ++pos;
 value:
   // 9. White space before the value.
-  while (!end() && IsSpace(s[pos])) ++pos;
+  while (!end() && IsAsciiWhitespace(s[pos])) ++pos;
   if (end()) return std::nullopt;
   // 10. A quoted value, or the first byte of an unquoted one.
   if (const char quote = s[pos]; quote == '"' || quote == '\'') {
@@ -82,7 +75,7 @@ value:
   attr.value += AsciiLower(s[pos++]);
   // 11-12. The rest of an unquoted value.
   for (; !end(); ++pos) {
-    if (IsSpace(s[pos]) || s[pos] == '>') return attr;
+    if (IsAsciiWhitespace(s[pos]) || s[pos] == '>') return attr;
     attr.value += AsciiLower(s[pos]);
   }
   return std::nullopt;
@@ -102,12 +95,12 @@ std::optional<EncodingName> EncodingFromContent(std::string_view s) {
     if (found == std::string_view::npos) return std::nullopt;
     pos = found + 7;
     // 3. Skip white space.
-    while (pos < s.size() && IsSpace(s[pos])) ++pos;
+    while (pos < s.size() && IsAsciiWhitespace(s[pos])) ++pos;
     // 4. Not "=": search again after "charset".
     if (pos >= s.size() || s[pos] != '=') continue;
     // 5. Past "=" and white space.
     ++pos;
-    while (pos < s.size() && IsSpace(s[pos])) ++pos;
+    while (pos < s.size() && IsAsciiWhitespace(s[pos])) ++pos;
     if (pos >= s.size()) return std::nullopt;
     // 6. The value, quoted or up to white space or ";".
     if (const char quote = s[pos]; quote == '"' || quote == '\'') {
@@ -116,7 +109,7 @@ std::optional<EncodingName> EncodingFromContent(std::string_view s) {
       return GetEncoding(s.substr(pos + 1, close - pos - 1));
     }
     std::size_t stop = pos;
-    while (stop < s.size() && !IsSpace(s[stop]) && s[stop] != ';') ++stop;
+    while (stop < s.size() && !IsAsciiWhitespace(s[stop]) && s[stop] != ';') ++stop;
     return GetEncoding(s.substr(pos, stop - pos));
   }
 }
@@ -218,22 +211,23 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
       continue;
     }
     if (StartsWithNoCase(s, pos, "<meta") && pos + 5 < s.size() &&
-        (IsSpace(s[pos + 5]) || s[pos + 5] == '/')) {
+        (IsAsciiWhitespace(s[pos + 5]) || s[pos + 5] == '/')) {
       pos += 6;
       if (std::optional<EncodingName> e = PrescanMeta(s, pos)) return e;
       ++pos;
       continue;
     }
     if (s[pos] == '<' && pos + 1 < s.size() &&
-        (IsAlpha(s[pos + 1]) || (s[pos + 1] == '/' && pos + 2 < s.size() && IsAlpha(s[pos + 2])))) {
+        (IsAsciiAlpha(s[pos + 1]) ||
+         (s[pos + 1] == '/' && pos + 2 < s.size() && IsAsciiAlpha(s[pos + 2])))) {
       // Another tag: skip its name and attributes.
       const std::size_t nameStart = pos + (s[pos + 1] == '/' ? 2 : 1);
       pos = nameStart;
-      while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>' && s[pos] != '/') ++pos;
+      while (pos < s.size() && !IsAsciiWhitespace(s[pos]) && s[pos] != '>' && s[pos] != '/') ++pos;
       std::string name(s.substr(nameStart, pos - nameStart));
       for (char& c : name) c = AsciiLower(c);
       if (!IsHeadElement(name)) pastHead = true;
-      while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>') ++pos;
+      while (pos < s.size() && !IsAsciiWhitespace(s[pos]) && s[pos] != '>') ++pos;
       while (GetAttribute(s, pos)) {
       }
       ++pos;

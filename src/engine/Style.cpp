@@ -1,9 +1,10 @@
 #include "engine/Style.h"
 
 #include "engine/Document.h"
-#include "engine/css/Parser.h"
+#include "engine/css/Tokenizer.h"
 #include "platform/Ascii.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,34 +12,16 @@
 namespace quorvel {
 namespace {
 
-const char* Attribute(const GumboNode* element, const char* name) {
-  const GumboAttribute* attr = gumbo_get_attribute(&element->v.element.attributes, name);
-  return attr == nullptr ? nullptr : attr->value;
-}
-
-}  // namespace
-
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  const auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-  };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // HTML standard, "Rendering": the user agent style sheet's display values.
 Display DefaultDisplay(const GumboNode* element) {
   const GumboElement& e = element->v.element;
   if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return Display::Inline;
-  if (Attribute(element, "hidden") != nullptr) return Display::None;
+  if (AttributeValue(element, "hidden")) return Display::None;
   switch (e.tag) {
     case GUMBO_TAG_UNKNOWN: {
       const std::string_view name = TagName(element);
       if (SameTextAscii(name, "dialog")) {
-        return Attribute(element, "open") != nullptr ? Display::Block : Display::None;
+        return AttributeValue(element, "open") ? Display::Block : Display::None;
       }
       return SameTextAscii(name, "search") ? Display::Block : Display::Inline;
     }
@@ -60,9 +43,8 @@ Display DefaultDisplay(const GumboNode* element) {
     case GUMBO_TAG_NOSCRIPT:  // a browser with scripting on does not render it
       return Display::None;
     case GUMBO_TAG_INPUT: {
-      const char* type = Attribute(element, "type");
-      return type != nullptr && SameTextAscii(type, "hidden") ? Display::None
-                                                              : Display::InlineBlock;
+      const std::optional<std::string_view> type = AttributeValue(element, "type");
+      return type && SameTextAscii(*type, "hidden") ? Display::None : Display::InlineBlock;
     }
     case GUMBO_TAG_HTML:
     case GUMBO_TAG_BODY:
@@ -153,10 +135,19 @@ WhiteSpace DefaultWhiteSpace(const GumboNode* element, WhiteSpace inherited) {
       return WhiteSpace::Nowrap;
     case GUMBO_TAG_TD:
     case GUMBO_TAG_TH:
-      return Attribute(element, "nowrap") != nullptr ? WhiteSpace::Nowrap : inherited;
+      return AttributeValue(element, "nowrap") ? WhiteSpace::Nowrap : inherited;
     default:
       return inherited;
   }
+}
+
+// The value that v names in a table of keywords, ASCII case ignored.
+template <typename T, std::size_t N>
+std::optional<T> Keyword(std::string_view v, const std::pair<std::string_view, T> (&values)[N]) {
+  for (const auto& [name, value] : values) {
+    if (SameTextAscii(v, name)) return value;
+  }
+  return std::nullopt;
 }
 
 std::optional<Display> ParseDisplay(std::string_view v) {
@@ -182,10 +173,7 @@ std::optional<Display> ParseDisplay(std::string_view v) {
       {"inline-grid", Display::InlineGrid},
       {"inline-table", Display::InlineTable},
   };
-  for (const auto& [name, display] : kValues) {
-    if (SameTextAscii(v, name)) return display;
-  }
-  return std::nullopt;
+  return Keyword(v, kValues);
 }
 
 std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
@@ -194,26 +182,16 @@ std::optional<WhiteSpace> ParseWhiteSpace(std::string_view v) {
       {"pre", WhiteSpace::Pre},          {"pre-wrap", WhiteSpace::PreWrap},
       {"pre-line", WhiteSpace::PreLine}, {"break-spaces", WhiteSpace::BreakSpaces},
   };
-  for (const auto& [name, ws] : kValues) {
-    if (SameTextAscii(v, name)) return ws;
-  }
-  return std::nullopt;
-}
-
-template <typename T, std::size_t N>
-std::optional<T> Keyword(std::string_view v, const std::pair<std::string_view, T> (&values)[N]) {
-  for (const auto& [name, value] : values) {
-    if (SameTextAscii(v, name)) return value;
-  }
-  return std::nullopt;
+  return Keyword(v, kValues);
 }
 
 // The display of a two-keyword value ("inline flow-root", "block flex", ...).
 std::optional<Display> ParseDisplayPair(std::string_view v) {
-  const std::size_t space = v.find_first_of(" \t\n");
-  if (space == std::string_view::npos) return std::nullopt;
+  const std::size_t space =
+      static_cast<std::size_t>(std::find_if(v.begin(), v.end(), css::IsCssWhitespace) - v.begin());
+  if (space == v.size()) return std::nullopt;
   const std::string_view outer = v.substr(0, space);
-  const std::string_view inner = Trim(v.substr(space));
+  const std::string_view inner = TrimAsciiWhitespace(v.substr(space));
   const bool inlineOuter = SameTextAscii(outer, "inline");
   if (!inlineOuter && !SameTextAscii(outer, "block")) return std::nullopt;
   if (SameTextAscii(inner, "flow")) return inlineOuter ? Display::Inline : Display::Block;
@@ -261,7 +239,9 @@ ComputedStyle DefaultStyle(const GumboNode* element, const ComputedStyle& parent
   style.visibility = parent.visibility;
   style.textTransform = parent.textTransform;
   style.turkic = parent.turkic;
-  if (const char* lang = Attribute(element, "lang")) style.turkic = IsTurkic(lang);
+  if (const std::optional<std::string_view> lang = AttributeValue(element, "lang")) {
+    style.turkic = IsTurkic(*lang);
+  }
   return style;
 }
 
@@ -350,18 +330,6 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
     style.display = Blockified(style.display);
   }
   return style;
-}
-
-ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent) {
-  const ComputedStyle defaults = DefaultStyle(element, parent);
-  ComputedStyle style = defaults;
-  Placement placement;
-  if (const char* css = Attribute(element, "style")) {
-    for (const css::Declaration& d : css::ParseDeclarations(css)) {
-      ApplyDeclaration(d.name, css::Serialize(d.value), parent, defaults, style, placement);
-    }
-  }
-  return FinishStyle(element, parent, style, placement);
 }
 
 bool IsBlockLevel(Display display) {

@@ -60,9 +60,6 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
                           ComputedStyle style, const Placement& placement);
 
-// The style of an element without author style sheets: the defaults, then its style attribute.
-ComputedStyle ComputeStyle(const GumboNode* element, const ComputedStyle& parent);
-
 // CSS Display 3: block-level boxes, which rendered text surrounds with line breaks.
 bool IsBlockLevel(Display display);
 

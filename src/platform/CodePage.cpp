@@ -1,14 +1,12 @@
 #include "platform/CodePage.h"
 
 #include "platform/Ascii.h"
+#include "platform/Iconv.h"
 #include "platform/Utf8.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
 namespace quorvel {
 namespace {
@@ -43,38 +41,20 @@ bool IsNoBreakSpace(std::string_view s, std::size_t pos) {
   return s.substr(pos, 2) == "\xC2\xA0";
 }
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-using IconvHandle = std::unique_ptr<void, IconvCloser>;
-
-IconvHandle OpenIconv(const std::string& to, const std::string& from) {
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  return IconvHandle(cd);
-}
-
-// Runs iconv over input; at every byte it cannot convert, onError(input, pos, out) appends
-// a replacement and gives how many input bytes it stands for.
-template <typename OnError>
-std::string Convert(const IconvHandle& cd, std::string_view input, OnError onError) {
+// The UTF-8 code page's side of both conversions, which have nothing for iconv to do: valid
+// sequences stay, and replace stands in for each byte that begins none.
+std::string CopyUtf8(std::string_view text, const Iconv::Replace& replace) {
   std::string out;
-  out.reserve(input.size() + input.size() / 2 + 16);
+  out.reserve(text.size());
   std::size_t pos = 0;
-  char buffer[4096];
-  while (pos < input.size()) {
-    char* in = const_cast<char*>(input.data() + pos);
-    std::size_t inLeft = input.size() - pos;
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
-    const int err = errno;
-    out.append(buffer, outPtr);
-    pos = static_cast<std::size_t>(in - input.data());
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (err == E2BIG) continue;
-    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
-    pos += std::max<std::size_t>(1, onError(input, pos, out));
+  while (pos < text.size()) {
+    const std::size_t n = Utf8SequenceLength(text, pos);
+    if (n > 0) {
+      out.append(text.substr(pos, n));
+      pos += n;
+    } else {
+      pos += std::max<std::size_t>(1, replace(text, pos, out));
+    }
   }
   return out;
 }
@@ -106,7 +86,7 @@ CodePage CodePage::ForCodeset(std::string_view codeset) {
   }
   if (name == "GB18030") return Gb18030();
   if (name == "GBK" || name == "CP936") return Gbk();
-  if (!OpenIconv(name, "UTF-8")) return Utf8();
+  if (!Iconv(name, "UTF-8")) return Utf8();
   static constexpr std::string_view kDoubleByte[] = {"GB2312",    "EUC-CN", "BIG5",   "BIG5-HKSCS",
                                                      "EUC-KR",    "CP949",  "EUC-TW", "SJIS",
                                                      "SHIFT_JIS", "EUC-JP", "CP932"};
@@ -185,24 +165,10 @@ std::string CodePage::FromUtf8(std::string_view utf8) const {
     const std::size_t n = Utf8SequenceLength(in, pos);
     return n == 0 ? 1 : n;
   };
-  if (kind_ == Kind::Utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-      const std::size_t n = Utf8SequenceLength(utf8, pos);
-      if (n > 0) {
-        out.append(utf8.substr(pos, n));
-        pos += n;
-      } else {
-        pos += replace(utf8, pos, out);
-      }
-    }
-    return out;
-  }
-  const IconvHandle cd = OpenIconv(iconvName_, "UTF-8");
-  if (!cd) return std::string(utf8);
-  return Convert(cd, utf8, replace);
+  if (kind_ == Kind::Utf8) return CopyUtf8(utf8, replace);
+  Iconv iconv(iconvName_, "UTF-8");
+  if (!iconv) return std::string(utf8);
+  return iconv.Convert(utf8, replace);
 }
 
 std::string CodePage::ToUtf8(std::string_view narrow) const {
@@ -210,24 +176,10 @@ std::string CodePage::ToUtf8(std::string_view narrow) const {
     AppendEscape(out, static_cast<unsigned char>(in[pos]));
     return 1;
   };
-  if (kind_ == Kind::Utf8) {
-    std::string out;
-    out.reserve(narrow.size());
-    std::size_t pos = 0;
-    while (pos < narrow.size()) {
-      const std::size_t n = Utf8SequenceLength(narrow, pos);
-      if (n > 0) {
-        out.append(narrow.substr(pos, n));
-        pos += n;
-      } else {
-        pos += escape(narrow, pos, out);
-      }
-    }
-    return out;
-  }
-  const IconvHandle cd = OpenIconv("UTF-8", iconvName_);
-  if (!cd) return std::string(narrow);
-  return Convert(cd, narrow, escape);
+  if (kind_ == Kind::Utf8) return CopyUtf8(narrow, escape);
+  Iconv iconv("UTF-8", iconvName_);
+  if (!iconv) return std::string(narrow);
+  return iconv.Convert(narrow, escape);
 }
 
 }  // namespace quorvel

@@ -5,6 +5,8 @@
 namespace quorvel {
 namespace {
 
+// Only spaces and tabs, not all ASCII white space: the text is cut into lines first, and any
+// other control byte belongs to the name or value it stands in.
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/BuiltinEngine.h"
+#include "engine/MediaQuery.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -114,9 +115,11 @@ TEST(CascadeTest, MediaQueries) {
       {"(min-width: 600px) and (max-width: 1300px)", true},
       {"(prefers-color-scheme: dark)", false},
       {"(unknown-feature)", false},
+      // An attribute that ends inside a parenthesis has it closed there, as a browser reads it.
+      {"screen and (color", true},
   };
   for (const auto& [query, matches] : cases) {
-    EXPECT_EQ(StyleResolver::MediaMatches(query), matches) << query;
+    EXPECT_EQ(MediaMatches(query), matches) << query;
   }
 }
 

@@ -68,10 +68,7 @@ const GumboNode* Find(const GumboNode* root, Match match) {
 }
 
 const GumboNode* ById(const GumboNode* root, std::string_view id) {
-  return Find(root, [&](const GumboNode* e) {
-    const GumboAttribute* a = gumbo_get_attribute(&e->v.element.attributes, "id");
-    return a != nullptr && id == a->value;
-  });
+  return Find(root, [&](const GumboNode* e) { return AttributeValue(e, "id") == id; });
 }
 
 const GumboNode* FirstElementChild(const GumboNode* parent) {

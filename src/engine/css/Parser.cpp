@@ -37,9 +37,6 @@ class Stream {
     if (v.kind == ComponentValue::Kind::Token) return v.token.type;
     return v.kind == ComponentValue::Kind::Function ? TokenType::Function : v.token.type;
   }
-  bool PeekIsPreservedBlockOrFunction() const {
-    return values_ && !AtEnd() && (*values_)[pos_].kind != ComponentValue::Kind::Token;
-  }
 
   // 5.4.7: consume a component value.
   ComponentValue ConsumeComponentValue(int depth = 0) {
@@ -95,8 +92,7 @@ class Stream {
         return block;
       }
       if (next == TokenType::Eof) return block;
-      ComponentValue v = ConsumeComponentValue(depth + 1);
-      if (depth < kMaxNesting) block.children.push_back(std::move(v));
+      block.children.push_back(ConsumeComponentValue(depth + 1));
     }
   }
 
@@ -111,8 +107,7 @@ class Stream {
         return function;
       }
       if (next == TokenType::Eof) return function;
-      ComponentValue v = ConsumeComponentValue(depth + 1);
-      if (depth < kMaxNesting) function.children.push_back(std::move(v));
+      function.children.push_back(ConsumeComponentValue(depth + 1));
     }
   }
 
@@ -122,12 +117,9 @@ class Stream {
 };
 
 void TrimWhitespace(std::vector<ComponentValue>& values) {
-  const auto isWs = [](const ComponentValue& v) {
-    return v.kind == ComponentValue::Kind::Token && v.token.type == TokenType::Whitespace;
-  };
-  while (!values.empty() && isWs(values.back())) values.pop_back();
+  while (!values.empty() && IsWhitespaceToken(values.back())) values.pop_back();
   std::size_t first = 0;
-  while (first < values.size() && isWs(values[first])) ++first;
+  while (first < values.size() && IsWhitespaceToken(values[first])) ++first;
   values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
@@ -136,10 +128,7 @@ std::optional<Declaration> ConsumeDeclaration(std::vector<ComponentValue> values
   Declaration d;
   d.name = AsciiLowerCase(std::move(values[0].token.value));
   std::size_t i = 1;
-  while (i < values.size() && values[i].kind == ComponentValue::Kind::Token &&
-         values[i].token.type == TokenType::Whitespace) {
-    ++i;
-  }
+  while (i < values.size() && IsWhitespaceToken(values[i])) ++i;
   if (i >= values.size() || values[i].kind != ComponentValue::Kind::Token ||
       values[i].token.type != TokenType::Colon) {
     return std::nullopt;
@@ -152,10 +141,7 @@ std::optional<Declaration> ConsumeDeclaration(std::vector<ComponentValue> values
   if (n >= 2) {
     const ComponentValue& last = d.value[n - 1];
     std::size_t bang = n - 2;
-    while (bang > 0 && d.value[bang].kind == ComponentValue::Kind::Token &&
-           d.value[bang].token.type == TokenType::Whitespace) {
-      --bang;
-    }
+    while (bang > 0 && IsWhitespaceToken(d.value[bang])) --bang;
     const ComponentValue& mark = d.value[bang];
     if (last.kind == ComponentValue::Kind::Token && last.token.type == TokenType::Ident &&
         AsciiLowerCase(last.token.value) == "important" &&
@@ -179,7 +165,7 @@ std::vector<Declaration> ConsumeDeclarationList(Stream& in) {
       continue;
     }
     std::vector<ComponentValue> values;
-    const bool named = type == TokenType::Ident && !in.PeekIsPreservedBlockOrFunction();
+    const bool named = type == TokenType::Ident;
     if (type == TokenType::AtKeyword) {
       // An at-rule: up to its block or semicolon, then dropped.
       while (!in.AtEnd() && in.PeekType() != TokenType::Semicolon) {
@@ -197,6 +183,23 @@ std::vector<Declaration> ConsumeDeclarationList(Stream& in) {
     }
   }
   return declarations;
+}
+
+// An at-rule's prelude, into prelude, up to a ";" or a {} block; gives the block's contents.
+std::optional<std::vector<ComponentValue>> ConsumePrelude(Stream& in,
+                                                          std::vector<ComponentValue>& prelude) {
+  while (!in.AtEnd()) {
+    if (in.PeekType() == TokenType::Semicolon) {
+      in.Skip();
+      break;
+    }
+    ComponentValue v = in.ConsumeComponentValue();
+    if (v.kind == ComponentValue::Kind::Block && v.token.type == TokenType::OpenCurly) {
+      return std::move(v.children);
+    }
+    prelude.push_back(std::move(v));
+  }
+  return std::nullopt;
 }
 
 std::vector<Declaration> DeclarationsOf(std::vector<ComponentValue> block) {
@@ -219,22 +222,11 @@ std::vector<Rule> ConsumeRuleList(Stream& in, bool topLevel) {
         continue;
       }
     }
-    if (type == TokenType::AtKeyword && !in.PeekIsPreservedBlockOrFunction()) {
+    if (type == TokenType::AtKeyword) {
       // 5.4.2: consume an at-rule.
       AtRule rule;
       rule.name = AsciiLowerCase(in.ConsumeComponentValue().token.value);
-      while (!in.AtEnd()) {
-        if (in.PeekType() == TokenType::Semicolon && !in.PeekIsPreservedBlockOrFunction()) {
-          in.Skip();
-          break;
-        }
-        ComponentValue v = in.ConsumeComponentValue();
-        if (v.kind == ComponentValue::Kind::Block && v.token.type == TokenType::OpenCurly) {
-          rule.block = std::move(v.children);
-          break;
-        }
-        rule.prelude.push_back(std::move(v));
-      }
+      rule.block = ConsumePrelude(in, rule.prelude);
       rules.push_back(std::move(rule));
       continue;
     }
@@ -266,6 +258,14 @@ std::vector<Rule> ParseStyleSheet(std::string_view text) {
 std::vector<Rule> ParseRuleList(std::vector<ComponentValue> contents) {
   Stream in(contents);
   return ConsumeRuleList(in, false);
+}
+
+std::vector<ComponentValue> ParsePrelude(std::string_view text) {
+  std::vector<Token> tokens = Tokenize(text);
+  Stream in(tokens);
+  std::vector<ComponentValue> prelude;
+  ConsumePrelude(in, prelude);
+  return prelude;
 }
 
 std::vector<Declaration> ParseDeclarations(std::string_view text) {

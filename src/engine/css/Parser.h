@@ -37,12 +37,21 @@ struct AtRule {
 
 using Rule = std::variant<QualifiedRule, AtRule>;
 
+// A white-space token (never a block or function).
+inline bool IsWhitespaceToken(const ComponentValue& v) {
+  return v.kind == ComponentValue::Kind::Token && v.token.type == TokenType::Whitespace;
+}
+
 // "Parse a stylesheet": the top-level rules. Malformed parts are dropped as the standard's
 // error recovery drops them; the rest stays.
 std::vector<Rule> ParseStyleSheet(std::string_view text);
 
 // "Parse a list of rules" from the contents of an at-rule's block (such as @media's).
 std::vector<Rule> ParseRuleList(std::vector<ComponentValue> contents);
+
+// The component values of text as an at-rule's prelude takes them: up to a ";" or a {} block.
+// A media attribute is read so, as the prelude of @media is.
+std::vector<ComponentValue> ParsePrelude(std::string_view text);
 
 // "Parse a list of declarations", as in a style attribute.
 std::vector<Declaration> ParseDeclarations(std::string_view text);

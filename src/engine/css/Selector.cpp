@@ -62,7 +62,7 @@ bool ParseAnPlusB(const Values& values, int& a, int& b) {
     if (i == s.size()) return false;
     long long value = 0;
     for (; i < s.size(); ++i) {
-      if (s[i] < '0' || s[i] > '9') return false;
+      if (!IsAsciiDigit(s[i])) return false;
       value = std::min(value * 10 + (s[i] - '0'), 1LL << 30);
     }
     out = static_cast<int>(negative ? -value : value);
@@ -270,7 +270,7 @@ class SelectorParser {
         out.kind = K::Is;
         out.inner.push_back(std::move(both));
         out.zeroSpecificity = false;
-        out.name = "only";
+        out.onePseudoClass = true;
         return true;
       }
       if (name == "link" || name == "any-link") {
@@ -382,7 +382,7 @@ class SelectorParser {
         if (s.zeroSpecificity) return 0;
         std::uint32_t most = 0;
         for (const ComplexSelector& c : s.inner) most = std::max(most, c.specificity);
-        return s.name == "only" ? (1u << 10) : most;
+        return s.onePseudoClass ? (1u << 10) : most;
       }
     }
     return 0;
@@ -415,36 +415,14 @@ const GumboNode* SiblingElement(const GumboNode* e, int direction) {
   return nullptr;
 }
 
-const char* AttributeValue(const GumboNode* e, const char* name) {
-  const GumboAttribute* a = gumbo_get_attribute(&e->v.element.attributes, name);
-  return a == nullptr ? nullptr : a->value;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool Same(std::string_view a, std::string_view b, bool noCase) {
   return noCase ? SameTextAscii(a, b) : a == b;
 }
 
-bool ListContains(std::string_view list, std::string_view word, bool noCase) {
-  if (word.empty()) return false;
-  std::size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && IsSpace(list[i])) ++i;
-    std::size_t j = i;
-    while (j < list.size() && !IsSpace(list[j])) ++j;
-    if (j > i && Same(list.substr(i, j - i), word, noCase)) return true;
-    i = j;
-  }
-  return false;
-}
-
 bool MatchesAttribute(const SimpleSelector& s, const GumboNode* e) {
-  const char* raw = AttributeValue(e, s.name.c_str());
-  if (raw == nullptr) return false;
-  const std::string_view value = raw;
+  const std::optional<std::string_view> attribute = AttributeValue(e, s.name.c_str());
+  if (!attribute) return false;
+  const std::string_view value = *attribute;
   const std::string_view want = s.value;
   const bool noCase = s.caseInsensitive;
   using M = SimpleSelector::Match;
@@ -454,7 +432,7 @@ bool MatchesAttribute(const SimpleSelector& s, const GumboNode* e) {
     case M::Equals:
       return Same(value, want, noCase);
     case M::Includes:
-      return ListContains(value, want, noCase);
+      return HasAsciiWord(value, want, noCase);
     case M::DashMatch:
       return Same(value, want, noCase) ||
              (value.size() > want.size() && value[want.size()] == '-' &&
@@ -506,12 +484,12 @@ bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, bool quirks) {
     case K::Universal:
       return true;
     case K::Id: {
-      const char* id = AttributeValue(e, "id");
-      return id != nullptr && Same(id, s.value, quirks);
+      const std::optional<std::string_view> id = AttributeValue(e, "id");
+      return id && Same(*id, s.value, quirks);
     }
     case K::Class: {
-      const char* classes = AttributeValue(e, "class");
-      return classes != nullptr && ListContains(classes, s.value, quirks);
+      const std::optional<std::string_view> classes = AttributeValue(e, "class");
+      return classes && HasAsciiWord(*classes, s.value, quirks);
     }
     case K::Attribute:
       return MatchesAttribute(s, e);

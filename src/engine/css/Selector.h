@@ -26,7 +26,7 @@ struct SimpleSelector {
     Empty,
     NthChild,  // a, b; ofType; fromEnd
     Not,       // inner
-    Is,        // inner (also :where, with no specificity)
+    Is,        // inner (also :where, with no specificity); onePseudoClass
     Never,     // a pseudo-class that never matches here
   };
   enum class Match { Exists, Equals, Includes, DashMatch, Prefix, Suffix, Substring };
@@ -40,6 +40,9 @@ struct SimpleSelector {
   bool ofType = false;
   bool fromEnd = false;
   bool zeroSpecificity = false;  // :where()
+  // :only-child and :only-of-type, an :is() of the first and the last that counts as the one
+  // pseudo-class it was written as.
+  bool onePseudoClass = false;
   std::vector<struct ComplexSelector> inner;
 };
 

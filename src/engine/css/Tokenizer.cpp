@@ -34,23 +34,14 @@ std::u32string Preprocess(std::string_view s) {
   return out;
 }
 
-bool IsHex(char32_t c) {
-  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool IsLetter(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool IsNameStart(char32_t c) {
-  return IsLetter(c) || (c >= 0x80 && c != kEof) || c == '_';
+  return IsAsciiAlpha(c) || (c >= 0x80 && c != kEof) || c == '_';
 }
 bool IsName(char32_t c) {
   return IsNameStart(c) || IsAsciiDigit(c) || c == '-';
 }
 bool IsNonPrintable(char32_t c) {
   return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
-}
-bool IsWhitespace(char32_t c) {
-  return c == '\n' || c == '\t' || c == ' ';
 }
 
 // One more than the power of ten of a number's first significant digit: 1 for "1.5", 0 for
@@ -141,8 +132,8 @@ class Tokenizer {
   Token Next() {
     ConsumeComments();
     const char32_t c = Consume();
-    if (IsWhitespace(c)) {
-      while (IsWhitespace(Peek())) Consume();
+    if (IsCssWhitespace(c)) {
+      while (IsCssWhitespace(Peek())) Consume();
       return Simple(TokenType::Whitespace);
     }
     switch (c) {
@@ -249,13 +240,12 @@ class Tokenizer {
   // 4.3.7: consume an escaped code point (the backslash is consumed).
   char32_t ConsumeEscape() {
     const char32_t c = Consume();
-    if (IsHex(c)) {
-      char32_t value = IsAsciiDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
-      for (int i = 0; i < 5 && IsHex(Peek()); ++i) {
-        const char32_t h = Consume();
-        value = value * 16 + (IsAsciiDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+    if (IsAsciiHexDigit(c)) {
+      auto value = static_cast<char32_t>(AsciiHexValue(c));
+      for (int i = 0; i < 5 && IsAsciiHexDigit(Peek()); ++i) {
+        value = value * 16 + static_cast<char32_t>(AsciiHexValue(Consume()));
       }
-      if (IsWhitespace(Peek())) Consume();
+      if (IsCssWhitespace(Peek())) Consume();
       if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
         return kReplacement;
       return value;
@@ -321,8 +311,8 @@ class Tokenizer {
     std::string name = ConsumeIdentSequence();
     if (SameTextAscii(name, "url") && Peek() == '(') {
       Consume();
-      while (IsWhitespace(Peek()) && IsWhitespace(Peek(1))) Consume();
-      const char32_t next = IsWhitespace(Peek()) ? Peek(1) : Peek();
+      while (IsCssWhitespace(Peek()) && IsCssWhitespace(Peek(1))) Consume();
+      const char32_t next = IsCssWhitespace(Peek()) ? Peek(1) : Peek();
       if (next == '"' || next == '\'') {
         Token t = Make(TokenType::Function);
         t.value = std::move(name);
@@ -368,12 +358,12 @@ class Tokenizer {
   // 4.3.6.
   Token ConsumeUrl() {
     Token t = Make(TokenType::Url);
-    while (IsWhitespace(Peek())) Consume();
+    while (IsCssWhitespace(Peek())) Consume();
     for (;;) {
       const char32_t c = Consume();
       if (c == ')' || c == kEof) return t;
-      if (IsWhitespace(c)) {
-        while (IsWhitespace(Peek())) Consume();
+      if (IsCssWhitespace(c)) {
+        while (IsCssWhitespace(Peek())) Consume();
         if (Peek() == ')' || Peek() == kEof) {
           Consume();
           return t;

@@ -44,6 +44,13 @@ struct Token {
   bool integer = true;  // a number of type "integer"
 };
 
+// CSS Syntax 3's white space: LF, TAB and SPACE. Narrower than ASCII white space on purpose:
+// the tokenizer has turned CR and FF into LF before it asks, and a value serialized from tokens
+// can still hold an escaped CR or FF, which is no separator there.
+constexpr bool IsCssWhitespace(char32_t c) {
+  return c == U'\n' || c == U'\t' || c == U' ';
+}
+
 // CSS Syntax 3, "tokenize": UTF-8 text to tokens, the last one EOF. Never fails: bad input
 // becomes bad-string, bad-url or delimiter tokens as the standard says.
 std::vector<Token> Tokenize(std::string_view text);

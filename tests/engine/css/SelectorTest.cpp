@@ -71,8 +71,7 @@ const GumboNode* FindId(const GumboNode* node, std::string_view id) {
     const GumboNode* n = stack.back();
     stack.pop_back();
     if (n->type != GUMBO_NODE_ELEMENT) continue;
-    const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, "id");
-    if (a != nullptr && id == a->value) return n;
+    if (AttributeValue(n, "id") == id) return n;
     for (unsigned i = 0; i < n->v.element.children.length; ++i) {
       stack.push_back(static_cast<const GumboNode*>(n->v.element.children.data[i]));
     }
