@@ -12,6 +12,7 @@
 #include "core/ConversionRun.h"
 #include "core/PagePool.h"
 #include "core/TextCleanup.h"
+#include "platform/Ascii.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
 
@@ -40,7 +41,7 @@ std::optional<long long> Number(const std::string& text, long long minimum, long
   if (text.empty()) return std::nullopt;
   long long value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
     if (value > maximum) return std::nullopt;  // before it could overflow
   }

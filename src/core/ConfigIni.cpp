@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/Ascii.h"
 #include "platform/Path.h"
 #include "platform/ProfileFile.h"
 
@@ -39,16 +40,6 @@ std::string CutToBytes(const CodePage& cp, std::string text, std::size_t max) {
   return text;
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  return static_cast<unsigned>(c - 'A' + 10);
-}
-
 }  // namespace
 
 const ConfigLocation& ConfigLocation::BesideExecutable() {
@@ -76,8 +67,8 @@ std::optional<std::int32_t> ParseConfigInteger(std::string_view text) {
     if (i == s.size()) return std::nullopt;
     std::uint64_t value = 0;
     for (; i < s.size(); ++i) {
-      if (!IsHexDigit(s[i])) return std::nullopt;
-      value = value * 16 + HexValue(s[i]);
+      if (!IsAsciiHexDigit(s[i])) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(AsciiHexValue(s[i]));
       if (value > 0xFFFFFFFFu) return std::nullopt;
     }
     const auto pattern = static_cast<std::uint32_t>(value);
@@ -86,7 +77,7 @@ std::optional<std::int32_t> ParseConfigInteger(std::string_view text) {
   if (i == s.size()) return std::nullopt;
   std::int64_t value = 0;
   for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    if (!IsAsciiDigit(s[i])) return std::nullopt;
     value = value * 10 + (s[i] - '0');
     if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
   }
