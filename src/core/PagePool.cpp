@@ -274,6 +274,8 @@ std::size_t PagePool::Seek(const std::string& path) {
   }
   for (std::size_t i = cursor_; i < index; ++i) results_.erase(i);
   cursor_ = index;
+  // Pages passed over before they were sent are not sent at all.
+  next_ = std::max(next_, cursor_);
   return index;
 }
 

@@ -80,10 +80,9 @@ class PagePool final : public PageTextSource {
   // The scheduling state, pages named by their index in pages_. Between calls:
   // - cursor_ <= pages_.size() is the next page the run may ask for. The run is done with the
   //   pages before it: no result of theirs is kept, and an answer for one is dropped.
-  // - Pages from next_ on have never been sent: none is pending or has a result. Pages are
-  //   sent first in order, by next_, which only grows until the next WillRead. It may lag
-  //   behind cursor_ when the run passes over pages not yet sent; those are still sent, and
-  //   their answers dropped.
+  // - cursor_ <= next_. Pages from next_ on have never been sent: none is pending or has a
+  //   result. Pages are sent first in order, by next_, which only grows until the next
+  //   WillRead; when the run passes over pages not yet sent, next_ skips them with cursor_.
   // - Each page from cursor_ up to next_ is in exactly one place: pending at one worker, in
   //   retry_, or in results_.
   // - retry_ holds pages sent before whose worker failed, in ascending order, each below
