@@ -18,13 +18,20 @@ Iconv::Iconv(const std::string& to, const std::string& from) {
 
 std::string Iconv::Convert(std::string_view input, const Replace& replace) {
   std::string out;
+  if (!handle_) {
+    // Nothing converts: all of it is replaced.
+    for (std::size_t pos = 0; pos < input.size();) {
+      pos += std::max<std::size_t>(1, replace(input, pos, out));
+    }
+    return out;
+  }
   Run(input, &replace, out);
   return out;
 }
 
 std::optional<std::string> Iconv::ConvertAll(std::string_view input) {
   std::string out;
-  if (!Run(input, nullptr, out)) return std::nullopt;
+  if (!handle_ || !Run(input, nullptr, out)) return std::nullopt;
   return out;
 }
 

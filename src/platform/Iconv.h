@@ -27,10 +27,11 @@ class Iconv {
 
   explicit operator bool() const { return handle_ != nullptr; }
 
-  // Both conversions need an Iconv that opened (true).
-  // The whole input converted, replace standing in for what cannot be converted.
+  // The whole input converted, replace standing in for what cannot be converted (all of it,
+  // when the conversion did not open).
   std::string Convert(std::string_view input, const Replace& replace);
-  // The input converted, or nothing when any of it cannot be converted.
+  // The input converted, or nothing when any of it cannot be converted (or the conversion did
+  // not open).
   std::optional<std::string> ConvertAll(std::string_view input);
 
  private:

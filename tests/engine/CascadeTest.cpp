@@ -115,8 +115,10 @@ TEST(CascadeTest, MediaQueries) {
       {"(min-width: 600px) and (max-width: 1300px)", true},
       {"(prefers-color-scheme: dark)", false},
       {"(unknown-feature)", false},
-      // An attribute that ends inside a parenthesis has it closed there, as a browser reads it.
+      // An attribute that ends inside a parenthesis has it closed there, and a backslash at
+      // its end stands for U+FFFD, as a browser reads it.
       {"screen and (color", true},
+      {"not all\\", true},
   };
   for (const auto& [query, matches] : cases) {
     EXPECT_EQ(MediaMatches(query), matches) << query;

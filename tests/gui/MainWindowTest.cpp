@@ -252,9 +252,9 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
   *os << c.line;
 }
 
-class SettingsLoadTest : public testing::TestWithParam<LoadCase> {};
+class WindowSettingsLoadTest : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(SettingsLoadTest, NetEffectOfALoadOnABox) {
+TEST_P(WindowSettingsLoadTest, NetEffectOfALoadOnABox) {
   const LoadCase& k = GetParam();
   Window w("[Main]\n" + k.line + "\n");
   QCheckBox* boxes[] = {w.form->chk1, w.form->chk2, w.form->chk3, w.form->chkAutoDelRow,
@@ -270,7 +270,7 @@ TEST_P(SettingsLoadTest, NetEffectOfALoadOnABox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsLoadTest,
+    Table, WindowSettingsLoadTest,
     testing::Values(LoadCase{"HtmlEquateTxt=0x1", 0, true, 1, "HtmlEquateTxt=1"},
                     LoadCase{"HtmlEquateTxt=$1", 0, true, 1, "HtmlEquateTxt=1"},
                     LoadCase{"HtmlEquateTxt=yes", 0, true, 1, "HtmlEquateTxt=1"},
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}),
     test::CaseName());
 
-TEST(SettingsTest, AClickPutsTheTagInStepWithTheBox) {
+TEST(WindowSettingsTest, AClickPutsTheTagInStepWithTheBox) {
   Window w("[Main]\nHtmlTotalTxt=2\n");
   QCheckBox* box = w.form->chk2;
   ASSERT_EQ(box->property("Tag").toInt(), 2);
@@ -374,12 +374,16 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
   // Whenever the run waits for a page, note what the window shows.
   std::vector<std::pair<QString, int>> seen;
   bool locked = true;
+  // The wait's indicator runs from 0 to 100 in steps of 5.
+  bool waitInSteps = true;
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const std::pair<QString, int> now{w.form->lblPercent->text(), w.form->pbSwith->value()};
     if (seen.empty() || seen.back() != now) seen.push_back(now);
     locked = locked && w.AllInputs(false);
+    const int waited = w.form->pbGetTxt->value();
+    waitInSteps = waitInSteps && w.form->pbGetTxt->maximum() == 100 && waited % 5 == 0;
   });
   watch.start();
   w.form->btnStartSwith->click();
@@ -388,6 +392,7 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
   EXPECT_EQ(seen, (std::vector<std::pair<QString, int>>{
                       {"已完成1%", 1}, {"已完成0%", 2}, {"已完成33%", 3}}));
   EXPECT_TRUE(locked);
+  EXPECT_TRUE(waitInSteps);
   EXPECT_TRUE(w.AllInputs(true));
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
   EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), QColor(255, 0, 0));
