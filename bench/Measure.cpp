@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     peak = std::max(peak, TreeResidentKb(child));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.3f %.1f\n", seconds, peak / 1024.0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
