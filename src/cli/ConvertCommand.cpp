@@ -25,7 +25,8 @@ struct ConvertArguments {
   int jobs = 0;  // zero: one per core
   std::chrono::milliseconds pageTimeout{60000};
   std::uint64_t pageMemory = std::uint64_t{2048} << 20;
-  bool browser = false;  // the browser engine instead of the built-in one
+  bool browser = false;      // the browser engine instead of the built-in one
+  bool mainContent = false;  // the text of each page's main content only
   bool verbose = false;
 };
 
@@ -72,6 +73,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.collapseBlankLines = true;
     } else if (arg == "--natural-order") {
       parsed.options.naturalOrder = true;
+    } else if (arg == "--main-content") {
+      parsed.mainContent = true;
     } else if (arg == "--verbose") {
       parsed.verbose = true;
     } else if (std::optional<std::string> header = value("--header")) {
@@ -120,6 +123,10 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       message = "only one folder can be converted at a time";
       return std::nullopt;
     }
+  }
+  if (parsed.browser && parsed.mainContent) {
+    message = "--main-content works with the built-in engine only";
+    return std::nullopt;
   }
   if (!haveFolder) {
     message = "no folder given";
@@ -218,6 +225,11 @@ std::string UsageText() {
          "  --natural-order          take the pages of a folder in natural order, numbers by\n"
          "                           their value (ch2 before ch10); default: by name, letters\n"
          "                           compared without case\n"
+         "  --main-content           keep only each page's main content (the article or\n"
+         "                           chapter), without navigation, menus, related links,\n"
+         "                           comments and footers; a page where none stands out (a\n"
+         "                           list, a home page) keeps its whole text. Built-in\n"
+         "                           engine only\n"
          "  --header TEXT            first line of every file written, unless blank\n"
          "  --footer TEXT            last line of every file written, unless blank\n"
          "  --jobs N                 read pages with N worker processes, 1 to 256 (default: one\n"
@@ -262,6 +274,7 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* err,
                                : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   pool.pageTimeout = parsed->pageTimeout;
   pool.memoryLimit = parsed->pageMemory;
+  pool.mainContent = parsed->mainContent;
   const bool useBrowser = parsed->browser;
   const std::chrono::milliseconds pageTimeout = parsed->pageTimeout;
   const bool verbose = parsed->verbose;

@@ -42,7 +42,7 @@ void OutOfMemory() {
 
 }  // namespace
 
-int RunPageWorker(std::uint64_t memoryLimit) {
+int RunPageWorker(std::uint64_t memoryLimit, bool mainContent) {
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer reserves terabytes of address space: a limit on it would stop every
   // worker at its start. Sanitizer builds run without the memory limit.
@@ -64,7 +64,9 @@ int RunPageWorker(std::uint64_t memoryLimit) {
     std::string payload;
     try {
       const SheetFiles files{fs, cp, cp.ToUtf8(path)};
-      const std::optional<std::string> text = PageBodyText(fs.ReadFile(path), &files);
+      const std::string bytes = fs.ReadFile(path);
+      const std::optional<std::string> text =
+          mainContent ? PageMainText(bytes, &files) : PageBodyText(bytes, &files);
       kind = text ? kText : kNoBody;
       if (text) payload = *text;
     } catch (const std::bad_alloc&) {
@@ -95,9 +97,9 @@ void PagePool::Stop(Worker& worker) {
 // or processes left) is that page's error and the next page tries again.
 std::optional<std::string> PagePool::Start(Worker& worker) const {
   try {
-    worker.process = std::make_unique<ChildProcess>(
-        options_.executable,
-        std::vector<std::string>{"--page-worker", std::to_string(options_.memoryLimit)});
+    std::vector<std::string> args{"--page-worker", std::to_string(options_.memoryLimit)};
+    if (options_.mainContent) args.push_back(kMainContentWorker);
+    worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
   } catch (const Error& e) {
     return std::string(e.what());
   }

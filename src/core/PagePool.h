@@ -23,11 +23,13 @@ namespace quorvel {
 class PagePool final : public PageTextSource {
  public:
   struct Options {
-    std::string executable;  // the program, started as "executable --page-worker BYTES"
-    int jobs = 1;            // worker processes
+    std::string
+        executable;  // the program, started as "executable --page-worker BYTES [main-content]"
+    int jobs = 1;    // worker processes
     std::chrono::milliseconds pageTimeout{60000};        // zero: no limit
     std::uint64_t memoryLimit = std::uint64_t{2} << 30;  // bytes of address space per worker
-    int readAhead = 0;  // pages read ahead of the run; zero: four per worker
+    int readAhead = 0;         // pages read ahead of the run; zero: four per worker
+    bool mainContent = false;  // the text of the page's main content, not of its whole body
   };
 
   PagePool(Options options, CodePage cp);
@@ -100,6 +102,10 @@ class PagePool final : public PageTextSource {
 
 // The worker's side: reads requests on standard input, answers on standard output, until the
 // input ends. memoryLimit bounds the process's address space. Returns the exit status.
-int RunPageWorker(std::uint64_t memoryLimit);
+// With mainContent, each text is the page's main content only.
+int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false);
+
+// The worker's argument after its memory limit that asks for main content.
+inline constexpr const char* kMainContentWorker = "main-content";
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "engine/BuiltinEngine.h"
 
+#include "engine/MainContent.h"
 #include "engine/RenderedText.h"
 #include "engine/Sniff.h"
 #include "platform/Ascii.h"
@@ -121,6 +122,13 @@ std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles
   const GumboNode* body = page.document.Body();
   if (body == nullptr) return std::nullopt;
   return RenderedText(body, page.styles);
+}
+
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files) {
+  const LoadedPage page = LoadPage(bytes, files);
+  const GumboNode* body = page.document.Body();
+  if (body == nullptr) return std::nullopt;
+  return MainContentText(body, page.styles);
 }
 
 class BuiltinEngine::Page final : public HtmlDocument, public HtmlElement {

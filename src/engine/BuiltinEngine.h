@@ -33,6 +33,8 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr);
 
 // The rendered text of a page's body in UTF-8; nothing when the page has no body.
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr);
+// The same for the page's main content only (the whole body's text where none stands out).
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr);
 
 // The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
 // local file (another scheme, another host, an empty link).

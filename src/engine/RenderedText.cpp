@@ -367,6 +367,11 @@ std::string RenderedText(const GumboNode* element) {
 }
 
 std::string RenderedText(const GumboNode* element, const StyleResolver& resolver) {
+  return RenderedText(element, resolver, {});
+}
+
+std::string RenderedText(const GumboNode* element, const StyleResolver& resolver,
+                         const std::function<bool(const GumboNode*)>& skip) {
   const StyleResolver& styles = resolver;
   StyleCache cache(resolver);
   // If the element is not being rendered, its descendant text content.
@@ -395,6 +400,7 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& resolver
         }
         case GUMBO_NODE_ELEMENT: {
           if (!HasBox(frame, child)) break;
+          if (skip && skip(child)) break;
           const ComputedStyle style = cache.Compute(child, frame.style);
           if (style.display == Display::None) break;
           const bool visible = style.visibility == Visibility::Visible;

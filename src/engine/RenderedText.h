@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <functional>
 #include <string>
 
 namespace quorvel {
@@ -12,5 +13,8 @@ class StyleResolver;
 // with the document's styles (without author style sheets when none are given).
 std::string RenderedText(const GumboNode* element);
 std::string RenderedText(const GumboNode* element, const StyleResolver& styles);
+// The same, with the elements that skip says yes to left out as if they were not rendered.
+std::string RenderedText(const GumboNode* element, const StyleResolver& styles,
+                         const std::function<bool(const GumboNode*)>& skip);
 
 }  // namespace quorvel

@@ -76,12 +76,14 @@ TEST(ConvertCommandTest, AnErrorStopsWithStatus1AndKeepsEarlierFiles) {
 
 TEST(ConvertCommandTest, ArgumentsAreChecked) {
   test::TempDir dir;
-  const std::vector<std::vector<std::string>> wrong = {{},
-                                                       {"--merge"},
-                                                       {dir.path(), dir.path()},
-                                                       {dir.path(), "--bogus"},
-                                                       {dir.path(), "--header"},
-                                                       {dir.path(), "--engine", "chrome"}};
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"--merge"},
+      {dir.path(), dir.path()},
+      {dir.path(), "--bogus"},
+      {dir.path(), "--header"},
+      {dir.path(), "--engine", "chrome"},
+      {dir.path(), "--main-content", "--engine=browser"}};
   for (const auto& args : wrong) {
     const Result r = Convert(args);
     EXPECT_EQ(r.status, kExitBadInput);
@@ -147,6 +149,33 @@ TEST(ConvertCommandTest, ChaptersMergeInNameOrderOrInNaturalOrder) {
   r = Convert({dir / "site", "--merge", "--no-per-page", "--natural-order"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(dir.Read("site/book/book.txt"), merged(names));
+}
+
+// Through the real workers, with the page's linked style sheet read from its folder.
+TEST(ConvertCommandTest, MainContentKeepsTheArticleOfEachPage) {
+  test::TempDir dir;
+  const std::string prose =
+      "<p>The parade began early in the morning, when the rain had just stopped, and the "
+      "streets were still wet. Everyone came out to see it, and by noon the square was "
+      "full.</p>";
+  // More prose than the story, but never shown.
+  const std::string hidden =
+      "<p>Unseen words, in a box nobody sees, go on and on, sentence after sentence. They "
+      "read like an article, with commas, and full stops, and length.</p>";
+  dir.Write("site/news/menu.css", ".box { display: none }");
+  dir.Write("site/news/story.html",
+            "<!doctype html><link rel=stylesheet href=menu.css><body><div class=box>" + hidden +
+                hidden + hidden +
+                "</div><div class=links><a href=/1>Home</a> <a href=/2>World"
+                "</a></div><div>" +
+                prose + prose + prose + "</div><p>Copyright</p>");
+  const Result r = Convert({dir / "site", "--main-content"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  const std::string text = dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Home"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Copyright"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Unseen"), std::string::npos) << text;
 }
 
 TEST(ConvertCommandTest, TheBrowserEngineIsRefusedClearlyByABuildWithoutIt) {

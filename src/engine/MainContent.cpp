@@ -1,0 +1,343 @@
+#include "engine/MainContent.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Cascade.h"
+#include "engine/Document.h"
+#include "engine/RenderedText.h"
+#include "platform/Ascii.h"
+
+namespace quorvel {
+namespace {
+
+// What a rendered element holds, counted in characters (code points, white space not counted).
+struct Stats {
+  double text = 0;
+  double linkText = 0;
+  double punctuation = 0;  // commas and full stops, Latin and CJK: prose has them, menus not
+  double score = 0;
+  bool candidate = false;
+  bool blockChildren = false;
+  Display display = Display::Inline;
+};
+
+bool IsElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT;
+}
+
+GumboTag Tag(const GumboNode* e) {
+  return e->v.element.tag_namespace == GUMBO_NAMESPACE_HTML ? e->v.element.tag : GUMBO_TAG_UNKNOWN;
+}
+
+// Counts the characters and punctuation of UTF-8 text.
+void CountText(std::string_view text, double& chars, double& punctuation) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n = std::min(n, text.size() - i);
+    const std::string_view ch = text.substr(i, n);
+    i += n;
+    if (n == 1 && IsAsciiWhitespace(c)) continue;
+    chars += 1;
+    if (ch == "," || ch == "." || ch == "\xEF\xBC\x8C" /* ， */ || ch == "\xE3\x80\x82" /* 。 */ ||
+        ch == "\xE3\x80\x81" /* 、 */ || ch == "\xEF\xBC\x9B" /* ； */ || ch == ";" ||
+        ch == "\xEF\xBC\x81" /* ！ */ || ch == "\xEF\xBC\x9F" /* ？ */) {
+      punctuation += 1;
+    }
+  }
+}
+
+// Class and id words that mark content or boilerplate.
+constexpr std::string_view kPositive[] = {"article", "body",  "content", "entry", "main",
+                                          "page",    "post",  "text",    "blog",  "story",
+                                          "chapter", "novel", "read"};
+constexpr std::string_view kNegative[] = {
+    "comment",   "contact",    "foot",      "footer",     "footnote", "masthead", "promo",
+    "related",   "sidebar",    "sponsor",   "shop",       "tags",     "widget",   "nav",
+    "menu",      "share",      "social",    "breadcrumb", "banner",   "ad-",      "ads",
+    "recommend", "newsletter", "subscribe", "cookie",     "popup",    "modal",    "login",
+    "signup",    "pagination", "pager",     "copyright"};
+
+// Names of containers that hold no article: a paragraph inside one scores for none.
+constexpr std::string_view kUnlikely[] = {"comment", "disqus", "replies", "respond"};
+constexpr std::string_view kMaybe[] = {"and",     "article", "body",  "column",
+                                       "content", "main",    "shadow"};
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
+    if (SameTextAscii(haystack.substr(i, needle.size()), needle)) return true;
+  }
+  return false;
+}
+
+double ClassWeight(const GumboNode* e) {
+  double weight = 0;
+  for (const char* name : {"class", "id"}) {
+    const std::optional<std::string_view> value = AttributeValue(e, name);
+    if (!value || value->empty()) continue;
+    bool negative = false;
+    bool positive = false;
+    for (std::string_view word : kNegative) negative = negative || Contains(*value, word);
+    for (std::string_view word : kPositive) positive = positive || Contains(*value, word);
+    if (negative) weight -= 25;
+    if (positive) weight += 25;
+  }
+  if (const auto prop = AttributeValue(e, "itemprop"); prop && Contains(*prop, "articleBody")) {
+    weight += 50;
+  }
+  return weight;
+}
+
+double TagWeight(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_MAIN:
+      return 10;
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_SECTION:
+      return 5;
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_BLOCKQUOTE:
+      return 3;
+    case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_FORM:
+      return -3;
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_TH:
+      return -5;
+    default:
+      return 0;
+  }
+}
+
+bool AlwaysBoilerplate(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_ASIDE:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_MENU:
+      return true;
+    default:
+      break;
+  }
+  if (const auto role = AttributeValue(e, "role")) {
+    for (std::string_view r : {"navigation", "complementary", "contentinfo", "banner", "menu"}) {
+      if (SameTextAscii(*role, r)) return true;
+    }
+  }
+  return false;
+}
+
+// The least score of an article's container: a few sentences of prose.
+constexpr double kLeastScore = 20;
+
+class Extractor {
+ public:
+  Extractor(const GumboNode* body, const StyleResolver& styles) : body_(body), styles_(styles) {}
+
+  std::string Text() {
+    Measure();
+    const GumboNode* top = nullptr;
+    double best = 0;
+    // In the order they became candidates, so that a tie goes to the same one every time.
+    for (const GumboNode* node : candidates_) {
+      const Stats& stats = stats_[node];
+      const double score = stats.score * (1 - LinkDensity(stats));
+      if (score > best) {
+        best = score;
+        top = node;
+      }
+    }
+    // No container stands out (a list page, a home page, a table of data): the whole text.
+    if (top == nullptr || best < kLeastScore) {
+      return RenderedText(body_, styles_);
+    }
+    // Siblings that score near the top, or read as prose, belong to the article too.
+    std::vector<const GumboNode*> parts;
+    const GumboNode* parent = top->parent;
+    const double threshold = std::max(10.0, best * 0.2);
+    if (parent != nullptr && IsElement(parent) && top != body_) {
+      const GumboVector& siblings = parent->v.element.children;
+      for (unsigned i = 0; i < siblings.length; ++i) {
+        const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+        if (s == top) {
+          parts.push_back(s);
+          continue;
+        }
+        const auto it = stats_.find(s);
+        if (it == stats_.end() || !IsElement(s)) continue;
+        const Stats& st = it->second;
+        const double score = st.score * (1 - LinkDensity(st));
+        if ((st.candidate && score >= threshold) ||
+            (Tag(s) == GUMBO_TAG_P && st.text > 80 && LinkDensity(st) < 0.25)) {
+          parts.push_back(s);
+        }
+      }
+    } else {
+      parts.push_back(top);
+    }
+    std::string text;
+    for (const GumboNode* part : parts) {
+      std::string piece =
+          RenderedText(part, styles_, [this](const GumboNode* e) { return Skip(e); });
+      if (piece.empty()) continue;
+      if (!text.empty()) text += "\n";
+      text += piece;
+    }
+    return text.empty() ? RenderedText(body_, styles_) : text;
+  }
+
+ private:
+  static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
+
+  // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
+  bool Skip(const GumboNode* e) {
+    if (AlwaysBoilerplate(e) || Unlikely(e)) return true;
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return false;
+    const Stats& s = it->second;
+    const double weight = ClassWeight(e);
+    if (weight < 0 && s.punctuation < 3) return true;
+    const bool listLike = Tag(e) == GUMBO_TAG_UL || Tag(e) == GUMBO_TAG_OL ||
+                          Tag(e) == GUMBO_TAG_DIV || Tag(e) == GUMBO_TAG_SECTION ||
+                          Tag(e) == GUMBO_TAG_TABLE;
+    if (listLike && s.blockChildren && LinkDensity(s) > 0.5 && s.punctuation < 5) return true;
+    // A block of links with little text of its own: a menu, a list of headlines.
+    if (IsBlockLevel(s.display) && LinkDensity(s) > 0.6 && s.text < 300) return true;
+    return false;
+  }
+
+  // One walk of the rendered elements: counts, then the paragraphs' scores spread to their
+  // ancestors, as Readability does.
+  void Measure() {
+    struct Frame {
+      const GumboNode* node;
+      ComputedStyle style;
+      bool inLink;
+      bool unlikely;  // inside boilerplate: its paragraphs score for no container
+      unsigned next = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({body_, styles_.Compute(body_, ComputedStyle{}), false, false});
+    stats_[body_].display = stack.back().style.display;
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const GumboVector& children = f.node->v.element.children;
+      if (f.next < children.length) {
+        const auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
+          if (f.style.visibility != Visibility::Visible) continue;
+          Stats& s = stats_[f.node];
+          double chars = 0, punct = 0;
+          CountText(child->v.text.text, chars, punct);
+          s.text += chars;
+          s.punctuation += punct;
+          if (f.inLink) s.linkText += chars;
+        } else if (IsElement(child)) {
+          const GumboTag tag = Tag(child);
+          if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT ||
+              tag == GUMBO_TAG_TEMPLATE) {
+            continue;
+          }
+          const ComputedStyle style = styles_.Compute(child, f.style);
+          if (style.display == Display::None) continue;
+          stats_[child].display = style.display;
+          if (IsBlockLevel(style.display)) stats_[f.node].blockChildren = true;
+          const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
+          const bool unlikely = f.unlikely || Unlikely(child);
+          if (unlikely) unlikely_.insert(child);
+          stack.push_back({child, style, link, unlikely});
+        }
+        continue;
+      }
+      const GumboNode* done = f.node;
+      stack.pop_back();
+      if (!stack.empty()) {
+        Stats& mine = stats_[done];
+        Stats& up = stats_[stack.back().node];
+        up.text += mine.text;
+        up.linkText += mine.linkText;
+        up.punctuation += mine.punctuation;
+      }
+      Score(done);
+    }
+  }
+
+  // Boilerplate by its markup: navigation, asides, and containers named so without a
+  // content word.
+  static bool Unlikely(const GumboNode* e) {
+    if (Tag(e) == GUMBO_TAG_ARTICLE || Tag(e) == GUMBO_TAG_MAIN || Tag(e) == GUMBO_TAG_BODY) {
+      return false;
+    }
+    double weight = 0;
+    for (const char* name : {"class", "id"}) {
+      const std::optional<std::string_view> value = AttributeValue(e, name);
+      if (!value || value->empty()) continue;
+      for (std::string_view word : kUnlikely) {
+        if (Contains(*value, word)) weight -= 1;
+      }
+      for (std::string_view word : kMaybe) {
+        if (Contains(*value, word)) weight += 100;
+      }
+    }
+    return weight < 0;
+  }
+
+  // A paragraph gives its score to its parent, half to the grandparent, a third beyond.
+  void Score(const GumboNode* e) {
+    Stats& s = stats_[e];
+    const GumboTag tag = Tag(e);
+    const bool paragraph = tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
+                           tag == GUMBO_TAG_BLOCKQUOTE ||
+                           ((tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION) && !s.blockChildren);
+    if (!paragraph || s.text < 25 || unlikely_.count(e) != 0) return;
+    // Links count for nothing: a list of headlines is no prose.
+    const double own = (1 + s.punctuation + std::min(s.text / 100, 3.0)) * (1 - LinkDensity(s));
+    const GumboNode* a = e->parent;
+    for (int level = 0; level < 3 && a != nullptr && IsElement(a); ++level, a = a->parent) {
+      Stats& as = stats_[a];
+      if (!as.candidate) {
+        as.candidate = true;
+        candidates_.push_back(a);
+        as.score += TagWeight(a) + ClassWeight(a);
+      }
+      as.score += own / (level == 0 ? 1 : level == 1 ? 2 : level * 3);
+      if (a == body_) break;
+    }
+  }
+
+  const GumboNode* body_;
+  const StyleResolver& styles_;
+  std::unordered_map<const GumboNode*, Stats> stats_;
+  std::unordered_set<const GumboNode*> unlikely_;
+  std::vector<const GumboNode*> candidates_;
+};
+
+}  // namespace
+
+std::string MainContentText(const GumboNode* body, const StyleResolver& styles) {
+  return Extractor(body, styles).Text();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,100 @@
+#include "engine/MainContent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/BuiltinEngine.h"
+#include "platform/CodePage.h"
+
+namespace quorvel {
+namespace {
+
+// Three sentences of prose: enough to be told from a menu.
+std::string Prose(const std::string& topic) {
+  return "<p>" + topic +
+         " began early in the morning, when the rain had just stopped, and the streets were "
+         "still wet. Everyone who had waited, for days or for weeks, came out to see it. By "
+         "noon, the square was full, and nobody could remember a day like it.</p>";
+}
+
+std::string Chapter() {
+  return "<p>天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。到了中午，广场上已经站满了人，"
+         "谁也想不起来有过这样的日子。</p><p>他站在人群后面，一句话也没有说。风从河上吹过来，"
+         "带着水的气味，他把衣领竖起来，慢慢地往前走。</p>";
+}
+
+struct Case {
+  const char* name;
+  std::string page;
+  std::vector<std::string> kept;
+  std::vector<std::string> dropped;
+};
+
+TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
+  const std::string links = "<a href=/1>Home</a> <a href=/2>World</a> <a href=/3>Sports</a>";
+  const Case cases[] = {
+      {"chapter with its navigation",
+       "<div class=nav><a href=/>首页</a> &gt; <a href=/b>小说</a> &gt; 第一章</div>"
+       "<div class=bar><a href=0.html>上一章</a> <a href=index.html>目录</a> "
+       "<a href=2.html>下一章</a></div><h1>第一章 雨后</h1><div id=content>" +
+           Chapter() +
+           "</div><div class=bar><a href=0.html>上一章</a> <a href=index.html>目录</a> "
+           "<a href=2.html>下一章</a></div><div class=footer>Copyright 2020 小说网</div>",
+       {"天刚亮，雨停了", "他站在人群后面"},
+       {"上一章", "目录", "首页", "Copyright"}},
+      {"news with related links and comments",
+       "<header><nav>" + links + "</nav></header><article><h1>Rain</h1>" + Prose("The parade") +
+           Prose("The march") +
+           "</article><div class=related><ul><li><a href=/a>Another story about the "
+           "weather today</a><li><a href=/b>More rain is on the way this week</a></ul></div>"
+           "<div id=comments><p>I was there too, and it was wonderful, thank you for the "
+           "story. My children loved it, and so did I.</p></div><footer>(c) The Paper</footer>",
+       {"The parade began", "The march began"},
+       {"Home", "Another story", "I was there", "(c) The Paper"}},
+      {"a menu hidden by a style sheet",
+       "<style>.menu{display:none}</style><div class=menu>" + Prose("The hidden menu") +
+           Prose("The hidden list") + Prose("The hidden links") + "</div><div class=story>" +
+           Prose("The parade") + Prose("The march") + "</div>",
+       {"The parade began"},
+       {"hidden"}},
+  };
+  for (const Case& c : cases) {
+    const std::string page = "<!doctype html><meta charset=utf-8><body>" + c.page;
+    const std::optional<std::string> text = PageMainText(page);
+    ASSERT_TRUE(text) << c.name;
+    for (const std::string& kept : c.kept) {
+      EXPECT_NE(text->find(kept), std::string::npos) << c.name << ": " << kept << "\n" << *text;
+    }
+    for (const std::string& dropped : c.dropped) {
+      EXPECT_EQ(text->find(dropped), std::string::npos) << c.name << ": " << dropped << "\n"
+                                                        << *text;
+    }
+  }
+}
+
+TEST(MainContentTest, APageWithoutAnArticleKeepsItsWholeText) {
+  std::string list = "<!doctype html><meta charset=utf-8><body><h1>Stories</h1><ul>";
+  for (int i = 0; i < 30; ++i) {
+    list += "<li><a href=/s" + std::to_string(i) + ">Story number " + std::to_string(i) +
+            " of the day</a>";
+  }
+  list += "</ul><table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>";
+  EXPECT_EQ(PageMainText(list), PageBodyText(list));
+}
+
+TEST(MainContentTest, AGbkChapterKeepsItsText) {
+  const CodePage gbk = CodePage::Gbk();
+  const std::string page = gbk.FromUtf8(
+      "<html><head><meta charset=gbk></head><body><div class=nav><a href=0>上一章</a>"
+      "<a href=i>目录</a><a href=2>下一章</a></div><div class=text>" +
+      Chapter() + "</div></body></html>");
+  const std::optional<std::string> text = PageMainText(page);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("天刚亮，雨停了"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("下一章"), std::string::npos) << *text;
+}
+
+}  // namespace
+}  // namespace quorvel
