@@ -62,14 +62,19 @@ constexpr std::string_view kNegative[] = {
     "recommend", "newsletter", "subscribe", "cookie",     "popup",    "modal",    "login",
     "signup",    "pagination", "pager",     "copyright"};
 
-// Names of containers that hold no article: a paragraph inside one scores for none.
+// Names of comment sections: a paragraph inside one scores for no container, and the section
+// is left out of the article.
 constexpr std::string_view kUnlikely[] = {"comment", "disqus", "replies", "respond"};
-constexpr std::string_view kMaybe[] = {"and",     "article", "body",  "column",
-                                       "content", "main",    "shadow"};
 
+// Whether a word of a class or id list starts with needle, "nav" in "main-nav" or "navbar"
+// but not in "canvas".
 bool Contains(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return false;
   for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
+    if (i > 0 && IsAsciiAlpha(static_cast<unsigned char>(needle[0])) &&
+        IsAsciiAlpha(static_cast<unsigned char>(haystack[i - 1]))) {
+      continue;
+    }
     if (SameTextAscii(haystack.substr(i, needle.size()), needle)) return true;
   }
   return false;
@@ -127,6 +132,17 @@ double TagWeight(const GumboNode* e) {
   }
 }
 
+bool IsHeading(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool AlwaysBoilerplate(const GumboNode* e) {
   switch (Tag(e)) {
     case GUMBO_TAG_NAV:
@@ -157,6 +173,14 @@ class Extractor {
   Extractor(const GumboNode* body, const StyleResolver& styles) : body_(body), styles_(styles) {}
 
   std::string Text() {
+    // A body that is not rendered has its text content for text, as the whole body does.
+    const ComputedStyle html = body_->parent != nullptr && IsElement(body_->parent)
+                                   ? styles_.Compute(body_->parent, ComputedStyle{})
+                                   : ComputedStyle{};
+    bodyStyle_ = styles_.Compute(body_, html);
+    if (html.display == Display::None || bodyStyle_.display == Display::None) {
+      return RenderedText(body_, styles_);
+    }
     Measure();
     const GumboNode* top = nullptr;
     double best = 0;
@@ -173,38 +197,39 @@ class Extractor {
     if (top == nullptr || best < kLeastScore) {
       return RenderedText(body_, styles_);
     }
-    // Siblings that score near the top, or read as prose, belong to the article too.
-    std::vector<const GumboNode*> parts;
     const GumboNode* parent = top->parent;
+    if (top == body_ || parent == nullptr || !IsElement(parent)) {
+      const std::string text =
+          RenderedText(top, styles_, [this](const GumboNode* e) { return Skip(e); });
+      return text.empty() ? RenderedText(body_, styles_) : text;
+    }
+    // Siblings that score near the top, or read as prose, belong to the article too, and so
+    // does a heading just before it (the title of a chapter or a story).
+    std::unordered_set<const GumboNode*> parts{top};
     const double threshold = std::max(10.0, best * 0.2);
-    if (parent != nullptr && IsElement(parent) && top != body_) {
-      const GumboVector& siblings = parent->v.element.children;
-      for (unsigned i = 0; i < siblings.length; ++i) {
-        const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
-        if (s == top) {
-          parts.push_back(s);
-          continue;
-        }
-        const auto it = stats_.find(s);
-        if (it == stats_.end() || !IsElement(s)) continue;
-        const Stats& st = it->second;
-        const double score = st.score * (1 - LinkDensity(st));
-        if ((st.candidate && score >= threshold) ||
-            (Tag(s) == GUMBO_TAG_P && st.text > 80 && LinkDensity(st) < 0.25)) {
-          parts.push_back(s);
-        }
+    const GumboVector& siblings = parent->v.element.children;
+    const GumboNode* previous = nullptr;
+    for (unsigned i = 0; i < siblings.length; ++i) {
+      const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+      if (!IsElement(s) || stats_.count(s) == 0) continue;
+      if (s == top) {
+        if (previous != nullptr && IsHeading(previous) && !Skip(previous)) parts.insert(previous);
+        continue;
       }
-    } else {
-      parts.push_back(top);
+      previous = s;
+      if (AlwaysBoilerplate(s) || Unlikely(s)) continue;
+      const Stats& st = stats_[s];
+      const double score = st.score * (1 - LinkDensity(st));
+      if ((st.candidate && score >= threshold) ||
+          (Tag(s) == GUMBO_TAG_P && st.text > 80 && LinkDensity(st) < 0.25)) {
+        parts.insert(s);
+      }
     }
-    std::string text;
-    for (const GumboNode* part : parts) {
-      std::string piece =
-          RenderedText(part, styles_, [this](const GumboNode* e) { return Skip(e); });
-      if (piece.empty()) continue;
-      if (!text.empty()) text += "\n";
-      text += piece;
-    }
+    // The parent rendered with only those children, so that the lines between them are the
+    // rendered text's own; its own text between them is left out with the rest.
+    const std::string text = RenderedText(parent, styles_, [&](const GumboNode* e) {
+      return e->parent == parent ? parts.count(e) == 0 : Skip(e);
+    });
     return text.empty() ? RenderedText(body_, styles_) : text;
   }
 
@@ -223,8 +248,11 @@ class Extractor {
                           Tag(e) == GUMBO_TAG_DIV || Tag(e) == GUMBO_TAG_SECTION ||
                           Tag(e) == GUMBO_TAG_TABLE;
     if (listLike && s.blockChildren && LinkDensity(s) > 0.5 && s.punctuation < 5) return true;
-    // A block of links with little text of its own: a menu, a list of headlines.
-    if (IsBlockLevel(s.display) && LinkDensity(s) > 0.6 && s.text < 300) return true;
+    // A block of links with little text of its own: a menu, a list of headlines. A heading
+    // that links to its own page is a title.
+    if (IsBlockLevel(s.display) && !IsHeading(e) && LinkDensity(s) > 0.6 && s.text < 300) {
+      return true;
+    }
     return false;
   }
 
@@ -239,7 +267,7 @@ class Extractor {
       unsigned next = 0;
     };
     std::vector<Frame> stack;
-    stack.push_back({body_, styles_.Compute(body_, ComputedStyle{}), false, false});
+    stack.push_back({body_, bodyStyle_, false, false});
     stats_[body_].display = stack.back().style.display;
     while (!stack.empty()) {
       Frame& f = stack.back();
@@ -290,18 +318,14 @@ class Extractor {
     if (Tag(e) == GUMBO_TAG_ARTICLE || Tag(e) == GUMBO_TAG_MAIN || Tag(e) == GUMBO_TAG_BODY) {
       return false;
     }
-    double weight = 0;
     for (const char* name : {"class", "id"}) {
       const std::optional<std::string_view> value = AttributeValue(e, name);
       if (!value || value->empty()) continue;
       for (std::string_view word : kUnlikely) {
-        if (Contains(*value, word)) weight -= 1;
-      }
-      for (std::string_view word : kMaybe) {
-        if (Contains(*value, word)) weight += 100;
+        if (Contains(*value, word)) return true;
       }
     }
-    return weight < 0;
+    return false;
   }
 
   // A paragraph gives its score to its parent, half to the grandparent, a third beyond.
@@ -332,6 +356,7 @@ class Extractor {
   std::unordered_map<const GumboNode*, Stats> stats_;
   std::unordered_set<const GumboNode*> unlikely_;
   std::vector<const GumboNode*> candidates_;
+  ComputedStyle bodyStyle_;
 };
 
 }  // namespace

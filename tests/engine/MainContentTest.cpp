@@ -42,7 +42,7 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            Chapter() +
            "</div><div class=bar><a href=0.html>上一章</a> <a href=index.html>目录</a> "
            "<a href=2.html>下一章</a></div><div class=footer>Copyright 2020 小说网</div>",
-       {"天刚亮，雨停了", "他站在人群后面"},
+       {"第一章 雨后", "天刚亮，雨停了", "他站在人群后面"},
        {"上一章", "目录", "首页", "Copyright"}},
       {"news with related links and comments",
        "<header><nav>" + links + "</nav></header><article><h1>Rain</h1>" + Prose("The parade") +
@@ -59,6 +59,18 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            Prose("The parade") + Prose("The march") + "</div>",
        {"The parade began"},
        {"hidden"}},
+      {"siblings of the article, an aside among them",
+       "<div><div class=story>" + Prose("The parade") + Prose("The march") + Prose("The race") +
+           "</div><aside>" + Prose("The advert") + Prose("The offer") +
+           "</aside><p>The second part of the story went on after the pictures, and it "
+           "told, at length, what happened next.</p></div>",
+       {"The parade began", "The race began", "\n\nThe second part"},
+       {"The advert", "The offer"}},
+      {"a title that links to its own page",
+       "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
+           Prose("The march") + Prose("The race") + "</div>",
+       {"Chapter One Title", "The race began"},
+       {}},
   };
   for (const Case& c : cases) {
     const std::string page = "<!doctype html><meta charset=utf-8><body>" + c.page;
@@ -82,6 +94,10 @@ TEST(MainContentTest, APageWithoutAnArticleKeepsItsWholeText) {
   }
   list += "</ul><table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>";
   EXPECT_EQ(PageMainText(list), PageBodyText(list));
+  // Nor does a body that is not rendered: its text is its text content, all of it.
+  const std::string hidden = "<body style=display:none><nav>Home</nav><div>" + Prose("The parade") +
+                             Prose("The march") + Prose("The race") + "</div>";
+  EXPECT_EQ(PageMainText(hidden), PageBodyText(hidden));
 }
 
 TEST(MainContentTest, AGbkChapterKeepsItsText) {
