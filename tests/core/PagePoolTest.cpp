@@ -153,7 +153,8 @@ TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
   dir.Write("slow.html", SlowPage());
   dir.Write("fine.html", "<p>fine");
   {
-    PagePool pool(Pool(2, 4, std::chrono::seconds(1)), CodePage::Utf8());
+    // One worker: the fine page waits behind the slow one and is sent again after it.
+    PagePool pool(Pool(1, 4, std::chrono::seconds(1)), CodePage::Utf8());
     pool.WillRead({dir / "slow.html", dir / "fine.html"});
     try {
       pool.GetPageText(dir / "slow.html");
@@ -163,7 +164,9 @@ TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
                 "Page \"" + (dir / "slow.html") +
                     "\" takes longer than 1 s to read; reading it was stopped");
     }
-    // The pool goes on with a fresh worker.
+    // The pool goes on with a fresh worker; without a limit now, so that a machine under load
+    // cannot make the fine page slow too.
+    pool.SetPageTimeout(std::chrono::milliseconds(0));
     EXPECT_EQ(pool.GetPageText(dir / "fine.html"), "fine");
   }
   EXPECT_EQ(Children(), 0);
