@@ -106,6 +106,16 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
   return std::nullopt;
 }
 
+void PagePool::SetMainContent(bool mainContent) {
+  if (mainContent == options_.mainContent) return;
+  options_.mainContent = mainContent;
+  for (Worker& worker : workers_) Stop(worker);
+  pages_.clear();
+  next_ = cursor_ = 0;
+  retry_.clear();
+  results_.clear();
+}
+
 void PagePool::WillRead(const std::vector<std::string>& paths) {
   // Pages still pending from an earlier list would answer out of turn: start afresh.
   for (Worker& worker : workers_) {

@@ -47,6 +47,11 @@ class PagePool final : public PageTextSource {
   // Changes the time limit of every page from now on (zero: none).
   void SetPageTimeout(std::chrono::milliseconds timeout) { options_.pageTimeout = timeout; }
 
+  // Chooses between the main content and the whole body for the pages announced next. A change
+  // ends the workers, which start again with the new choice, and drops the pages announced so
+  // far: a text read with the old choice must not reach a run that asked for the new one.
+  void SetMainContent(bool mainContent);
+
   // Without waiting: the page's result when it is ready (taken, like GetPageText takes it),
   // else nothing; reading goes on meanwhile.
   std::optional<Result> Poll(const std::string& path);

@@ -29,6 +29,9 @@ class PooledEngine final : public HtmlEngine {
 
   // A time limit on every page from now on (zero: none), the page being loaded included.
   void SetPageTimeout(std::chrono::milliseconds timeout);
+  // The main content of each page rather than its whole body, for the pages announced next;
+  // between runs.
+  void SetMainContent(bool mainContent) { pool_.SetMainContent(mainContent); }
 
  private:
   class Page;

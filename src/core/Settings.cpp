@@ -11,12 +11,13 @@ struct BoxSetting {
 };
 
 // The boxes' values in the order they are loaded and saved.
-constexpr std::array<BoxSetting, 5> kBoxes = {{
+constexpr std::array<BoxSetting, 6> kBoxes = {{
     {&Settings::htmlEquateTxt, "HtmlEquateTxt"},
     {&Settings::htmlTotalTxt, "HtmlTotalTxt"},
     {&Settings::autoCall, "AutoCall"},
     {&Settings::autoDelRow, "AutoDelRow"},
     {&Settings::naturalOrder, "NaturalOrder"},
+    {&Settings::mainContent, "MainContent"},
 }};
 
 constexpr const char* kFolderKey = "HtmlDir";

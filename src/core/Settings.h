@@ -17,6 +17,7 @@ struct Settings {
   std::int32_t autoCall = 1;       // chk3: merged files named after their folders
   std::int32_t autoDelRow = 0;     // chkAutoDelRow: blank lines collapsed
   std::int32_t naturalOrder = 0;   // chkNaturalOrder: pages in natural order
+  std::int32_t mainContent = 0;    // chkMainContent: each page's main content only
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

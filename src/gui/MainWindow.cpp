@@ -88,6 +88,7 @@ constexpr BoxSetting kBoxSettings[] = {
     {&MainWindow::chk3, &Settings::autoCall},
     {&MainWindow::chkAutoDelRow, &Settings::autoDelRow},
     {&MainWindow::chkNaturalOrder, &Settings::naturalOrder},
+    {&MainWindow::chkMainContent, &Settings::mainContent},
 };
 
 QString Text(const char* utf8) {
@@ -106,7 +107,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(631, 401);
+  setFixedSize(631, 425);
   setFont(WindowFont(12));
 
   lbl1 = MakeLabel<QLabel>(this, Text(texts::kLbl1), 3, 8);
@@ -129,7 +130,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   lbl4->setCursor(Qt::PointingHandCursor);
 
   grp1 = new QGroupBox(Text(texts::kGrp1), this);
-  grp1->setGeometry(3, 48, 626, 65);
+  grp1->setGeometry(3, 48, 626, 89);
   chk1 = MakeCheckBox(grp1, Text(texts::kChk1), {16, 19, 297, 17});
   chk2 = MakeCheckBox(grp1, Text(texts::kChk2), {296, 19, 305, 17});
   chk3 = MakeCheckBox(grp1, Text(texts::kChk3), {16, 43, 273, 17});
@@ -137,23 +138,24 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   chk3->setEnabled(false);
   chkAutoDelRow = MakeCheckBox(grp1, Text(texts::kChkAutoDelRow), {296, 43, 193, 17});
   chkNaturalOrder = MakeCheckBox(grp1, Text(texts::kChkNaturalOrder), {492, 43, 130, 17});
+  chkMainContent = MakeCheckBox(grp1, Text(texts::kChkMainContent), {16, 67, 273, 17});
 
   btnStartSwith = new QPushButton(Text(texts::kBtnStartSwith), this);
-  btnStartSwith->setGeometry(64, 330, 75, 41);
+  btnStartSwith->setGeometry(64, 354, 75, 41);
   btnStartSwith->setAutoDefault(false);
   btnClose = new QPushButton(Text(texts::kBtnClose), this);
-  btnClose->setGeometry(456, 330, 75, 41);
+  btnClose->setGeometry(456, 354, 75, 41);
   btnClose->setAutoDefault(false);
 
   grp2 = new QGroupBox(Text(texts::kGrp2), this);
-  grp2->setGeometry(3, 120, 310, 205);
+  grp2->setGeometry(3, 144, 310, 205);
   mmoBegin = MakeMemo(grp2);
   grp3 = new QGroupBox(Text(texts::kGrp3), this);
-  grp3->setGeometry(320, 120, 310, 205);
+  grp3->setGeometry(320, 144, 310, 205);
   mmoEnd = MakeMemo(grp3);
 
   pnl1 = new QFrame(this);
-  pnl1->setGeometry(0, 376, 631, 25);
+  pnl1->setGeometry(0, 400, 631, 25);
   pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   lblPercent = new QLabel(pnl1);
   lblPercent->setGeometry(2, 2, 88, 21);
@@ -173,7 +175,8 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   setTabOrder(chk2, chk3);
   setTabOrder(chk3, chkAutoDelRow);
   setTabOrder(chkAutoDelRow, chkNaturalOrder);
-  setTabOrder(chkNaturalOrder, btnStartSwith);
+  setTabOrder(chkNaturalOrder, chkMainContent);
+  setTabOrder(chkMainContent, btnStartSwith);
   setTabOrder(btnStartSwith, btnClose);
   setTabOrder(btnClose, mmoBegin);
   setTabOrder(mmoBegin, mmoEnd);
@@ -185,7 +188,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   statusPaint_.setInterval(kStatusPaintPeriod);
   connect(&statusPaint_, &QTimer::timeout, this, [this] { PaintStatusNow(); });
   // Every change of state, also one the program makes, runs the click handler.
-  for (QCheckBox* box : {chk1, chk2, chk3, chkAutoDelRow, chkNaturalOrder}) {
+  for (QCheckBox* box : {chk1, chk2, chk3, chkAutoDelRow, chkNaturalOrder, chkMainContent}) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
@@ -205,6 +208,9 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     auto pooled = std::make_unique<PooledEngine>(events_, pool, env_.cp);
     pooled_ = pooled.get();
     wbMain_ = std::move(pooled);
+  } else {
+    chkMainContent->setEnabled(false);
+    chkMainContent->setToolTip(Text(texts::kMainContentNeedsBuiltin));
   }
   pbGetTxtBar_ = std::make_unique<QtProgressBar>(pbGetTxt);
   pbSwithBar_ = std::make_unique<QtProgressBar>(pbSwith);
@@ -242,6 +248,7 @@ void MainWindow::btnSelDirClick() {
 }
 
 void MainWindow::btnStartSwithClick() {
+  if (pooled_ != nullptr) pooled_->SetMainContent(chkMainContent->isChecked());
   running_ = true;
   try {
     RunConversion(*this, *reader_, env_.fs, env_.cp);
@@ -367,6 +374,8 @@ void MainWindow::SetEnabledInputs(bool enabled) {
                                        chk3, chkAutoDelRow, chkNaturalOrder, mmoBegin, mmoEnd}) {
     input->setEnabled(enabled);
   }
+  // Only the built-in engine finds a page's main content.
+  chkMainContent->setEnabled(enabled && pooled_ != nullptr);
 }
 
 RunOptions MainWindow::Options() {

@@ -70,6 +70,7 @@ class MainWindow final : public QWidget, private RunView {
   QLabel* lblPercent;
   QCheckBox* chkAutoDelRow;
   QCheckBox* chkNaturalOrder;
+  QCheckBox* chkMainContent;
   QLabel* lbl2;
   QLabel* lbl3;
   ClickLabel* lbl4;

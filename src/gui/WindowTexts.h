@@ -25,6 +25,10 @@ inline constexpr const char* kChk2 = "将各子目录内的若干htm文件转换
 inline constexpr const char* kChk3 = "自动命名转出来的TXT文件名为子目录文件夹名。";
 inline constexpr const char* kChkAutoDelRow = "删除大于等于4行的空行为1行";
 inline constexpr const char* kChkNaturalOrder = "按数字顺序排列文件";
+inline constexpr const char* kChkMainContent = "只保留正文（去掉导航、广告等）";
+// The tip of chkMainContent when the browser engine reads the pages, which cannot.
+inline constexpr const char* kMainContentNeedsBuiltin =
+    "浏览器引擎不能只保留正文，请使用内置引擎。";
 inline constexpr const char* kBtnStartSwith = "开始转换";
 inline constexpr const char* kBtnClose = "退出";
 inline constexpr const char* kGrp2 = "添加文件头注释";

@@ -26,12 +26,13 @@ TEST(SettingsTest, FirstStartWithoutAFileThenTheFirstClose) {
   EXPECT_EQ(settings.autoCall, 1);
   EXPECT_EQ(settings.autoDelRow, 0);
   EXPECT_EQ(settings.naturalOrder, 0);
+  EXPECT_EQ(settings.mainContent, 0);
   EXPECT_FALSE(c.dir.Exists("Config.ini"));
   settings.htmlDir = "/site";
   SaveSettings(settings, c.at);
   EXPECT_EQ(c.dir.Read("Config.ini"),
             "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\n"
-            "AutoDelRow=0\r\nNaturalOrder=0\r\n");
+            "AutoDelRow=0\r\nNaturalOrder=0\r\nMainContent=0\r\n");
 }
 
 struct ValueCase {
@@ -78,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"autocall=0", &Settings::autoCall, 0, "autocall=0"},
                     ValueCase{"NaturalOrder=1", &Settings::naturalOrder, 1, "NaturalOrder=1"},
                     ValueCase{"NaturalOrder=0", &Settings::naturalOrder, 0, "NaturalOrder=0"},
-                    ValueCase{"NaturalOrder=x", &Settings::naturalOrder, 0, "NaturalOrder=0"}),
+                    ValueCase{"NaturalOrder=x", &Settings::naturalOrder, 0, "NaturalOrder=0"},
+                    ValueCase{"MainContent=1", &Settings::mainContent, 1, "MainContent=1"},
+                    ValueCase{"MainContent=0", &Settings::mainContent, 0, "MainContent=0"},
+                    ValueCase{"MainContent=2", &Settings::mainContent, 2, "MainContent=2"}),
     test::CaseName());
 
 TEST(SettingsTest, FolderTextsRoundTripInTheNarrowCodePage) {
@@ -110,7 +114,7 @@ TEST(SettingsTest, OtherLinesAndSectionsSurviveASave) {
   EXPECT_EQ(c.dir.Read("Config.ini"),
             "; kept\n[Window]\nLeft=10\n[main]\nhtmldir=/new\nEngine=browser\n"
             "HtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n"
-            "\n[Last]\nX=1\n");
+            "MainContent=0\r\n\n[Last]\nX=1\n");
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ struct Window {
   }
   std::string Config() const { return dir.Read("Config.ini"); }
   std::vector<QWidget*> Inputs() const {
-    return {form->btnStartSwith, form->btnClose,      form->btnSelDir,
-            form->edtHtmlDir,    form->chk1,          form->chk2,
-            form->chk3,          form->chkAutoDelRow, form->chkNaturalOrder,
-            form->mmoBegin,      form->mmoEnd};
+    return {form->btnStartSwith,  form->btnClose,      form->btnSelDir,
+            form->edtHtmlDir,     form->chk1,          form->chk2,
+            form->chk3,           form->chkAutoDelRow, form->chkNaturalOrder,
+            form->chkMainContent, form->mmoBegin,      form->mmoEnd};
   }
   bool AllInputs(bool enabled) const {
     for (QWidget* w : Inputs()) {
@@ -117,7 +117,7 @@ TEST(MainWindowTest, LayoutAsDesigned) {
   Window w;
   MainWindow& f = *w.form;
   EXPECT_EQ(f.windowTitle(), "DravikQuorvel v1.0");
-  EXPECT_EQ(f.size(), QSize(631, 401));
+  EXPECT_EQ(f.size(), QSize(631, 425));
   EXPECT_EQ(f.minimumSize(), f.maximumSize());
   EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(f.font().pixelSize(), 12);
@@ -127,7 +127,7 @@ TEST(MainWindowTest, LayoutAsDesigned) {
        [](MainWindow& f) -> QWidget* { return f.btnSelDir; },
        {376, 21, 49, 22},
        "浏览"},
-      {"grp1", [](MainWindow& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 65}, "选项"},
+      {"grp1", [](MainWindow& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 89}, "选项"},
       {"chk1",
        [](MainWindow& f) -> QWidget* { return f.chk1; },
        {16, 19, 297, 17},
@@ -148,25 +148,29 @@ TEST(MainWindowTest, LayoutAsDesigned) {
        [](MainWindow& f) -> QWidget* { return f.chkNaturalOrder; },
        {492, 43, 130, 17},
        "按数字顺序排列文件"},
+      {"chkMainContent",
+       [](MainWindow& f) -> QWidget* { return f.chkMainContent; },
+       {16, 67, 273, 17},
+       "只保留正文（去掉导航、广告等）"},
       {"btnStartSwith",
        [](MainWindow& f) -> QWidget* { return f.btnStartSwith; },
-       {64, 330, 75, 41},
+       {64, 354, 75, 41},
        "开始转换"},
       {"btnClose",
        [](MainWindow& f) -> QWidget* { return f.btnClose; },
-       {456, 330, 75, 41},
+       {456, 354, 75, 41},
        "退出"},
       {"grp2",
        [](MainWindow& f) -> QWidget* { return f.grp2; },
-       {3, 120, 310, 205},
+       {3, 144, 310, 205},
        "添加文件头注释"},
       {"mmoBegin", [](MainWindow& f) -> QWidget* { return f.mmoBegin; }, {2, 14, 306, 189}, ""},
       {"grp3",
        [](MainWindow& f) -> QWidget* { return f.grp3; },
-       {320, 120, 310, 205},
+       {320, 144, 310, 205},
        "添加文件尾注释"},
       {"mmoEnd", [](MainWindow& f) -> QWidget* { return f.mmoEnd; }, {2, 14, 306, 189}, ""},
-      {"pnl1", [](MainWindow& f) -> QWidget* { return f.pnl1; }, {0, 376, 631, 25}, ""},
+      {"pnl1", [](MainWindow& f) -> QWidget* { return f.pnl1; }, {0, 400, 631, 25}, ""},
       {"lblPercent", [](MainWindow& f) -> QWidget* { return f.lblPercent; }, {2, 2, 88, 21}, ""},
       {"pbSwith", [](MainWindow& f) -> QWidget* { return f.pbSwith; }, {90, 2, 270, 21}, ""},
       {"pbGetTxt", [](MainWindow& f) -> QWidget* { return f.pbGetTxt; }, {360, 2, 269, 21}, ""},
@@ -190,8 +194,8 @@ TEST(MainWindowTest, LayoutAsDesigned) {
   EXPECT_EQ(f.btnSelDir->focusPolicy(), Qt::NoFocus);
   // The tab order.
   const std::vector<QWidget*> order = {
-      f.edtHtmlDir,      f.chk1,          f.chk2,     f.chk3,     f.chkAutoDelRow,
-      f.chkNaturalOrder, f.btnStartSwith, f.btnClose, f.mmoBegin, f.mmoEnd};
+      f.edtHtmlDir,     f.chk1,          f.chk2,     f.chk3,     f.chkAutoDelRow, f.chkNaturalOrder,
+      f.chkMainContent, f.btnStartSwith, f.btnClose, f.mmoBegin, f.mmoEnd};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = order[i]->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(&f)) {
@@ -242,7 +246,7 @@ TEST(MainWindowTest, SettingsLoadIntoTheBoxes) {
 
 struct LoadCase {
   std::string line;  // the stored line
-  int box;           // 0 chk1, 1 chk2, 2 chk3, 3 chkAutoDelRow, 4 chkNaturalOrder
+  int box;           // 0 chk1, 1 chk2, 2 chk3, 3 chkAutoDelRow, 4 chkNaturalOrder, 5 chkMainContent
   bool checked;
   std::int32_t tag;
   std::string saved;  // written back at close without a click
@@ -257,8 +261,12 @@ class WindowSettingsLoadTest : public testing::TestWithParam<LoadCase> {};
 TEST_P(WindowSettingsLoadTest, NetEffectOfALoadOnABox) {
   const LoadCase& k = GetParam();
   Window w("[Main]\n" + k.line + "\n");
-  QCheckBox* boxes[] = {w.form->chk1, w.form->chk2, w.form->chk3, w.form->chkAutoDelRow,
-                        w.form->chkNaturalOrder};
+  QCheckBox* boxes[] = {w.form->chk1,
+                        w.form->chk2,
+                        w.form->chk3,
+                        w.form->chkAutoDelRow,
+                        w.form->chkNaturalOrder,
+                        w.form->chkMainContent};
   QCheckBox* box = boxes[k.box];
   EXPECT_EQ(box->isChecked(), k.checked);
   EXPECT_EQ(box->property("Tag").toInt(), k.tag);
@@ -287,7 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"autocall=0", 2, false, 0, "autocall=0"},
                     LoadCase{"NaturalOrder=1", 4, true, 1, "NaturalOrder=1"},
                     LoadCase{"NaturalOrder=0", 4, false, 0, "NaturalOrder=0"},
-                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"}),
+                    LoadCase{"NaturalOrder=x", 4, false, 0, "NaturalOrder=0"},
+                    LoadCase{"MainContent=1", 5, true, 1, "MainContent=1"},
+                    LoadCase{"MainContent=3", 5, false, 3, "MainContent=3"},
+                    LoadCase{"MainContent=x", 5, false, 0, "MainContent=0"}),
     test::CaseName());
 
 TEST(WindowSettingsTest, AClickPutsTheTagInStepWithTheBox) {
@@ -406,17 +417,21 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
 TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
   Window w("[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\n");
   ASSERT_TRUE(w.form->UsesBrowserEngine());
+  // The browser reads whole pages only: the main content box stays locked, and says why.
+  EXPECT_FALSE(w.form->chkMainContent->isEnabled());
+  EXPECT_FALSE(w.form->chkMainContent->toolTip().isEmpty());
   w.dir.Write("site/a/1.html",
               "<p id=p></p><script>document.getElementById('p').textContent = 'scripted'</script>");
   w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
   w.form->btnStartSwith->click();
   EXPECT_EQ(w.dir.Read("site/a/1.txt"), "scripted\r\n");
+  EXPECT_FALSE(w.form->chkMainContent->isEnabled());
   const auto box = AnswerNextBox(QMessageBox::Yes);
   w.form->close();
   ASSERT_TRUE(box->seen);
-  EXPECT_EQ(w.Config(),
-            "[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
-                "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n");
+  EXPECT_EQ(w.Config(), "[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
+                            "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n"
+                            "MainContent=0\r\n");
 }
 #endif
 
@@ -464,7 +479,7 @@ TEST(MainWindowTest, CloseWithYesSavesTheSettingsAndEnds) {
   ASSERT_TRUE(box->seen);
   EXPECT_EQ(w.Config(),
             "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\n"
-            "AutoDelRow=0\r\nNaturalOrder=0\r\n");
+            "AutoDelRow=0\r\nNaturalOrder=0\r\nMainContent=0\r\n");
   EXPECT_EQ(w.quitRequests, 1);
   EXPECT_FALSE(w.form->isVisible());
 }
@@ -626,6 +641,37 @@ TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
   EXPECT_EQ(w.form->lblPercent->toolTip(), "");
   EXPECT_EQ(w.form->lblPercent->width(), 88);
+}
+
+// The seventh box keeps each page's article through the real workers; the next run without it
+// gets the whole text again, not texts the workers read for the run before.
+TEST(MainWindowTest, MainContentKeepsTheArticleAndTheNextRunCanDropIt) {
+  Window w;
+  const std::string prose =
+      "<p>The parade began early in the morning, when the rain had just stopped, and the "
+      "streets were still wet. Everyone came out to see it, and by noon the square was "
+      "full.</p>";
+  w.dir.Write("site/news/story.html",
+              "<body><div class=menu><a href=/1>Home</a> <a href=/2>World"
+              "</a></div><div>" +
+                  prose + prose + prose + "</div><p>Copyright</p>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  ASSERT_TRUE(w.form->chkMainContent->isEnabled());
+  w.form->chkMainContent->setChecked(true);
+  w.form->btnStartSwith->click();
+  std::string text = w.dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Home"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Copyright"), std::string::npos) << text;
+  EXPECT_TRUE(w.AllInputs(true));
+  w.form->chkMainContent->setChecked(false);
+  w.form->btnStartSwith->click();
+  text = w.dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("Home"), std::string::npos) << text;
+  EXPECT_NE(text.find("Copyright"), std::string::npos) << text;
+  w.form->chkMainContent->setChecked(true);
+  w.form->FormClose();
+  EXPECT_NE(w.Config().find("\r\nMainContent=1\r\n"), std::string::npos) << w.Config();
 }
 
 // The window's queue sleeps until a watched descriptor can be read, then posts once.
