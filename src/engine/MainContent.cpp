@@ -20,6 +20,7 @@ struct Stats {
   double linkText = 0;
   double punctuation = 0;  // commas and full stops, Latin and CJK: prose has them, menus not
   double score = 0;
+  int linkedHeadings = 0;  // headings that are links, as the titles of a list of stories
   bool candidate = false;
   bool blockChildren = false;
   Display display = Display::Inline;
@@ -143,6 +144,20 @@ bool IsHeading(const GumboNode* e) {
   }
 }
 
+bool IsAnyHeading(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool AlwaysBoilerplate(const GumboNode* e) {
   switch (Tag(e)) {
     case GUMBO_TAG_NAV:
@@ -166,7 +181,7 @@ bool AlwaysBoilerplate(const GumboNode* e) {
 }
 
 // The least score of an article's container: a few sentences of prose.
-constexpr double kLeastScore = 20;
+constexpr double kLeastScore = 15;
 
 class Extractor {
  public:
@@ -193,8 +208,9 @@ class Extractor {
         top = node;
       }
     }
-    // No container stands out (a list page, a home page, a table of data): the whole text.
-    if (top == nullptr || best < kLeastScore) {
+    // No container stands out (a home page, a table of data), or the one that does is a list
+    // of stories, each a linked title over a few lines: the whole text.
+    if (top == nullptr || best < kLeastScore || IsListOfStories(top)) {
       return RenderedText(body_, styles_);
     }
     const GumboNode* parent = top->parent;
@@ -236,6 +252,22 @@ class Extractor {
  private:
   static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
 
+  // Whether most of the container's text lies in four or more children that each have a
+  // linked title: teasers of other pages, not one article.
+  bool IsListOfStories(const GumboNode* container) {
+    const Stats& all = stats_[container];
+    int stories = 0;
+    double storyText = 0;
+    const GumboVector& children = container->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto it = stats_.find(static_cast<const GumboNode*>(children.data[i]));
+      if (it == stats_.end() || it->second.linkedHeadings == 0) continue;
+      ++stories;
+      storyText += it->second.text - it->second.linkText;
+    }
+    return stories >= 4 && storyText * 2 >= all.text - all.linkText;
+  }
+
   // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
   bool Skip(const GumboNode* e) {
     if (AlwaysBoilerplate(e) || Unlikely(e)) return true;
@@ -265,6 +297,7 @@ class Extractor {
       bool inLink;
       bool unlikely;  // inside boilerplate: its paragraphs score for no container
       unsigned next = 0;
+      Stats run;  // the inline content since the last block child
     };
     std::vector<Frame> stack;
     stack.push_back({body_, bodyStyle_, false, false});
@@ -282,6 +315,9 @@ class Extractor {
           s.text += chars;
           s.punctuation += punct;
           if (f.inLink) s.linkText += chars;
+          f.run.text += chars;
+          f.run.punctuation += punct;
+          if (f.inLink) f.run.linkText += chars;
         } else if (IsElement(child)) {
           const GumboTag tag = Tag(child);
           if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT ||
@@ -291,7 +327,10 @@ class Extractor {
           const ComputedStyle style = styles_.Compute(child, f.style);
           if (style.display == Display::None) continue;
           stats_[child].display = style.display;
-          if (IsBlockLevel(style.display)) stats_[f.node].blockChildren = true;
+          if (IsBlockLevel(style.display)) {
+            stats_[f.node].blockChildren = true;
+            ScoreRun(f.node, f.run);
+          }
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
           const bool unlikely = f.unlikely || Unlikely(child);
           if (unlikely) unlikely_.insert(child);
@@ -300,6 +339,7 @@ class Extractor {
         continue;
       }
       const GumboNode* done = f.node;
+      if (stats_[done].blockChildren) ScoreRun(done, f.run);
       stack.pop_back();
       if (!stack.empty()) {
         Stats& mine = stats_[done];
@@ -307,6 +347,16 @@ class Extractor {
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
+        if (IsAnyHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
+          ++mine.linkedHeadings;
+        }
+        up.linkedHeadings += mine.linkedHeadings;
+        if (!IsBlockLevel(mine.display)) {
+          Stats& run = stack.back().run;
+          run.text += mine.text;
+          run.linkText += mine.linkText;
+          run.punctuation += mine.punctuation;
+        }
       }
       Score(done);
     }
@@ -335,10 +385,22 @@ class Extractor {
     const bool paragraph = tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
                            tag == GUMBO_TAG_BLOCKQUOTE ||
                            ((tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION) && !s.blockChildren);
-    if (!paragraph || s.text < 25 || unlikely_.count(e) != 0) return;
+    if (paragraph && unlikely_.count(e) == 0) Credit(e->parent, s);
+  }
+
+  // Text and inline content between the block children of an element is a paragraph of its
+  // own (CSS's anonymous block box): prose set with <br>s beside a share bar or a photo.
+  void ScoreRun(const GumboNode* e, Stats& run) {
+    if (unlikely_.count(e) == 0) Credit(e, run);
+    run = Stats{};
+  }
+
+  // Gives a paragraph's score to the container and its ancestors.
+  void Credit(const GumboNode* container, const Stats& s) {
+    if (s.text < 25) return;
     // Links count for nothing: a list of headlines is no prose.
     const double own = (1 + s.punctuation + std::min(s.text / 100, 3.0)) * (1 - LinkDensity(s));
-    const GumboNode* a = e->parent;
+    const GumboNode* a = container;
     for (int level = 0; level < 3 && a != nullptr && IsElement(a); ++level, a = a->parent) {
       Stats& as = stats_[a];
       if (!as.candidate) {

@@ -66,6 +66,17 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            "told, at length, what happened next.</p></div>",
        {"The parade began", "The race began", "\n\nThe second part"},
        {"The advert", "The offer"}},
+      {"prose set with line breaks between blocks, beside a list of headlines",
+       "<div class=top>" + links +
+           "</div><div class=row><div class=story><div class=share><a href=/s>Share</a></div>"
+           "The son of the former mayor was honoured on Wednesday, in a ceremony at the old "
+           "town hall, where he had worked for years.<div class=gap></div>The ceremony ended "
+           "at noon. Friends, colleagues and neighbours stayed until the evening.<br></div></div>"
+           "<div class=row><div class=latest><a href=/n1>Rain expected all week</a> By STAFF "
+           "<a href=/n2>Council meets on Friday</a> By STAFF <a href=/n3>New bridge opens</a> "
+           "By STAFF</div></div>",
+       {"The son of the former mayor", "The ceremony ended"},
+       {"Home", "Share", "Rain expected"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
@@ -94,6 +105,14 @@ TEST(MainContentTest, APageWithoutAnArticleKeepsItsWholeText) {
   }
   list += "</ul><table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>";
   EXPECT_EQ(PageMainText(list), PageBodyText(list));
+  // A blog's front page: each story a linked title over its first lines.
+  std::string front = "<!doctype html><body><nav><a href=/>Home</a></nav><div class=posts>";
+  for (const char* topic : {"The parade", "The march", "The race", "The fair", "The show"}) {
+    front += "<div class=post><h2><a href=/p>" + std::string(topic) + "</a></h2>" + Prose(topic) +
+             "<a href=/p>Read more</a></div>";
+  }
+  front += "</div><footer>(c) The Blog</footer>";
+  EXPECT_EQ(PageMainText(front), PageBodyText(front));
   // Nor does a body that is not rendered: its text is its text content, all of it.
   const std::string hidden = "<body style=display:none><nav>Home</nav><div>" + Prose("The parade") +
                              Prose("The march") + Prose("The race") + "</div>";
