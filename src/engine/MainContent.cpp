@@ -61,19 +61,22 @@ constexpr std::string_view kNegative[] = {
     "related",   "sidebar",    "sponsor",   "shop",       "tags",     "widget",   "nav",
     "menu",      "share",      "social",    "breadcrumb", "banner",   "ad-",      "ads",
     "recommend", "newsletter", "subscribe", "cookie",     "popup",    "modal",    "login",
-    "signup",    "pagination", "pager",     "copyright"};
+    "signup",    "pagination", "pager",     "copyright",  "caption"};
 
 // Names of comment sections: a paragraph inside one scores for no container, and the section
 // is left out of the article.
 constexpr std::string_view kUnlikely[] = {"comment", "disqus", "replies", "respond"};
 
-// Whether a word of a class or id list starts with needle, "nav" in "main-nav" or "navbar"
-// but not in "canvas".
+// Whether a word of a class or id list starts with needle, "nav" in "main-nav", "navbar" or
+// "mainNav" but not in "canvas".
 bool Contains(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return false;
   for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
-    if (i > 0 && IsAsciiAlpha(static_cast<unsigned char>(needle[0])) &&
-        IsAsciiAlpha(static_cast<unsigned char>(haystack[i - 1]))) {
+    const auto before = i > 0 ? static_cast<unsigned char>(haystack[i - 1]) : ' ';
+    const auto first = static_cast<unsigned char>(haystack[i]);
+    const bool camelStart = IsAsciiLower(before) && IsAsciiUpper(first);
+    if (IsAsciiAlpha(static_cast<unsigned char>(needle[0])) && IsAsciiAlpha(before) &&
+        !camelStart) {
       continue;
     }
     if (SameTextAscii(haystack.substr(i, needle.size()), needle)) return true;
@@ -208,6 +211,7 @@ class Extractor {
         top = node;
       }
     }
+    if (top != nullptr) top = CommonContainer(top, best);
     // No container stands out (a home page, a table of data), or the one that does is a list
     // of stories, each a linked title over a few lines: the whole text.
     if (top == nullptr || best < kLeastScore || IsListOfStories(top)) {
@@ -251,6 +255,33 @@ class Extractor {
 
  private:
   static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
+
+  // An article split into cards or sections, each scoring near the top: the container that
+  // holds the top and three of its rivals, as Readability moves up to it.
+  const GumboNode* CommonContainer(const GumboNode* top, double best) {
+    std::vector<const GumboNode*> rivals;
+    for (const GumboNode* node : candidates_) {
+      const Stats& stats = stats_[node];
+      if (node != top && stats.score * (1 - LinkDensity(stats)) >= 0.75 * best) {
+        rivals.push_back(node);
+      }
+    }
+    if (rivals.size() < 3) return top;
+    for (const GumboNode* a = top->parent; a != nullptr && IsElement(a); a = a->parent) {
+      if (a == body_) return top;
+      int inside = 0;
+      for (const GumboNode* rival : rivals) {
+        for (const GumboNode* r = rival; r != nullptr; r = r->parent) {
+          if (r == a) {
+            ++inside;
+            break;
+          }
+        }
+      }
+      if (inside >= 3) return a;
+    }
+    return top;
+  }
 
   // Whether most of the container's text lies in four or more children that each have a
   // linked title: teasers of other pages, not one article.

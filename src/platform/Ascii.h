@@ -10,8 +10,14 @@ namespace quorvel {
 constexpr bool IsAsciiDigit(char32_t c) {
   return c >= U'0' && c <= U'9';
 }
+constexpr bool IsAsciiLower(char32_t c) {
+  return c >= U'a' && c <= U'z';
+}
+constexpr bool IsAsciiUpper(char32_t c) {
+  return c >= U'A' && c <= U'Z';
+}
 constexpr bool IsAsciiAlpha(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+  return IsAsciiLower(c) || IsAsciiUpper(c);
 }
 constexpr bool IsAsciiHexDigit(char32_t c) {
   return IsAsciiDigit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');

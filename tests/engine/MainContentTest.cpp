@@ -77,6 +77,21 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            "By STAFF</div></div>",
        {"The son of the former mayor", "The ceremony ended"},
        {"Home", "Share", "Rain expected"}},
+      {"an article split into cards, each scoring near the top",
+       "<div class=top>" + links + "</div><div class=cards><div class=card><div class=card-text>" +
+           Prose("The parade") + "</div></div><div class=card><div class=card-text>" +
+           Prose("The march") + "</div></div><div class=card><div class=card-text>" +
+           Prose("The race") + "</div></div><div class=card><div class=card-text>" +
+           Prose("The fair") + "</div></div></div>",
+       {"The parade began", "The march began", "The race began", "The fair began"},
+       {"Home"}},
+      {"the caption of a photo",
+       "<div class=story>" + Prose("The parade") + Prose("The march") +
+           "<div class=photo><img src=a.jpg><span class=newsCaption>The square at noon "
+           "(Image: AGENCY)</span></div>" +
+           Prose("The race") + "</div>",
+       {"The parade began", "The race began"},
+       {"(Image: AGENCY)"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
