@@ -183,6 +183,46 @@ bool AlwaysBoilerplate(const GumboNode* e) {
   return false;
 }
 
+// How the heading of a block of links to other pages begins, in English and Chinese.
+constexpr std::string_view kOtherPagesHeadings[] = {
+    "related",  "you may", "you might", "more from", "more stories", "recommended",
+    "trending", "popular", "most read", "read more", "read next",    "also read",
+    "相关",     "推荐",    "热门",      "猜你喜欢",  "延伸阅读",     "更多精彩"};
+
+// The text of an element's text nodes, up to a limit.
+std::string ShortText(const GumboNode* e, std::size_t limit) {
+  std::string text;
+  std::vector<const GumboNode*> stack{e};
+  while (!stack.empty() && text.size() < limit) {
+    const GumboNode* n = stack.back();
+    stack.pop_back();
+    if (n->type == GUMBO_NODE_TEXT) {
+      text += n->v.text.text;
+    } else if (IsElement(n)) {
+      const GumboVector& children = n->v.element.children;
+      for (unsigned i = children.length; i-- > 0;) {
+        stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+      }
+    }
+  }
+  return text;
+}
+
+// Whether a heading names a block of other pages: "Related stories", "相关阅读", or a class
+// word that marks boilerplate.
+bool NamesOtherPages(const GumboNode* heading) {
+  if (ClassWeight(heading) < 0) return true;
+  const std::string text = ShortText(heading, 64);
+  const std::string_view trimmed = TrimAsciiWhitespace(text);
+  if (trimmed.size() > 60) return false;
+  for (std::string_view start : kOtherPagesHeadings) {
+    if (trimmed.size() >= start.size() && SameTextAscii(trimmed.substr(0, start.size()), start)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The least score of an article's container: a few sentences of prose.
 constexpr double kLeastScore = 15;
 
@@ -206,7 +246,7 @@ class Extractor {
     for (const GumboNode* node : candidates_) {
       const Stats& stats = stats_[node];
       const double score = stats.score * (1 - LinkDensity(stats));
-      if (score > best) {
+      if (score > best && !InsideOtherPages(node)) {
         best = score;
         top = node;
       }
@@ -237,10 +277,10 @@ class Extractor {
         continue;
       }
       previous = s;
-      if (AlwaysBoilerplate(s) || Unlikely(s)) continue;
+      if (AlwaysBoilerplate(s) || Unlikely(s) || HeadedAsOtherPages(s)) continue;
       const Stats& st = stats_[s];
       const double score = st.score * (1 - LinkDensity(st));
-      if ((st.candidate && score >= threshold) ||
+      if ((st.candidate && score >= threshold && st.text - st.linkText >= 200) ||
           (Tag(s) == GUMBO_TAG_P && st.text > 80 && LinkDensity(st) < 0.25)) {
         parts.insert(s);
       }
@@ -299,9 +339,36 @@ class Extractor {
     return stories >= 4 && storyText * 2 >= all.text - all.linkText;
   }
 
+  // A block that opens with a heading naming other pages: related stories, recommendations.
+  bool HeadedAsOtherPages(const GumboNode* e) {
+    if (!IsElement(e)) return false;
+    const GumboVector& children = e->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto* child = static_cast<const GumboNode*>(children.data[i]);
+      if (!IsElement(child)) continue;
+      const auto it = stats_.find(child);
+      if (it == stats_.end() || it->second.text == 0) continue;  // not rendered, or empty
+      return IsAnyHeading(child) && NamesOtherPages(child);
+    }
+    return false;
+  }
+
+  // Whether the element lies in a block of other pages' teasers, itself included. (Not a form:
+  // some sites wrap the whole page in one.)
+  bool InsideOtherPages(const GumboNode* e) {
+    for (; e != nullptr && e != body_ && IsElement(e); e = e->parent) {
+      const GumboTag tag = Tag(e);
+      if (tag == GUMBO_TAG_NAV || tag == GUMBO_TAG_ASIDE || tag == GUMBO_TAG_FOOTER ||
+          HeadedAsOtherPages(e)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
   bool Skip(const GumboNode* e) {
-    if (AlwaysBoilerplate(e) || Unlikely(e)) return true;
+    if (AlwaysBoilerplate(e) || Unlikely(e) || HeadedAsOtherPages(e)) return true;
     const auto it = stats_.find(e);
     if (it == stats_.end()) return false;
     const Stats& s = it->second;

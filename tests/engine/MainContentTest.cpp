@@ -92,6 +92,21 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            Prose("The race") + "</div>",
        {"The parade began", "The race began"},
        {"(Image: AGENCY)"}},
+      {"teasers of other stories under their heading, scoring above the article",
+       "<div>" + Prose("The parade") + Prose("The march") +
+           "</div><div class=box><h3>You may like</h3><div>" + Prose("The fair") + "</div><div>" +
+           Prose("The show") + "</div><div>" + Prose("The game") + "</div><div>" +
+           Prose("The film") + "</div><div>" + Prose("The play") + "</div><div>" +
+           Prose("The dance") + "</div></div>",
+       {"The parade began", "The march began"},
+       {"You may like", "The fair", "The show", "The film", "The dance"}},
+      {"a chapter followed by what the site recommends",
+       "<div id=content>" + Chapter() +
+           "</div><div class=box><h3>相关阅读</h3><p>另一本书的开头，"
+           "天刚亮，雨停了，街上还是湿的，等了很多天的人，都出来看，到了中午，广场上已经站满了"
+           "人，谁也想不起来有过这样的日子，他站在人群后面，一句话也没有说。</p></div>",
+       {"天刚亮，雨停了", "他站在人群后面"},
+       {"相关阅读", "另一本书"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
