@@ -223,6 +223,79 @@ bool NamesOtherPages(const GumboNode* heading) {
   return false;
 }
 
+// The page's own names for its title, white space collapsed.
+struct PageTitles {
+  std::string og;     // <meta property=og:title content=...>
+  std::string title;  // <title>
+};
+
+std::string Collapse(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (const char c : text) {
+    if (IsAsciiWhitespace(static_cast<unsigned char>(c))) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+std::string CollapsedText(const GumboNode* e) {
+  return Collapse(ShortText(e, 1024));
+}
+
+PageTitles FindPageTitles(const GumboNode* html) {
+  PageTitles titles;
+  if (html == nullptr || !IsElement(html)) return titles;
+  const GumboVector& children = html->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* head = static_cast<const GumboNode*>(children.data[i]);
+    if (!IsElement(head) || Tag(head) != GUMBO_TAG_HEAD) continue;
+    const GumboVector& items = head->v.element.children;
+    for (unsigned j = 0; j < items.length; ++j) {
+      const auto* item = static_cast<const GumboNode*>(items.data[j]);
+      if (!IsElement(item)) continue;
+      if (Tag(item) == GUMBO_TAG_TITLE && titles.title.empty()) {
+        titles.title = CollapsedText(item);
+      } else if (Tag(item) == GUMBO_TAG_META && titles.og.empty()) {
+        const auto property = AttributeValue(item, "property");
+        const auto content = AttributeValue(item, "content");
+        if (property && content && SameTextAscii(*property, "og:title")) {
+          titles.og = Collapse(*content);
+        }
+      }
+    }
+  }
+  return titles;
+}
+
+// Whether text is the page's title: its og:title, or its <title> or the start of it up to a
+// separator ("第一章 雨后_书名_网站", "Story - Site").
+bool MatchesTitle(const std::string& text, const PageTitles& titles) {
+  if (text.size() < 4) return false;
+  if (text == titles.og || text == titles.title) return true;
+  if (!titles.title.starts_with(text)) return false;
+  const std::string_view rest = std::string_view(titles.title).substr(text.size());
+  for (std::string_view separator : {" ", "_", "|", "-", "\xE2\x80\x93" /* – */,
+                                     "\xE2\x80\x94" /* — */, "\xEF\xBC\x8D" /* － */}) {
+    if (rest.starts_with(separator)) return true;
+  }
+  return false;
+}
+
+// An element whose class or id names it the title.
+bool NamedTitle(const GumboNode* e) {
+  for (const char* name : {"class", "id"}) {
+    const std::optional<std::string_view> value = AttributeValue(e, name);
+    if (value && (Contains(*value, "title") || Contains(*value, "headline"))) return true;
+  }
+  return false;
+}
+
 // The least score of an article's container: a few sentences of prose.
 constexpr double kLeastScore = 15;
 
@@ -257,15 +330,29 @@ class Extractor {
     if (top == nullptr || best < kLeastScore || IsListOfStories(top)) {
       return RenderedText(body_, styles_);
     }
+    std::unordered_set<const GumboNode*> parts{top};
+    std::string text = ArticleText(top, best, parts);
+    if (text.empty()) return RenderedText(body_, styles_);
+    // The title the page's metadata names, where the article's text lacks it: set apart in a
+    // block of navigation inside the container, or before it.
+    if (const GumboNode* title = FindTitle(top); title != nullptr && !Rendered(title, parts)) {
+      const std::string heading(TrimAsciiWhitespace(RenderedText(title, styles_)));
+      if (!heading.empty()) text = heading + "\n" + text;
+    }
+    return text;
+  }
+
+ private:
+  // The text of the top container, or of its parent with the siblings that belong to the
+  // article; parts receives those siblings.
+  std::string ArticleText(const GumboNode* top, double best,
+                          std::unordered_set<const GumboNode*>& parts) {
     const GumboNode* parent = top->parent;
     if (top == body_ || parent == nullptr || !IsElement(parent)) {
-      const std::string text =
-          RenderedText(top, styles_, [this](const GumboNode* e) { return Skip(e); });
-      return text.empty() ? RenderedText(body_, styles_) : text;
+      return RenderedText(top, styles_, [this](const GumboNode* e) { return Skip(e); });
     }
     // Siblings that score near the top, or read as prose, belong to the article too, and so
     // does a heading just before it (the title of a chapter or a story).
-    std::unordered_set<const GumboNode*> parts{top};
     const double threshold = std::max(10.0, best * 0.2);
     const GumboVector& siblings = parent->v.element.children;
     const GumboNode* previous = nullptr;
@@ -287,13 +374,59 @@ class Extractor {
     }
     // The parent rendered with only those children, so that the lines between them are the
     // rendered text's own; its own text between them is left out with the rest.
-    const std::string text = RenderedText(parent, styles_, [&](const GumboNode* e) {
+    return RenderedText(parent, styles_, [&](const GumboNode* e) {
       return e->parent == parent ? parts.count(e) == 0 : Skip(e);
     });
-    return text.empty() ? RenderedText(body_, styles_) : text;
   }
 
- private:
+  // Whether the article's text holds e: it lies in one of the parts, and neither it nor an
+  // element between it and that part is left out.
+  bool Rendered(const GumboNode* e, const std::unordered_set<const GumboNode*>& parts) {
+    bool skipped = false;
+    for (; e != nullptr && IsElement(e); e = e->parent) {
+      if (parts.count(e) != 0) return !skipped;
+      skipped = skipped || Skip(e);
+    }
+    return false;
+  }
+
+  // The element that holds the page's title, as its og:title or <title> names it: the first
+  // heading (or element named a title) inside the article's container that matches, else the
+  // last one before it.
+  const GumboNode* FindTitle(const GumboNode* top) {
+    const PageTitles titles = FindPageTitles(body_->parent);
+    if (titles.og.empty() && titles.title.empty()) return nullptr;
+    const GumboNode* before = nullptr;
+    bool inside = false;
+    std::vector<const GumboNode*> stack{body_};
+    while (!stack.empty()) {
+      const GumboNode* e = stack.back();
+      stack.pop_back();
+      if (e == nullptr) {  // the end of the container
+        break;
+      }
+      if (e == top) {
+        inside = true;
+        stack.clear();
+        stack.push_back(nullptr);
+      }
+      const auto it = stats_.find(e);
+      if (it == stats_.end()) continue;  // not rendered
+      const Stats& st = it->second;
+      if (st.text >= 2 && st.text <= 200 && (IsAnyHeading(e) || NamedTitle(e)) &&
+          MatchesTitle(CollapsedText(e), titles)) {
+        if (inside) return e;
+        before = e;
+      }
+      const GumboVector& children = e->v.element.children;
+      for (unsigned i = children.length; i-- > 0;) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (IsElement(child)) stack.push_back(child);
+      }
+    }
+    return before;
+  }
+
   static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
 
   // An article split into cards or sections, each scoring near the top: the container that
@@ -383,6 +516,11 @@ class Extractor {
     if (IsBlockLevel(s.display) && !IsHeading(e) && LinkDensity(s) > 0.6 && s.text < 300) {
       return true;
     }
+    // A short line of links without a sentence: a breadcrumb trail, tags, a byline's links.
+    if (IsBlockLevel(s.display) && !IsAnyHeading(e) && s.punctuation == 0 &&
+        LinkDensity(s) > 0.25 && s.text < 200) {
+      return true;
+    }
     return false;
   }
 
@@ -398,7 +536,7 @@ class Extractor {
       Stats run;  // the inline content since the last block child
     };
     std::vector<Frame> stack;
-    stack.push_back({body_, bodyStyle_, false, false});
+    stack.push_back({body_, bodyStyle_, false, false, 0, {}});
     stats_[body_].display = stack.back().style.display;
     while (!stack.empty()) {
       Frame& f = stack.back();
@@ -432,7 +570,7 @@ class Extractor {
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
           const bool unlikely = f.unlikely || Unlikely(child);
           if (unlikely) unlikely_.insert(child);
-          stack.push_back({child, style, link, unlikely});
+          stack.push_back({child, style, link, unlikely, 0, {}});
         }
         continue;
       }

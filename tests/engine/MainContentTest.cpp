@@ -149,16 +149,41 @@ TEST(MainContentTest, APageWithoutAnArticleKeepsItsWholeText) {
   EXPECT_EQ(PageMainText(hidden), PageBodyText(hidden));
 }
 
-TEST(MainContentTest, AGbkChapterKeepsItsText) {
+// A novel site's chapter, its title set among the chapter's links; the title comes first.
+TEST(MainContentTest, AGbkChapterKeepsItsTitleAndText) {
   const CodePage gbk = CodePage::Gbk();
   const std::string page = gbk.FromUtf8(
-      "<html><head><meta charset=gbk></head><body><div class=nav><a href=0>上一章</a>"
-      "<a href=i>目录</a><a href=2>下一章</a></div><div class=text>" +
-      Chapter() + "</div></body></html>");
+      "<html><head><meta charset=gbk><title>第一章 雨后_某书_小说网</title></head><body>"
+      "<div class=box><div class=con_top><a href=/>小说网</a> &gt; <a href=/b/>某书</a> &gt; "
+      "第一章 雨后</div><div class=bookname><h1>第一章 雨后</h1><div><a href=0>上一章</a> "
+      "<a href=i>目录</a> <a href=2>下一章</a></div></div><div id=content>"
+      "&nbsp;&nbsp;天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。<br><br>"
+      "&nbsp;&nbsp;他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。<br><br>"
+      "&nbsp;&nbsp;到了中午，广场上已经站满了人，谁也想不起来有过这样的日子。<br><br></div>"
+      "<div><a href=0>上一章</a> <a href=i>目录</a> <a href=2>下一章</a></div></div>"
+      "</body></html>");
   const std::optional<std::string> text = PageMainText(page);
   ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("第一章 雨后\n")) << *text;
   EXPECT_NE(text->find("天刚亮，雨停了"), std::string::npos) << *text;
-  EXPECT_EQ(text->find("下一章"), std::string::npos) << *text;
+  EXPECT_NE(text->find("这样的日子。"), std::string::npos) << *text;
+  for (const char* dropped : {"下一章", "小说网", "某书"}) {
+    EXPECT_EQ(text->find(dropped), std::string::npos) << dropped << "\n" << *text;
+  }
+}
+
+// A news page's headline, named by its og:title, stands in a block of its own before the story.
+TEST(MainContentTest, TheHeadlineNamedByThePageComesFirst) {
+  const std::string page =
+      "<!doctype html><head><title>Rain stops at last | The Paper</title>"
+      "<meta property=og:title content='Rain stops at last'></head><body><div class=wrap>"
+      "<div class=headline-box><div class=kicker>Weather</div><div class=main-title>Rain stops "
+      "at last</div></div><div class=share><a href=/t>Tweet</a></div><div class=body>" +
+      Prose("The parade") + Prose("The march") + "</div></div><p>Most read: <a href=/x>Other</a>";
+  const std::optional<std::string> text = PageMainText(page);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("Rain stops at last\nThe parade began")) << *text;
+  EXPECT_EQ(text->find("Weather"), std::string::npos) << *text;
 }
 
 }  // namespace
