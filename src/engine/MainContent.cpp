@@ -349,7 +349,8 @@ class Extractor {
                           std::unordered_set<const GumboNode*>& parts) {
     const GumboNode* parent = top->parent;
     if (top == body_ || parent == nullptr || !IsElement(parent)) {
-      return RenderedText(top, styles_, [this](const GumboNode* e) { return Skip(e); });
+      return RenderedText(top, styles_,
+                          [this](const GumboNode* n) { return IsElement(n) && Skip(n); });
     }
     // Siblings that score near the top, or read as prose, belong to the article too, and so
     // does a heading just before it (the title of a chapter or a story).
@@ -372,11 +373,47 @@ class Extractor {
         parts.insert(s);
       }
     }
-    // The parent rendered with only those children, so that the lines between them are the
-    // rendered text's own; its own text between them is left out with the rest.
-    return RenderedText(parent, styles_, [&](const GumboNode* e) {
-      return e->parent == parent ? parts.count(e) == 0 : Skip(e);
+    // Parts of the same article elsewhere in the page: containers named as the top is, split
+    // from it by pictures or advertisements.
+    for (const GumboNode* c : candidates_) {
+      const Stats& st = stats_[c];
+      if (c == top || Tag(c) != Tag(top) || !SameClass(c, top) || st.text - st.linkText < 200 ||
+          st.score * (1 - LinkDensity(st)) < threshold || Within(c, top) || Within(top, c) ||
+          InsideOtherPages(c)) {
+        continue;
+      }
+      parts.insert(c);
+    }
+    // The closest container of every part, rendered with only the parts and the elements that
+    // lead to them, so that the lines between them are the rendered text's own; the rest, its
+    // own text included, is left out.
+    const GumboNode* root = parent;
+    for (const GumboNode* part : parts) {
+      while (!Within(part, root)) root = root->parent;
+    }
+    std::unordered_set<const GumboNode*> path;
+    for (const GumboNode* part : parts) {
+      for (const GumboNode* a = part->parent; a != root; a = a->parent) path.insert(a);
+    }
+    return RenderedText(root, styles_, [&](const GumboNode* n) {
+      const bool between = n->parent == root || path.count(n->parent) != 0;
+      if (!IsElement(n)) return between;
+      if (parts.count(n) != 0 || path.count(n) != 0) return false;
+      return between || Skip(n);
     });
+  }
+
+  static bool Within(const GumboNode* e, const GumboNode* container) {
+    for (; e != nullptr; e = e->parent) {
+      if (e == container) return true;
+    }
+    return false;
+  }
+
+  static bool SameClass(const GumboNode* a, const GumboNode* b) {
+    const std::optional<std::string_view> ca = AttributeValue(a, "class");
+    const std::optional<std::string_view> cb = AttributeValue(b, "class");
+    return ca && cb && !TrimAsciiWhitespace(*ca).empty() && *ca == *cb;
   }
 
   // Whether the article's text holds e: it lies in one of the parts, and neither it nor an

@@ -387,6 +387,7 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& resolver
     const GumboVector& children = Children(frame.node);
     if (frame.next < children.length && !RendersNoChildren(frame.node)) {
       const auto* child = static_cast<const GumboNode*>(children.data[frame.next++]);
+      if (skip && skip(child)) continue;
       switch (child->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -400,7 +401,6 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& resolver
         }
         case GUMBO_NODE_ELEMENT: {
           if (!HasBox(frame, child)) break;
-          if (skip && skip(child)) break;
           const ComputedStyle style = cache.Compute(child, frame.style);
           if (style.display == Display::None) break;
           const bool visible = style.visibility == Visibility::Visible;

@@ -13,7 +13,8 @@ class StyleResolver;
 // with the document's styles (without author style sheets when none are given).
 std::string RenderedText(const GumboNode* element);
 std::string RenderedText(const GumboNode* element, const StyleResolver& styles);
-// The same, with the elements that skip says yes to left out as if they were not rendered.
+// The same, with the child nodes (elements and text) that skip says yes to left out as if they
+// were not rendered.
 std::string RenderedText(const GumboNode* element, const StyleResolver& styles,
                          const std::function<bool(const GumboNode*)>& skip);
 

@@ -62,10 +62,19 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
       {"siblings of the article, an aside among them",
        "<div><div class=story>" + Prose("The parade") + Prose("The march") + Prose("The race") +
            "</div><aside>" + Prose("The advert") + Prose("The offer") +
-           "</aside><p>The second part of the story went on after the pictures, and it "
-           "told, at length, what happened next.</p></div>",
+           "</aside>Sponsored words<p>The second part of the story went on after the pictures, "
+           "and it told, at length, what happened next.</p></div>",
        {"The parade began", "The race began", "\n\nThe second part"},
-       {"The advert", "The offer"}},
+       {"The advert", "The offer", "Sponsored"}},
+      {"an article split by an advertisement into containers named alike",
+       "<div class=page><div class=row><div class=post-body>" + Prose("The parade") +
+           Prose("The march") + Prose("The race") +
+           "</div></div><div class=row><div class=ad>Advertisement</div></div><div class=row>"
+           "<div class=post-body>" +
+           Prose("The fair") + Prose("The show") + "</div></div><div class=row>" + links +
+           "</div></div>",
+       {"The parade began", "The race began", "The fair began", "The show began"},
+       {"Advertisement", "Home"}},
       {"prose set with line breaks between blocks, beside a list of headlines",
        "<div class=top>" + links +
            "</div><div class=row><div class=story><div class=share><a href=/s>Share</a></div>"
