@@ -523,6 +523,30 @@ class Extractor {
     return false;
   }
 
+  // Whether a figure holds text of its own beyond a caption: a quotation, a listing, a table.
+  static bool HoldsProse(const GumboNode* figure) {
+    std::vector<const GumboNode*> stack{figure};
+    while (!stack.empty()) {
+      const GumboNode* e = stack.back();
+      stack.pop_back();
+      switch (Tag(e)) {
+        case GUMBO_TAG_BLOCKQUOTE:
+        case GUMBO_TAG_PRE:
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_CODE:
+          return true;
+        default:
+          break;
+      }
+      const GumboVector& children = e->v.element.children;
+      for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (IsElement(child)) stack.push_back(child);
+      }
+    }
+    return false;
+  }
+
   // Whether the element lies in a block of other pages' teasers, itself included. (Not a form:
   // some sites wrap the whole page in one.)
   bool InsideOtherPages(const GumboNode* e) {
@@ -539,6 +563,9 @@ class Extractor {
   // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
   bool Skip(const GumboNode* e) {
     if (AlwaysBoilerplate(e) || Unlikely(e) || HeadedAsOtherPages(e)) return true;
+    // A picture's caption and credit; a figure that holds a quotation or a listing stays.
+    if (Tag(e) == GUMBO_TAG_FIGCAPTION) return true;
+    if (Tag(e) == GUMBO_TAG_FIGURE && !HoldsProse(e)) return true;
     const auto it = stats_.find(e);
     if (it == stats_.end()) return false;
     const Stats& s = it->second;

@@ -98,9 +98,12 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
        "<div class=story>" + Prose("The parade") + Prose("The march") +
            "<div class=photo><img src=a.jpg><span class=newsCaption>The square at noon "
            "(Image: AGENCY)</span></div>" +
-           Prose("The race") + "</div>",
-       {"The parade began", "The race began"},
-       {"(Image: AGENCY)"}},
+           Prose("The race") +
+           "<figure><img src=b.jpg><div>The crowd, seen from above. Credit: AGENCY</div>"
+           "</figure><figure><blockquote>We had waited for years.</blockquote><figcaption>The "
+           "mayor</figcaption></figure></div>",
+       {"The parade began", "The race began", "We had waited for years."},
+       {"(Image: AGENCY)", "Credit:", "The mayor"}},
       {"teasers of other stories under their heading, scoring above the article",
        "<div>" + Prose("The parade") + Prose("The march") +
            "</div><div class=box><h3>You may like</h3><div>" + Prose("The fair") + "</div><div>" +
