@@ -319,12 +319,14 @@ class Extractor {
     for (const GumboNode* node : candidates_) {
       const Stats& stats = stats_[node];
       const double score = stats.score * (1 - LinkDensity(stats));
-      if (score > best && !InsideOtherPages(node)) {
+      // A tie goes to the container of the other: the text around it is the article's too.
+      const bool better = score > best || (top != nullptr && score == best && Within(top, node));
+      if (better && !InsideOtherPages(node)) {
         best = score;
         top = node;
       }
     }
-    if (top != nullptr) top = CommonContainer(top, best);
+    if (top != nullptr) top = CommonContainer(ClimbToBetterParent(top), best);
     // No container stands out (a home page, a table of data), or the one that does is a list
     // of stories, each a linked title over a few lines: the whole text.
     if (top == nullptr || best < kLeastScore || IsListOfStories(top)) {
@@ -369,7 +371,9 @@ class Extractor {
       const Stats& st = stats_[s];
       const double score = st.score * (1 - LinkDensity(st));
       if ((st.candidate && score >= threshold && st.text - st.linkText >= 200) ||
-          (Tag(s) == GUMBO_TAG_P && st.text > 80 && LinkDensity(st) < 0.25)) {
+          ((Tag(s) == GUMBO_TAG_P ||
+            (Tag(s) == GUMBO_TAG_DIV && !st.blockChildren && st.punctuation >= 2)) &&
+           st.text > 80 && LinkDensity(st) < 0.25)) {
         parts.insert(s);
       }
     }
@@ -465,6 +469,29 @@ class Extractor {
   }
 
   static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
+
+  // A container on the way up that scores higher than the one below it, and near the top,
+  // holds more of the article (a lead paragraph beside its body), as Readability climbs.
+  const GumboNode* ClimbToBetterParent(const GumboNode* top) {
+    double last = ScoreOf(top);
+    const double least = last / 3;
+    const double near = last * 0.75;
+    for (const GumboNode* a = top->parent; a != nullptr && a != body_ && IsElement(a);
+         a = a->parent) {
+      const Stats& st = stats_[a];
+      if (!st.candidate) continue;
+      const double score = ScoreOf(a);
+      if (score < least) break;
+      if (score > last && score >= near) return InsideOtherPages(a) ? top : a;
+      last = score;
+    }
+    return top;
+  }
+
+  double ScoreOf(const GumboNode* e) {
+    const Stats& st = stats_[e];
+    return st.score * (1 - LinkDensity(st));
+  }
 
   // An article split into cards or sections, each scoring near the top: the container that
   // holds the top and three of its rivals, as Readability moves up to it.

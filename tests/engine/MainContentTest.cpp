@@ -119,6 +119,21 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            "人，谁也想不起来有过这样的日子，他站在人群后面，一句话也没有说。</p></div>",
        {"天刚亮，雨停了", "他站在人群后面"},
        {"相关阅读", "另一本书"}},
+      {"a lead paragraph beside the block that holds the rest",
+       "<div class=top>" + links +
+           "</div><div><div>The lead: photos released "
+           "online, and shared widely since the morning, show the old square at noon, full of "
+           "people.</div><div>" +
+           Prose("The parade") + Prose("The march") + "</div></div>",
+       {"The lead: photos", "The parade began", "The march began"},
+       {"Home"}},
+      {"the first paragraph in a block of its own, named otherwise",
+       "<div class=top>" + links +
+           "</div><div itemprop=articleBody><div class=block><div class='text first'>" +
+           Prose("The parade") + "</div></div><div class=block><div class=text>" +
+           Prose("The march") + Prose("The race") + Prose("The fair") + "</div></div></div>",
+       {"The parade began", "The march began", "The fair began"},
+       {"Home"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
