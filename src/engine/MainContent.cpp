@@ -57,11 +57,12 @@ constexpr std::string_view kPositive[] = {"article", "body",  "content", "entry"
                                           "page",    "post",  "text",    "blog",  "story",
                                           "chapter", "novel", "read"};
 constexpr std::string_view kNegative[] = {
-    "comment",   "contact",    "foot",      "footer",     "footnote", "masthead", "promo",
-    "related",   "sidebar",    "sponsor",   "shop",       "tags",     "widget",   "nav",
-    "menu",      "share",      "social",    "breadcrumb", "banner",   "ad-",      "ads",
-    "recommend", "newsletter", "subscribe", "cookie",     "popup",    "modal",    "login",
-    "signup",    "pagination", "pager",     "copyright",  "caption"};
+    "comment", "contact",   "foot",    "footer",    "footnote",   "masthead",
+    "promo",   "related",   "sidebar", "sponsor",   "shop",       "tags",
+    "widget",  "nav",       "menu",    "share",     "social",     "breadcrumb",
+    "banner",  "ad-",       "ads",     "recommend", "newsletter", "subscribe",
+    "cookie",  "popup",     "modal",   "login",     "signup",     "pagination",
+    "pager",   "copyright", "caption", "gallery",   "slideshow",  "carousel"};
 
 // Names of comment sections: a paragraph inside one scores for no container, and the section
 // is left out of the article.
