@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "engine/Cascade.h"
+#include "engine/ContentHints.h"
 #include "engine/Document.h"
+#include "engine/PageTitle.h"
 #include "engine/RenderedText.h"
 #include "platform/Ascii.h"
 
 namespace quorvel {
 namespace {
+
+using namespace content;
 
 // What a rendered element holds, counted in characters (code points, white space not counted).
 struct Stats {
@@ -25,14 +29,6 @@ struct Stats {
   bool blockChildren = false;
   Display display = Display::Inline;
 };
-
-bool IsElement(const GumboNode* node) {
-  return node->type == GUMBO_NODE_ELEMENT;
-}
-
-GumboTag Tag(const GumboNode* e) {
-  return e->v.element.tag_namespace == GUMBO_NAMESPACE_HTML ? e->v.element.tag : GUMBO_TAG_UNKNOWN;
-}
 
 // Counts the characters and punctuation of UTF-8 text.
 void CountText(std::string_view text, double& chars, double& punctuation) {
@@ -50,251 +46,6 @@ void CountText(std::string_view text, double& chars, double& punctuation) {
       punctuation += 1;
     }
   }
-}
-
-// Class and id words that mark content or boilerplate.
-constexpr std::string_view kPositive[] = {"article", "body",  "content", "entry", "main",
-                                          "page",    "post",  "text",    "blog",  "story",
-                                          "chapter", "novel", "read"};
-constexpr std::string_view kNegative[] = {
-    "comment", "contact",   "foot",    "footer",    "footnote",   "masthead",
-    "promo",   "related",   "sidebar", "sponsor",   "shop",       "tags",
-    "widget",  "nav",       "menu",    "share",     "social",     "breadcrumb",
-    "banner",  "ad-",       "ads",     "recommend", "newsletter", "subscribe",
-    "cookie",  "popup",     "modal",   "login",     "signup",     "pagination",
-    "pager",   "copyright", "caption", "gallery",   "slideshow",  "carousel"};
-
-// Names of comment sections: a paragraph inside one scores for no container, and the section
-// is left out of the article.
-constexpr std::string_view kUnlikely[] = {"comment", "disqus", "replies", "respond"};
-
-// Whether a word of a class or id list starts with needle, "nav" in "main-nav", "navbar" or
-// "mainNav" but not in "canvas".
-bool Contains(std::string_view haystack, std::string_view needle) {
-  if (needle.size() > haystack.size()) return false;
-  for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
-    const auto before = i > 0 ? static_cast<unsigned char>(haystack[i - 1]) : ' ';
-    const auto first = static_cast<unsigned char>(haystack[i]);
-    const bool camelStart = IsAsciiLower(before) && IsAsciiUpper(first);
-    if (IsAsciiAlpha(static_cast<unsigned char>(needle[0])) && IsAsciiAlpha(before) &&
-        !camelStart) {
-      continue;
-    }
-    if (SameTextAscii(haystack.substr(i, needle.size()), needle)) return true;
-  }
-  return false;
-}
-
-double ClassWeight(const GumboNode* e) {
-  double weight = 0;
-  for (const char* name : {"class", "id"}) {
-    const std::optional<std::string_view> value = AttributeValue(e, name);
-    if (!value || value->empty()) continue;
-    bool negative = false;
-    bool positive = false;
-    for (std::string_view word : kNegative) negative = negative || Contains(*value, word);
-    for (std::string_view word : kPositive) positive = positive || Contains(*value, word);
-    if (negative) weight -= 25;
-    if (positive) weight += 25;
-  }
-  if (const auto prop = AttributeValue(e, "itemprop"); prop && Contains(*prop, "articleBody")) {
-    weight += 50;
-  }
-  return weight;
-}
-
-double TagWeight(const GumboNode* e) {
-  switch (Tag(e)) {
-    case GUMBO_TAG_ARTICLE:
-    case GUMBO_TAG_MAIN:
-      return 10;
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_SECTION:
-      return 5;
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_TD:
-    case GUMBO_TAG_BLOCKQUOTE:
-      return 3;
-    case GUMBO_TAG_ADDRESS:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_UL:
-    case GUMBO_TAG_DL:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_DT:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_FORM:
-      return -3;
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_TH:
-      return -5;
-    default:
-      return 0;
-  }
-}
-
-bool IsHeading(const GumboNode* e) {
-  switch (Tag(e)) {
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsAnyHeading(const GumboNode* e) {
-  switch (Tag(e)) {
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool AlwaysBoilerplate(const GumboNode* e) {
-  switch (Tag(e)) {
-    case GUMBO_TAG_NAV:
-    case GUMBO_TAG_ASIDE:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_FORM:
-    case GUMBO_TAG_BUTTON:
-    case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_MENU:
-      return true;
-    default:
-      break;
-  }
-  if (const auto role = AttributeValue(e, "role")) {
-    for (std::string_view r : {"navigation", "complementary", "contentinfo", "banner", "menu"}) {
-      if (SameTextAscii(*role, r)) return true;
-    }
-  }
-  return false;
-}
-
-// How the heading of a block of links to other pages begins, in English and Chinese.
-constexpr std::string_view kOtherPagesHeadings[] = {
-    "related",  "you may", "you might", "more from", "more stories", "recommended",
-    "trending", "popular", "most read", "read more", "read next",    "also read",
-    "相关",     "推荐",    "热门",      "猜你喜欢",  "延伸阅读",     "更多精彩"};
-
-// The text of an element's text nodes, up to a limit.
-std::string ShortText(const GumboNode* e, std::size_t limit) {
-  std::string text;
-  std::vector<const GumboNode*> stack{e};
-  while (!stack.empty() && text.size() < limit) {
-    const GumboNode* n = stack.back();
-    stack.pop_back();
-    if (n->type == GUMBO_NODE_TEXT) {
-      text += n->v.text.text;
-    } else if (IsElement(n)) {
-      const GumboVector& children = n->v.element.children;
-      for (unsigned i = children.length; i-- > 0;) {
-        stack.push_back(static_cast<const GumboNode*>(children.data[i]));
-      }
-    }
-  }
-  return text;
-}
-
-// Whether a heading names a block of other pages: "Related stories", "相关阅读", or a class
-// word that marks boilerplate.
-bool NamesOtherPages(const GumboNode* heading) {
-  if (ClassWeight(heading) < 0) return true;
-  const std::string text = ShortText(heading, 64);
-  const std::string_view trimmed = TrimAsciiWhitespace(text);
-  if (trimmed.size() > 60) return false;
-  for (std::string_view start : kOtherPagesHeadings) {
-    if (trimmed.size() >= start.size() && SameTextAscii(trimmed.substr(0, start.size()), start)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The page's own names for its title, white space collapsed.
-struct PageTitles {
-  std::string og;     // <meta property=og:title content=...>
-  std::string title;  // <title>
-};
-
-std::string Collapse(std::string_view text) {
-  std::string out;
-  bool space = false;
-  for (const char c : text) {
-    if (IsAsciiWhitespace(static_cast<unsigned char>(c))) {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
-
-std::string CollapsedText(const GumboNode* e) {
-  return Collapse(ShortText(e, 1024));
-}
-
-PageTitles FindPageTitles(const GumboNode* html) {
-  PageTitles titles;
-  if (html == nullptr || !IsElement(html)) return titles;
-  const GumboVector& children = html->v.element.children;
-  for (unsigned i = 0; i < children.length; ++i) {
-    const auto* head = static_cast<const GumboNode*>(children.data[i]);
-    if (!IsElement(head) || Tag(head) != GUMBO_TAG_HEAD) continue;
-    const GumboVector& items = head->v.element.children;
-    for (unsigned j = 0; j < items.length; ++j) {
-      const auto* item = static_cast<const GumboNode*>(items.data[j]);
-      if (!IsElement(item)) continue;
-      if (Tag(item) == GUMBO_TAG_TITLE && titles.title.empty()) {
-        titles.title = CollapsedText(item);
-      } else if (Tag(item) == GUMBO_TAG_META && titles.og.empty()) {
-        const auto property = AttributeValue(item, "property");
-        const auto content = AttributeValue(item, "content");
-        if (property && content && SameTextAscii(*property, "og:title")) {
-          titles.og = Collapse(*content);
-        }
-      }
-    }
-  }
-  return titles;
-}
-
-// Whether text is the page's title: its og:title, or its <title> or the start of it up to a
-// separator ("第一章 雨后_书名_网站", "Story - Site").
-bool MatchesTitle(const std::string& text, const PageTitles& titles) {
-  if (text.size() < 4) return false;
-  if (text == titles.og || text == titles.title) return true;
-  if (!titles.title.starts_with(text)) return false;
-  const std::string_view rest = std::string_view(titles.title).substr(text.size());
-  for (std::string_view separator : {" ", "_", "|", "-", "\xE2\x80\x93" /* – */,
-                                     "\xE2\x80\x94" /* — */, "\xEF\xBC\x8D" /* － */}) {
-    if (rest.starts_with(separator)) return true;
-  }
-  return false;
-}
-
-// An element whose class or id names it the title.
-bool NamedTitle(const GumboNode* e) {
-  for (const char* name : {"class", "id"}) {
-    const std::optional<std::string_view> value = AttributeValue(e, name);
-    if (value && (Contains(*value, "title") || Contains(*value, "headline"))) return true;
-  }
-  return false;
 }
 
 // The least score of an article's container: a few sentences of prose.
@@ -364,11 +115,12 @@ class Extractor {
       const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
       if (!IsElement(s) || stats_.count(s) == 0) continue;
       if (s == top) {
-        if (previous != nullptr && IsHeading(previous) && !Skip(previous)) parts.insert(previous);
+        if (previous != nullptr && IsTitleHeading(previous) && !Skip(previous))
+          parts.insert(previous);
         continue;
       }
       previous = s;
-      if (AlwaysBoilerplate(s) || Unlikely(s) || HeadedAsOtherPages(s)) continue;
+      if (AlwaysBoilerplate(s) || NamedCommentSection(s) || HeadedAsOtherPages(s)) continue;
       const Stats& st = stats_[s];
       const double score = st.score * (1 - LinkDensity(st));
       if ((st.candidate && score >= threshold && st.text - st.linkText >= 200) ||
@@ -455,7 +207,7 @@ class Extractor {
       const auto it = stats_.find(e);
       if (it == stats_.end()) continue;  // not rendered
       const Stats& st = it->second;
-      if (st.text >= 2 && st.text <= 200 && (IsAnyHeading(e) || NamedTitle(e)) &&
+      if (st.text >= 2 && st.text <= 200 && (IsHeading(e) || NamedTitle(e)) &&
           MatchesTitle(CollapsedText(e), titles)) {
         if (inside) return e;
         before = e;
@@ -546,31 +298,7 @@ class Extractor {
       if (!IsElement(child)) continue;
       const auto it = stats_.find(child);
       if (it == stats_.end() || it->second.text == 0) continue;  // not rendered, or empty
-      return IsAnyHeading(child) && NamesOtherPages(child);
-    }
-    return false;
-  }
-
-  // Whether a figure holds text of its own beyond a caption: a quotation, a listing, a table.
-  static bool HoldsProse(const GumboNode* figure) {
-    std::vector<const GumboNode*> stack{figure};
-    while (!stack.empty()) {
-      const GumboNode* e = stack.back();
-      stack.pop_back();
-      switch (Tag(e)) {
-        case GUMBO_TAG_BLOCKQUOTE:
-        case GUMBO_TAG_PRE:
-        case GUMBO_TAG_TABLE:
-        case GUMBO_TAG_CODE:
-          return true;
-        default:
-          break;
-      }
-      const GumboVector& children = e->v.element.children;
-      for (unsigned i = 0; i < children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(children.data[i]);
-        if (IsElement(child)) stack.push_back(child);
-      }
+      return IsHeading(child) && (NameWeight(child) < 0 || HeadingNamesOtherPages(child));
     }
     return false;
   }
@@ -590,14 +318,14 @@ class Extractor {
 
   // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
   bool Skip(const GumboNode* e) {
-    if (AlwaysBoilerplate(e) || Unlikely(e) || HeadedAsOtherPages(e)) return true;
+    if (AlwaysBoilerplate(e) || NamedCommentSection(e) || HeadedAsOtherPages(e)) return true;
     // A picture's caption and credit; a figure that holds a quotation or a listing stays.
     if (Tag(e) == GUMBO_TAG_FIGCAPTION) return true;
-    if (Tag(e) == GUMBO_TAG_FIGURE && !HoldsProse(e)) return true;
+    if (Tag(e) == GUMBO_TAG_FIGURE && !FigureHoldsText(e)) return true;
     const auto it = stats_.find(e);
     if (it == stats_.end()) return false;
     const Stats& s = it->second;
-    const double weight = ClassWeight(e);
+    const double weight = NameWeight(e);
     if (weight < 0 && s.punctuation < 3) return true;
     const bool listLike = Tag(e) == GUMBO_TAG_UL || Tag(e) == GUMBO_TAG_OL ||
                           Tag(e) == GUMBO_TAG_DIV || Tag(e) == GUMBO_TAG_SECTION ||
@@ -605,12 +333,12 @@ class Extractor {
     if (listLike && s.blockChildren && LinkDensity(s) > 0.5 && s.punctuation < 5) return true;
     // A block of links with little text of its own: a menu, a list of headlines. A heading
     // that links to its own page is a title.
-    if (IsBlockLevel(s.display) && !IsHeading(e) && LinkDensity(s) > 0.6 && s.text < 300) {
+    if (IsBlockLevel(s.display) && !IsTitleHeading(e) && LinkDensity(s) > 0.6 && s.text < 300) {
       return true;
     }
     // A short line of links without a sentence: a breadcrumb trail, tags, a byline's links.
-    if (IsBlockLevel(s.display) && !IsAnyHeading(e) && s.punctuation == 0 &&
-        LinkDensity(s) > 0.25 && s.text < 200) {
+    if (IsBlockLevel(s.display) && !IsHeading(e) && s.punctuation == 0 && LinkDensity(s) > 0.25 &&
+        s.text < 200) {
       return true;
     }
     return false;
@@ -660,7 +388,7 @@ class Extractor {
             ScoreRun(f.node, f.run);
           }
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
-          const bool unlikely = f.unlikely || Unlikely(child);
+          const bool unlikely = f.unlikely || NamedCommentSection(child);
           if (unlikely) unlikely_.insert(child);
           stack.push_back({child, style, link, unlikely, 0, {}});
         }
@@ -675,7 +403,7 @@ class Extractor {
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
-        if (IsAnyHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
+        if (IsHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
           ++mine.linkedHeadings;
         }
         up.linkedHeadings += mine.linkedHeadings;
@@ -688,22 +416,6 @@ class Extractor {
       }
       Score(done);
     }
-  }
-
-  // Boilerplate by its markup: navigation, asides, and containers named so without a
-  // content word.
-  static bool Unlikely(const GumboNode* e) {
-    if (Tag(e) == GUMBO_TAG_ARTICLE || Tag(e) == GUMBO_TAG_MAIN || Tag(e) == GUMBO_TAG_BODY) {
-      return false;
-    }
-    for (const char* name : {"class", "id"}) {
-      const std::optional<std::string_view> value = AttributeValue(e, name);
-      if (!value || value->empty()) continue;
-      for (std::string_view word : kUnlikely) {
-        if (Contains(*value, word)) return true;
-      }
-    }
-    return false;
   }
 
   // A paragraph gives its score to its parent, half to the grandparent, a third beyond.
@@ -734,7 +446,7 @@ class Extractor {
       if (!as.candidate) {
         as.candidate = true;
         candidates_.push_back(a);
-        as.score += TagWeight(a) + ClassWeight(a);
+        as.score += TagWeight(a) + NameWeight(a);
       }
       as.score += own / (level == 0 ? 1 : level == 1 ? 2 : level * 3);
       if (a == body_) break;

@@ -1,0 +1,256 @@
+#include "engine/ContentHints.h"
+
+#include <optional>
+#include <vector>
+
+#include "engine/Document.h"
+#include "platform/Ascii.h"
+
+namespace quorvel::content {
+namespace {
+
+enum class Hint {
+  Content,      // the article's container
+  Boilerplate,  // navigation, promotion, sharing, site furniture
+  Comments,     // a section of comments: boilerplate whose prose is not the article's
+};
+
+// Words of class and id names, and what they mark.
+struct NameWord {
+  std::string_view word;
+  Hint hint;
+};
+constexpr NameWord kNameWords[] = {
+    {"article", Hint::Content},        {"body", Hint::Content},
+    {"content", Hint::Content},        {"entry", Hint::Content},
+    {"main", Hint::Content},           {"page", Hint::Content},
+    {"post", Hint::Content},           {"text", Hint::Content},
+    {"blog", Hint::Content},           {"story", Hint::Content},
+    {"chapter", Hint::Content},        {"novel", Hint::Content},
+    {"read", Hint::Content},           {"comment", Hint::Comments},
+    {"disqus", Hint::Comments},        {"replies", Hint::Comments},
+    {"respond", Hint::Comments},       {"contact", Hint::Boilerplate},
+    {"foot", Hint::Boilerplate},       {"masthead", Hint::Boilerplate},
+    {"promo", Hint::Boilerplate},      {"related", Hint::Boilerplate},
+    {"sidebar", Hint::Boilerplate},    {"sponsor", Hint::Boilerplate},
+    {"shop", Hint::Boilerplate},       {"tags", Hint::Boilerplate},
+    {"widget", Hint::Boilerplate},     {"nav", Hint::Boilerplate},
+    {"menu", Hint::Boilerplate},       {"share", Hint::Boilerplate},
+    {"social", Hint::Boilerplate},     {"breadcrumb", Hint::Boilerplate},
+    {"banner", Hint::Boilerplate},     {"ad-", Hint::Boilerplate},
+    {"ads", Hint::Boilerplate},        {"recommend", Hint::Boilerplate},
+    {"newsletter", Hint::Boilerplate}, {"subscribe", Hint::Boilerplate},
+    {"cookie", Hint::Boilerplate},     {"popup", Hint::Boilerplate},
+    {"modal", Hint::Boilerplate},      {"login", Hint::Boilerplate},
+    {"signup", Hint::Boilerplate},     {"pagination", Hint::Boilerplate},
+    {"pager", Hint::Boilerplate},      {"copyright", Hint::Boilerplate},
+    {"caption", Hint::Boilerplate},    {"gallery", Hint::Boilerplate},
+    {"slideshow", Hint::Boilerplate},  {"carousel", Hint::Boilerplate},
+};
+
+// How the heading of a block of links to other pages begins, in English and Chinese.
+constexpr std::string_view kOtherPagesHeadings[] = {
+    "related",  "you may", "you might", "more from", "more stories", "recommended",
+    "trending", "popular", "most read", "read more", "read next",    "also read",
+    "相关",     "推荐",    "热门",      "猜你喜欢",  "延伸阅读",     "更多精彩"};
+
+// Whether a class or id name has a word of the hint.
+bool Names(const GumboNode* e, Hint hint) {
+  for (const char* attribute : {"class", "id"}) {
+    const std::optional<std::string_view> names = AttributeValue(e, attribute);
+    if (!names || names->empty()) continue;
+    for (const NameWord& w : kNameWords) {
+      if (w.hint == hint && HasNameWord(*names, w.word)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT;
+}
+
+GumboTag Tag(const GumboNode* e) {
+  return e->v.element.tag_namespace == GUMBO_NAMESPACE_HTML ? e->v.element.tag : GUMBO_TAG_UNKNOWN;
+}
+
+bool HasNameWord(std::string_view names, std::string_view word) {
+  if (word.empty() || word.size() > names.size()) return false;
+  const bool alpha = IsAsciiAlpha(static_cast<unsigned char>(word[0]));
+  for (std::size_t i = 0; i + word.size() <= names.size(); ++i) {
+    const auto before = i > 0 ? static_cast<unsigned char>(names[i - 1]) : ' ';
+    const auto first = static_cast<unsigned char>(names[i]);
+    const bool camelStart = IsAsciiLower(before) && IsAsciiUpper(first);
+    if (alpha && IsAsciiAlpha(before) && !camelStart) continue;
+    if (SameTextAscii(names.substr(i, word.size()), word)) return true;
+  }
+  return false;
+}
+
+double NameWeight(const GumboNode* e) {
+  double weight = 0;
+  for (const char* attribute : {"class", "id"}) {
+    const std::optional<std::string_view> names = AttributeValue(e, attribute);
+    if (!names || names->empty()) continue;
+    bool content = false;
+    bool boilerplate = false;
+    for (const NameWord& w : kNameWords) {
+      if (!HasNameWord(*names, w.word)) continue;
+      (w.hint == Hint::Content ? content : boilerplate) = true;
+    }
+    if (boilerplate) weight -= 25;
+    if (content) weight += 25;
+  }
+  if (const auto prop = AttributeValue(e, "itemprop"); prop && HasNameWord(*prop, "articleBody")) {
+    weight += 50;
+  }
+  return weight;
+}
+
+bool NamedCommentSection(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_MAIN:
+    case GUMBO_TAG_BODY:
+      return false;
+    default:
+      return Names(e, Hint::Comments);
+  }
+}
+
+bool NamedTitle(const GumboNode* e) {
+  for (const char* attribute : {"class", "id"}) {
+    const std::optional<std::string_view> names = AttributeValue(e, attribute);
+    if (names && (HasNameWord(*names, "title") || HasNameWord(*names, "headline"))) return true;
+  }
+  return false;
+}
+
+double TagWeight(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_MAIN:
+      return 10;
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_SECTION:
+      return 5;
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_BLOCKQUOTE:
+      return 3;
+    case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_FORM:
+      return -3;
+    case GUMBO_TAG_TH:
+      return -5;
+    default:
+      return IsHeading(e) ? -5 : 0;
+  }
+}
+
+bool IsHeading(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+      return true;
+    default:
+      return IsTitleHeading(e);
+  }
+}
+
+bool IsTitleHeading(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool AlwaysBoilerplate(const GumboNode* e) {
+  switch (Tag(e)) {
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_ASIDE:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_MENU:
+      return true;
+    default:
+      break;
+  }
+  if (const auto role = AttributeValue(e, "role")) {
+    for (std::string_view r : {"navigation", "complementary", "contentinfo", "banner", "menu"}) {
+      if (SameTextAscii(*role, r)) return true;
+    }
+  }
+  return false;
+}
+
+bool HeadingNamesOtherPages(const GumboNode* heading) {
+  const std::string text = ShortText(heading, 64);
+  const std::string_view trimmed = TrimAsciiWhitespace(text);
+  if (trimmed.size() > 60) return false;
+  for (std::string_view start : kOtherPagesHeadings) {
+    if (trimmed.size() >= start.size() && SameTextAscii(trimmed.substr(0, start.size()), start)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FigureHoldsText(const GumboNode* figure) {
+  std::vector<const GumboNode*> stack{figure};
+  while (!stack.empty()) {
+    const GumboNode* e = stack.back();
+    stack.pop_back();
+    switch (Tag(e)) {
+      case GUMBO_TAG_BLOCKQUOTE:
+      case GUMBO_TAG_PRE:
+      case GUMBO_TAG_TABLE:
+      case GUMBO_TAG_CODE:
+        return true;
+      default:
+        break;
+    }
+    const GumboVector& children = e->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto* child = static_cast<const GumboNode*>(children.data[i]);
+      if (IsElement(child)) stack.push_back(child);
+    }
+  }
+  return false;
+}
+
+std::string ShortText(const GumboNode* e, std::size_t limit) {
+  std::string text;
+  std::vector<const GumboNode*> stack{e};
+  while (!stack.empty() && text.size() < limit) {
+    const GumboNode* n = stack.back();
+    stack.pop_back();
+    if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE) {
+      text += n->v.text.text;
+    } else if (IsElement(n)) {
+      const GumboVector& children = n->v.element.children;
+      for (unsigned i = children.length; i-- > 0;) {
+        stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace quorvel::content

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gumbo.h>
+
+#include <string>
+#include <string_view>
+
+// What a page's markup says about where its article is, apart from its text: the words of
+// class and id names, tags and roles, and headings that name a block of links to other pages.
+namespace quorvel::content {
+
+bool IsElement(const GumboNode* node);
+// The tag of an HTML element; GUMBO_TAG_UNKNOWN for others (SVG, MathML).
+GumboTag Tag(const GumboNode* element);
+
+// Whether a word of a class or id list starts with word: "nav" in "main-nav", "navbar" and
+// "mainNav", not in "canvas". Without case.
+bool HasNameWord(std::string_view names, std::string_view word);
+
+// The container's weight by its class and id names (+25 for words of content such as
+// "article", -25 for words of boilerplate such as "sidebar", each name counted once) and by
+// itemprop=articleBody (+50).
+double NameWeight(const GumboNode* element);
+// Whether the element's class or id names a section of comments: its paragraphs are no
+// article's, and it is left out.
+bool NamedCommentSection(const GumboNode* element);
+// Whether the element's class or id names it a title or headline.
+bool NamedTitle(const GumboNode* element);
+
+// The container's weight by its tag: articles and divisions up, lists and headings down.
+double TagWeight(const GumboNode* element);
+bool IsHeading(const GumboNode* element);       // h1 to h6
+bool IsTitleHeading(const GumboNode* element);  // h1 to h3: the title of a story or chapter
+// Navigation, asides, footers, forms and their controls, by tag or ARIA role.
+bool AlwaysBoilerplate(const GumboNode* element);
+
+// Whether a heading's text names links to other pages: "Related stories", "You may like",
+// "相关阅读", "猜你喜欢".
+bool HeadingNamesOtherPages(const GumboNode* heading);
+
+// Whether a figure holds text of its own beyond a caption: a quotation, a listing, a table.
+bool FigureHoldsText(const GumboNode* figure);
+
+// The concatenated text of the element's text nodes, stopping once limit bytes are reached.
+std::string ShortText(const GumboNode* element, std::size_t limit);
+
+}  // namespace quorvel::content

@@ -1,0 +1,63 @@
+#include "engine/ContentHints.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Document.h"
+#include "engine/PageTitle.h"
+
+namespace quorvel {
+namespace {
+
+TEST(ContentHintsTest, NameWordsStartAWordOfTheName) {
+  struct Case {
+    const char* names;
+    const char* word;
+    bool found;
+  };
+  const Case cases[] = {
+      {"nav", "nav", true},
+      {"main-nav", "nav", true},
+      {"navbar", "nav", true},
+      {"mainNav", "nav", true},
+      {"canvas", "nav", false},
+      {"MAIN NAV", "nav", true},
+      {"sidebar_left", "sidebar", true},
+      {"newsCaption", "caption", true},
+      {"withoutCaption", "caption", true},
+      {"uncaptioned", "caption", false},
+      {"top ad-slot", "ad-", true},
+      {"load-more", "ad-", false},
+      {"", "nav", false},
+      {"na", "nav", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(content::HasNameWord(c.names, c.word), c.found) << c.names << " / " << c.word;
+  }
+}
+
+TEST(ContentHintsTest, PageTitlesMatchTheirHeadings) {
+  const ParsedDocument page(
+      "<title> 第一章 雨后_某书_小说网 </title><meta property=og:title content='Rain  stops'>"
+      "<body>");
+  const PageTitles titles = FindPageTitles(page.Root());
+  EXPECT_EQ(titles.title, "第一章 雨后_某书_小说网");
+  EXPECT_EQ(titles.og, "Rain stops");
+  struct Case {
+    const char* text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"第一章 雨后", true},  // the start of the title, up to the site's name
+      {"第一章 雨后_某书_小说网", true},
+      {"Rain stops", true},  // og:title
+      {"第一章", true},      // up to a space: a heading that short is still the title's start
+      {"第一章 雨", false},  // not up to a separator
+      {"某书", false},
+      {"第一", false},  // too short to tell
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesTitle(c.text, titles), c.matches) << c.text;
+}
+
+}  // namespace
+}  // namespace quorvel
