@@ -298,7 +298,11 @@ class Extractor {
       if (!IsElement(child)) continue;
       const auto it = stats_.find(child);
       if (it == stats_.end() || it->second.text == 0) continue;  // not rendered, or empty
-      return IsHeading(child) && (NameWeight(child) < 0 || HeadingNamesOtherPages(child));
+      if (!IsHeading(child)) return false;
+      if (NameWeight(child) < 0) return true;
+      // A section of the article named so ("Related work") holds prose, not links.
+      const Stats& s = stats_[e];
+      return HeadingNamesOtherPages(child) && (LinkDensity(s) > 0.3 || s.linkedHeadings >= 2);
     }
     return false;
   }

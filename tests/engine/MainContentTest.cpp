@@ -19,6 +19,11 @@ std::string Prose(const std::string& topic) {
          "noon, the square was full, and nobody could remember a day like it.</p>";
 }
 
+// Another story's linked title over its first lines.
+std::string Teaser(const std::string& topic) {
+  return "<div><h4><a href=/s>" + topic + "</a></h4>" + Prose(topic) + "</div>";
+}
+
 std::string Chapter() {
   return "<p>天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。到了中午，广场上已经站满了人，"
          "谁也想不起来有过这样的日子。</p><p>他站在人群后面，一句话也没有说。风从河上吹过来，"
@@ -106,17 +111,16 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
        {"(Image: AGENCY)", "Credit:", "The mayor"}},
       {"teasers of other stories under their heading, scoring above the article",
        "<div>" + Prose("The parade") + Prose("The march") +
-           "</div><div class=box><h3>You may like</h3><div>" + Prose("The fair") + "</div><div>" +
-           Prose("The show") + "</div><div>" + Prose("The game") + "</div><div>" +
-           Prose("The film") + "</div><div>" + Prose("The play") + "</div><div>" +
-           Prose("The dance") + "</div></div>",
+           "</div><div class=box><h3>You may like</h3>" + Teaser("The fair") + Teaser("The show") +
+           Teaser("The game") + Teaser("The film") + Teaser("The play") + Teaser("The dance") +
+           "</div>",
        {"The parade began", "The march began"},
        {"You may like", "The fair", "The show", "The film", "The dance"}},
       {"a chapter followed by what the site recommends",
        "<div id=content>" + Chapter() +
-           "</div><div class=box><h3>相关阅读</h3><p>另一本书的开头，"
-           "天刚亮，雨停了，街上还是湿的，等了很多天的人，都出来看，到了中午，广场上已经站满了"
-           "人，谁也想不起来有过这样的日子，他站在人群后面，一句话也没有说。</p></div>",
+           "</div><div class=box><h3>相关阅读</h3><p><a href=/b1>另一本书：天刚亮，雨停了</a>，"
+           "<a href=/b2>等了很多天的人，都出来看</a>，<a href=/b3>广场上已经站满了人</a>。</p>"
+           "</div>",
        {"天刚亮，雨停了", "他站在人群后面"},
        {"相关阅读", "另一本书"}},
       {"a lead paragraph beside the block that holds the rest",
