@@ -138,6 +138,11 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            Prose("The march") + Prose("The race") + Prose("The fair") + "</div></div></div>",
        {"The parade began", "The march began", "The fair began"},
        {"Home"}},
+      {"a section of the article whose heading reads like a list's",
+       "<article><h1>Rain</h1>" + Prose("The parade") + Prose("The march") +
+           "<section><h2>Related work</h2>" + Prose("The study") + "</section></article>",
+       {"The parade began", "Related work", "The study began"},
+       {}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
