@@ -19,33 +19,59 @@ enum class Hint {
 struct NameWord {
   std::string_view word;
   Hint hint;
+  std::string_view unless = {};  // what must not follow: "footnote", WordPress's "textwidget"
 };
 constexpr NameWord kNameWords[] = {
-    {"article", Hint::Content},        {"body", Hint::Content},
-    {"content", Hint::Content},        {"entry", Hint::Content},
-    {"main", Hint::Content},           {"page", Hint::Content},
-    {"post", Hint::Content},           {"text", Hint::Content},
-    {"blog", Hint::Content},           {"story", Hint::Content},
-    {"chapter", Hint::Content},        {"novel", Hint::Content},
-    {"read", Hint::Content},           {"comment", Hint::Comments},
-    {"disqus", Hint::Comments},        {"replies", Hint::Comments},
-    {"respond", Hint::Comments},       {"contact", Hint::Boilerplate},
-    {"foot", Hint::Boilerplate},       {"masthead", Hint::Boilerplate},
-    {"promo", Hint::Boilerplate},      {"related", Hint::Boilerplate},
-    {"sidebar", Hint::Boilerplate},    {"sponsor", Hint::Boilerplate},
-    {"shop", Hint::Boilerplate},       {"tags", Hint::Boilerplate},
-    {"widget", Hint::Boilerplate},     {"nav", Hint::Boilerplate},
-    {"menu", Hint::Boilerplate},       {"share", Hint::Boilerplate},
-    {"social", Hint::Boilerplate},     {"breadcrumb", Hint::Boilerplate},
-    {"banner", Hint::Boilerplate},     {"ad-", Hint::Boilerplate},
-    {"ads", Hint::Boilerplate},        {"recommend", Hint::Boilerplate},
-    {"newsletter", Hint::Boilerplate}, {"subscribe", Hint::Boilerplate},
-    {"cookie", Hint::Boilerplate},     {"popup", Hint::Boilerplate},
-    {"modal", Hint::Boilerplate},      {"login", Hint::Boilerplate},
-    {"signup", Hint::Boilerplate},     {"pagination", Hint::Boilerplate},
-    {"pager", Hint::Boilerplate},      {"copyright", Hint::Boilerplate},
-    {"caption", Hint::Boilerplate},    {"gallery", Hint::Boilerplate},
-    {"slideshow", Hint::Boilerplate},  {"carousel", Hint::Boilerplate},
+    {"article", Hint::Content},
+    {"body", Hint::Content},
+    {"content", Hint::Content},
+    {"entry", Hint::Content},
+    {"main", Hint::Content},
+    {"page", Hint::Content},
+    {"post", Hint::Content},
+    {"text", Hint::Content, "widget"},
+    {"blog", Hint::Content},
+    {"story", Hint::Content},
+    {"chapter", Hint::Content},
+    {"novel", Hint::Content},
+    {"read", Hint::Content},
+    {"comment", Hint::Comments},
+    {"disqus", Hint::Comments},
+    {"replies", Hint::Comments},
+    {"respond", Hint::Comments},
+    {"contact", Hint::Boilerplate},
+    {"foot", Hint::Boilerplate, "note"},
+    {"masthead", Hint::Boilerplate},
+    {"promo", Hint::Boilerplate},
+    {"related", Hint::Boilerplate},
+    {"sidebar", Hint::Boilerplate},
+    {"sponsor", Hint::Boilerplate},
+    {"shop", Hint::Boilerplate},
+    {"tags", Hint::Boilerplate},
+    {"widget", Hint::Boilerplate},
+    {"nav", Hint::Boilerplate},
+    {"menu", Hint::Boilerplate},
+    {"share", Hint::Boilerplate},
+    {"social", Hint::Boilerplate},
+    {"breadcrumb", Hint::Boilerplate},
+    {"banner", Hint::Boilerplate},
+    {"ad-", Hint::Boilerplate},
+    {"ads", Hint::Boilerplate},
+    {"recommend", Hint::Boilerplate},
+    {"newsletter", Hint::Boilerplate},
+    {"subscribe", Hint::Boilerplate},
+    {"cookie", Hint::Boilerplate},
+    {"popup", Hint::Boilerplate},
+    {"modal", Hint::Boilerplate},
+    {"login", Hint::Boilerplate},
+    {"signup", Hint::Boilerplate},
+    {"pagination", Hint::Boilerplate},
+    {"pager", Hint::Boilerplate},
+    {"copyright", Hint::Boilerplate},
+    {"caption", Hint::Boilerplate},
+    {"gallery", Hint::Boilerplate},
+    {"slideshow", Hint::Boilerplate},
+    {"carousel", Hint::Boilerplate},
 };
 
 // How the heading of a block of links to other pages begins, in English and Chinese.
@@ -54,13 +80,31 @@ constexpr std::string_view kOtherPagesHeadings[] = {
     "trending", "popular", "most read", "read more", "read next",    "also read",
     "相关",     "推荐",    "热门",      "猜你喜欢",  "延伸阅读",     "更多精彩"};
 
+// Whether the names have the word, not followed by its exception; a word of content not in
+// its plural, which names a list ("posts", "articles") or a table of contents ("contents").
+bool HasWord(std::string_view names, const NameWord& w) {
+  for (std::size_t from = 0; from < names.size();) {
+    const std::size_t at = FindNameWord(names.substr(from), w.word);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = from + at + w.word.size();
+    const std::string_view rest = names.substr(end);
+    const bool plural = w.hint == Hint::Content && !rest.empty() && AsciiLower(rest[0]) == 's' &&
+                        (rest.size() == 1 || !IsAsciiLower(static_cast<unsigned char>(rest[1])));
+    const bool excepted = !w.unless.empty() && rest.size() >= w.unless.size() &&
+                          SameTextAscii(rest.substr(0, w.unless.size()), w.unless);
+    if (!plural && !excepted) return true;
+    from = end;
+  }
+  return false;
+}
+
 // Whether a class or id name has a word of the hint.
 bool Names(const GumboNode* e, Hint hint) {
   for (const char* attribute : {"class", "id"}) {
     const std::optional<std::string_view> names = AttributeValue(e, attribute);
     if (!names || names->empty()) continue;
     for (const NameWord& w : kNameWords) {
-      if (w.hint == hint && HasNameWord(*names, w.word)) return true;
+      if (w.hint == hint && HasWord(*names, w)) return true;
     }
   }
   return false;
@@ -76,17 +120,21 @@ GumboTag Tag(const GumboNode* e) {
   return e->v.element.tag_namespace == GUMBO_NAMESPACE_HTML ? e->v.element.tag : GUMBO_TAG_UNKNOWN;
 }
 
-bool HasNameWord(std::string_view names, std::string_view word) {
-  if (word.empty() || word.size() > names.size()) return false;
+std::size_t FindNameWord(std::string_view names, std::string_view word) {
+  if (word.empty() || word.size() > names.size()) return std::string_view::npos;
   const bool alpha = IsAsciiAlpha(static_cast<unsigned char>(word[0]));
   for (std::size_t i = 0; i + word.size() <= names.size(); ++i) {
     const auto before = i > 0 ? static_cast<unsigned char>(names[i - 1]) : ' ';
     const auto first = static_cast<unsigned char>(names[i]);
     const bool camelStart = IsAsciiLower(before) && IsAsciiUpper(first);
     if (alpha && IsAsciiAlpha(before) && !camelStart) continue;
-    if (SameTextAscii(names.substr(i, word.size()), word)) return true;
+    if (SameTextAscii(names.substr(i, word.size()), word)) return i;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool HasNameWord(std::string_view names, std::string_view word) {
+  return FindNameWord(names, word) != std::string_view::npos;
 }
 
 double NameWeight(const GumboNode* e) {
@@ -97,7 +145,7 @@ double NameWeight(const GumboNode* e) {
     bool content = false;
     bool boilerplate = false;
     for (const NameWord& w : kNameWords) {
-      if (!HasNameWord(*names, w.word)) continue;
+      if (!HasWord(*names, w)) continue;
       (w.hint == Hint::Content ? content : boilerplate) = true;
     }
     if (boilerplate) weight -= 25;

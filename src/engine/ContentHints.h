@@ -16,6 +16,8 @@ GumboTag Tag(const GumboNode* element);
 // Whether a word of a class or id list starts with word: "nav" in "main-nav", "navbar" and
 // "mainNav", not in "canvas". Without case.
 bool HasNameWord(std::string_view names, std::string_view word);
+// Where the word starts in the names, as HasNameWord finds it; npos when it does not.
+std::size_t FindNameWord(std::string_view names, std::string_view word);
 
 // The container's weight by its class and id names (+25 for words of content such as
 // "article", -25 for words of boilerplate such as "sidebar", each name counted once) and by

@@ -30,8 +30,10 @@ struct Stats {
   Display display = Display::Inline;
 };
 
-// Counts the characters and punctuation of UTF-8 text.
-void CountText(std::string_view text, double& chars, double& punctuation) {
+// Counts the characters of UTF-8 text, and the punctuation that ends or divides sentences:
+// CJK marks always, a Latin comma, full stop or semicolon when a space or the end follows
+// (not in "8.31.2" or "a.b,c"). Code has none: its dots and commas are no prose.
+void CountText(std::string_view text, bool code, double& chars, double& punctuation) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -40,9 +42,14 @@ void CountText(std::string_view text, double& chars, double& punctuation) {
     i += n;
     if (n == 1 && IsAsciiWhitespace(c)) continue;
     chars += 1;
-    if (ch == "," || ch == "." || ch == "\xEF\xBC\x8C" /* ， */ || ch == "\xE3\x80\x82" /* 。 */ ||
-        ch == "\xE3\x80\x81" /* 、 */ || ch == "\xEF\xBC\x9B" /* ； */ || ch == ";" ||
-        ch == "\xEF\xBC\x81" /* ！ */ || ch == "\xEF\xBC\x9F" /* ？ */) {
+    if (code) continue;
+    if (ch == "," || ch == "." || ch == ";") {
+      if (i == text.size() || IsAsciiWhitespace(static_cast<unsigned char>(text[i]))) {
+        punctuation += 1;
+      }
+    } else if (ch == "\xEF\xBC\x8C" /* ， */ || ch == "\xE3\x80\x82" /* 。 */ ||
+               ch == "\xE3\x80\x81" /* 、 */ || ch == "\xEF\xBC\x9B" /* ； */ ||
+               ch == "\xEF\xBC\x81" /* ！ */ || ch == "\xEF\xBC\x9F" /* ？ */) {
       punctuation += 1;
     }
   }
@@ -356,11 +363,12 @@ class Extractor {
       ComputedStyle style;
       bool inLink;
       bool unlikely;  // inside boilerplate: its paragraphs score for no container
+      bool code;      // inside pre or code
       unsigned next = 0;
       Stats run;  // the inline content since the last block child
     };
     std::vector<Frame> stack;
-    stack.push_back({body_, bodyStyle_, false, false, 0, {}});
+    stack.push_back({body_, bodyStyle_, false, false, false, 0, {}});
     stats_[body_].display = stack.back().style.display;
     while (!stack.empty()) {
       Frame& f = stack.back();
@@ -371,7 +379,7 @@ class Extractor {
           if (f.style.visibility != Visibility::Visible) continue;
           Stats& s = stats_[f.node];
           double chars = 0, punct = 0;
-          CountText(child->v.text.text, chars, punct);
+          CountText(child->v.text.text, f.code, chars, punct);
           s.text += chars;
           s.punctuation += punct;
           if (f.inLink) s.linkText += chars;
@@ -394,7 +402,8 @@ class Extractor {
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
           const bool unlikely = f.unlikely || NamedCommentSection(child);
           if (unlikely) unlikely_.insert(child);
-          stack.push_back({child, style, link, unlikely, 0, {}});
+          const bool code = f.code || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_CODE;
+          stack.push_back({child, style, link, unlikely, code, 0, {}});
         }
         continue;
       }

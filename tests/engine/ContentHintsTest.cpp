@@ -35,6 +35,27 @@ TEST(ContentHintsTest, NameWordsStartAWordOfTheName) {
   }
 }
 
+// Words of content count for one article, not for a list of them or a table of contents.
+TEST(ContentHintsTest, NamesWeighContainers) {
+  struct Case {
+    const char* attributes;
+    double weight;
+  };
+  const Case cases[] = {
+      {"class=post-content", 25},   {"class=figure-contents", 0}, {"class=posts", 0},
+      {"class='list articles'", 0}, {"id=articleBody", 25},       {"class=site-footer", -25},
+      {"class=footnotes", 0},       {"class=comments", -25},      {"class=entry id=sidebar", 0},
+      {"itemprop=articleBody", 50}, {"class=textwidget", 0},
+  };
+  for (const Case& c : cases) {
+    const ParsedDocument page("<div " + std::string(c.attributes) + "></div>");
+    const GumboNode* body = page.Body();
+    ASSERT_NE(body, nullptr);
+    const auto* div = static_cast<const GumboNode*>(body->v.element.children.data[0]);
+    EXPECT_EQ(content::NameWeight(div), c.weight) << c.attributes;
+  }
+}
+
 TEST(ContentHintsTest, PageTitlesMatchTheirHeadings) {
   const ParsedDocument page(
       "<title> 第一章 雨后_某书_小说网 </title><meta property=og:title content='Rain  stops'>"

@@ -19,6 +19,14 @@ std::string Prose(const std::string& topic) {
          "noon, the square was full, and nobody could remember a day like it.</p>";
 }
 
+// Forty lines of code, each with dots and commas.
+std::string Listing() {
+  std::string code;
+  for (int i = 0; i < 40; ++i)
+    code += "result = os.path.join(base, name, suffix); log.info(a, b)\n";
+  return code;
+}
+
 // Another story's linked title over its first lines.
 std::string Teaser(const std::string& topic) {
   return "<div><h4><a href=/s>" + topic + "</a></h4>" + Prose(topic) + "</div>";
@@ -143,6 +151,11 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            "<section><h2>Related work</h2>" + Prose("The study") + "</section></article>",
        {"The parade began", "Related work", "The study began"},
        {}},
+      {"a listing whose dots and commas are code, not prose",
+       "<div class=top>" + links + "</div><div>" + Prose("The parade") + Prose("The march") +
+           "</div><div><pre>" + Listing() + "</pre></div>",
+       {"The parade began", "The march began"},
+       {"Home"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
