@@ -80,6 +80,12 @@ constexpr std::string_view kOtherPagesHeadings[] = {
     "trending", "popular", "most read", "read more", "read next",    "also read",
     "相关",     "推荐",    "热门",      "猜你喜欢",  "延伸阅读",     "更多精彩"};
 
+// What sites write over an advertisement's place, in the languages of our users and of the
+// pages they save.
+constexpr std::string_view kAdvertisementLabels[] = {
+    "advertisement", "advertisment", "advert",    "ad",    "ads",  "sponsored",
+    "anzeige",       "publicidade",  "publicité", "iklan", "广告", "廣告"};
+
 // Whether the names have the word, not followed by its exception; a word of content not in
 // its plural, which names a list ("posts", "articles") or a table of contents ("contents").
 bool HasWord(std::string_view names, const NameWord& w) {
@@ -256,6 +262,15 @@ bool HeadingNamesOtherPages(const GumboNode* heading) {
     if (trimmed.size() >= start.size() && SameTextAscii(trimmed.substr(0, start.size()), start)) {
       return true;
     }
+  }
+  return false;
+}
+
+bool AdvertisementLabel(const GumboNode* element) {
+  const std::string text = ShortText(element, 32);
+  const std::string_view label = TrimAsciiWhitespace(text);
+  for (std::string_view known : kAdvertisementLabels) {
+    if (SameTextAscii(label, known)) return true;
   }
   return false;
 }

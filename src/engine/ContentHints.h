@@ -40,6 +40,9 @@ bool AlwaysBoilerplate(const GumboNode* element);
 // "相关阅读", "猜你喜欢".
 bool HeadingNamesOtherPages(const GumboNode* heading);
 
+// Whether an element's whole text is an advertisement's label ("Advertisement", "广告").
+bool AdvertisementLabel(const GumboNode* element);
+
 // Whether a figure holds text of its own beyond a caption: a quotation, a listing, a table.
 bool FigureHoldsText(const GumboNode* figure);
 

@@ -24,6 +24,7 @@ struct Stats {
   double linkText = 0;
   double punctuation = 0;  // commas and full stops, Latin and CJK: prose has them, menus not
   double score = 0;
+  double prose = 0;        // text of the paragraphs that scored: the article's kind of text
   int linkedHeadings = 0;  // headings that are links, as the titles of a list of stories
   bool candidate = false;
   bool blockChildren = false;
@@ -85,7 +86,7 @@ class Extractor {
         top = node;
       }
     }
-    if (top != nullptr) top = CommonContainer(ClimbToBetterParent(top), best);
+    if (top != nullptr) top = ExtendOverProse(CommonContainer(ClimbToBetterParent(top), best));
     // No container stands out (a home page, a table of data), or the one that does is a list
     // of stories, each a linked title over a few lines: the whole text.
     if (top == nullptr || best < kLeastScore || IsListOfStories(top)) {
@@ -248,6 +249,25 @@ class Extractor {
     return top;
   }
 
+  // The article goes on around the container while what its ancestors add is prose with few
+  // links: sections of a manual or a long story, each scoring too little on its own. The
+  // highest such ancestor that adds at least half as much prose again becomes the container.
+  const GumboNode* ExtendOverProse(const GumboNode* top) {
+    const Stats& mine = stats_[top];
+    const GumboNode* extended = top;
+    for (const GumboNode* a = top->parent; a != nullptr && a != body_ && IsElement(a);
+         a = a->parent) {
+      if (InsideOtherPages(a) || NamedCommentSection(a)) break;
+      const Stats& all = stats_[a];
+      const double text = all.text - mine.text;
+      const double links = all.linkText - mine.linkText;
+      const double prose = all.prose - mine.prose;
+      if (links > 0.25 * text || prose < 0.6 * text) break;
+      if (prose >= 0.5 * mine.prose) extended = a;
+    }
+    return extended;
+  }
+
   double ScoreOf(const GumboNode* e) {
     const Stats& st = stats_[e];
     return st.score * (1 - LinkDensity(st));
@@ -333,6 +353,7 @@ class Extractor {
     // A picture's caption and credit; a figure that holds a quotation or a listing stays.
     if (Tag(e) == GUMBO_TAG_FIGCAPTION) return true;
     if (Tag(e) == GUMBO_TAG_FIGURE && !FigureHoldsText(e)) return true;
+    if (AdvertisementLabel(e)) return true;
     const auto it = stats_.find(e);
     if (it == stats_.end()) return false;
     const Stats& s = it->second;
@@ -364,11 +385,12 @@ class Extractor {
       bool inLink;
       bool unlikely;  // inside boilerplate: its paragraphs score for no container
       bool code;      // inside pre or code
+      bool furniture = false;
       unsigned next = 0;
       Stats run;  // the inline content since the last block child
     };
     std::vector<Frame> stack;
-    stack.push_back({body_, bodyStyle_, false, false, false, 0, {}});
+    stack.push_back({body_, bodyStyle_, false, false, false, false, 0, {}});
     stats_[body_].display = stack.back().style.display;
     while (!stack.empty()) {
       Frame& f = stack.back();
@@ -402,13 +424,20 @@ class Extractor {
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
           const bool unlikely = f.unlikely || NamedCommentSection(child);
           if (unlikely) unlikely_.insert(child);
+          // Prose in navigation, asides and footers is not the article's (a form may hold a
+          // whole page).
+          if (f.furniture || (AlwaysBoilerplate(child) && tag != GUMBO_TAG_FORM)) {
+            furniture_.insert(child);
+          }
           const bool code = f.code || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_CODE;
-          stack.push_back({child, style, link, unlikely, code, 0, {}});
+          stack.push_back(
+              {child, style, link, unlikely, code, furniture_.count(child) != 0, 0, {}});
         }
         continue;
       }
       const GumboNode* done = f.node;
       if (stats_[done].blockChildren) ScoreRun(done, f.run);
+      Score(done);
       stack.pop_back();
       if (!stack.empty()) {
         Stats& mine = stats_[done];
@@ -416,6 +445,7 @@ class Extractor {
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
+        up.prose += mine.prose;
         if (IsHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
           ++mine.linkedHeadings;
         }
@@ -427,7 +457,6 @@ class Extractor {
           run.punctuation += mine.punctuation;
         }
       }
-      Score(done);
     }
   }
 
@@ -438,19 +467,23 @@ class Extractor {
     const bool paragraph = tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
                            tag == GUMBO_TAG_BLOCKQUOTE ||
                            ((tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION) && !s.blockChildren);
-    if (paragraph && unlikely_.count(e) == 0) Credit(e->parent, s);
+    if (paragraph && unlikely_.count(e) == 0 && Credit(e->parent, s) && furniture_.count(e) == 0) {
+      s.prose = std::max(s.prose, s.text);
+    }
   }
 
   // Text and inline content between the block children of an element is a paragraph of its
   // own (CSS's anonymous block box): prose set with <br>s beside a share bar or a photo.
   void ScoreRun(const GumboNode* e, Stats& run) {
-    if (unlikely_.count(e) == 0) Credit(e, run);
+    if (unlikely_.count(e) == 0 && Credit(e, run) && furniture_.count(e) == 0) {
+      stats_[e].prose += run.text;
+    }
     run = Stats{};
   }
 
-  // Gives a paragraph's score to the container and its ancestors.
-  void Credit(const GumboNode* container, const Stats& s) {
-    if (s.text < 25) return;
+  // Gives a paragraph's score to the container and its ancestors; whether it was one.
+  bool Credit(const GumboNode* container, const Stats& s) {
+    if (s.text < 25) return false;
     // Links count for nothing: a list of headlines is no prose.
     const double own = (1 + s.punctuation + std::min(s.text / 100, 3.0)) * (1 - LinkDensity(s));
     const GumboNode* a = container;
@@ -464,12 +497,14 @@ class Extractor {
       as.score += own / (level == 0 ? 1 : level == 1 ? 2 : level * 3);
       if (a == body_) break;
     }
+    return true;
   }
 
   const GumboNode* body_;
   const StyleResolver& styles_;
   std::unordered_map<const GumboNode*, Stats> stats_;
   std::unordered_set<const GumboNode*> unlikely_;
+  std::unordered_set<const GumboNode*> furniture_;  // in navigation, asides, footers
   std::vector<const GumboNode*> candidates_;
   ComputedStyle bodyStyle_;
 };

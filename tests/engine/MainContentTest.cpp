@@ -27,6 +27,16 @@ std::string Listing() {
   return code;
 }
 
+// A manual's section: a heading over a list of terms, each defined in a paragraph.
+std::string Definitions(const std::string& topic, int paragraphs = 1) {
+  std::string first;
+  for (int i = 0; i < paragraphs; ++i) first += Prose(topic);
+  return "<div class=section><h2>" + topic +
+         "</h2><div class=variablelist><dl><dt>Radius</dt><dd>" + first +
+         "</dd><dt>Mode</dt><dd><p>" + topic +
+         " works on the whole image, or on a part of it.</p></dd></dl></div></div>";
+}
+
 // Another story's linked title over its first lines.
 std::string Teaser(const std::string& topic) {
   return "<div><h4><a href=/s>" + topic + "</a></h4>" + Prose(topic) + "</div>";
@@ -155,6 +165,12 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
        "<div class=top>" + links + "</div><div>" + Prose("The parade") + Prose("The march") +
            "</div><div><pre>" + Listing() + "</pre></div>",
        {"The parade began", "The march began"},
+       {"Home"}},
+      {"a manual's chapter: sections of definitions, none long on its own",
+       "<div class=navheader>" + links + "</div><div class=chapter><h1>Filters</h1>" +
+           Definitions("Blur", 2) + Definitions("Noise") + Definitions("Light") +
+           Definitions("Edges") + "</div><div class=navfooter>" + links + "</div>",
+       {"Filters", "Blur", "Blur began", "Edges began", "Noise works on the whole"},
        {"Home"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
