@@ -31,6 +31,18 @@ struct Stats {
   Display display = Display::Inline;
 };
 
+constexpr double kCjkWeight = 3;
+
+// Whether a UTF-8 character is a CJK ideograph, kana, hangul syllable or full-width form.
+bool IsCjk(std::string_view ch) {
+  if (ch.size() != 3) return false;
+  const char32_t cp = (static_cast<char32_t>(ch[0] & 0x0F) << 12) |
+                      (static_cast<char32_t>(ch[1] & 0x3F) << 6) |
+                      static_cast<char32_t>(ch[2] & 0x3F);
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+}
+
 // Counts the characters of UTF-8 text, and the punctuation that ends or divides sentences:
 // CJK marks always, a Latin comma, full stop or semicolon when a space or the end follows
 // (not in "8.31.2" or "a.b,c"). Code has none: its dots and commas are no prose.
@@ -42,7 +54,9 @@ void CountText(std::string_view text, bool code, double& chars, double& punctuat
     const std::string_view ch = text.substr(i, n);
     i += n;
     if (n == 1 && IsAsciiWhitespace(c)) continue;
-    chars += 1;
+    // A CJK character says as much as a short Latin word: it weighs as a few letters, so that
+    // lengths mean the same in both.
+    chars += IsCjk(ch) ? kCjkWeight : 1;
     if (code) continue;
     if (ch == "," || ch == "." || ch == ";") {
       if (i == text.size() || IsAsciiWhitespace(static_cast<unsigned char>(text[i]))) {

@@ -172,6 +172,12 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            Definitions("Edges") + "</div><div class=navfooter>" + links + "</div>",
        {"Filters", "Blur", "Blur began", "Edges began", "Noise works on the whole"},
        {"Home"}},
+      {"a short Chinese paragraph after the chapter's block weighs as much as its words",
+       "<div class=nav><a href=/>首页</a> <a href=/b>小说</a></div><div><div class=box>" +
+           Chapter() +
+           "</div><p>傍晚的时候，雨又下了起来，他站在窗前，听着雨声，很久没有睡。</p></div>",
+       {"天刚亮，雨停了", "傍晚的时候"},
+       {"首页"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
