@@ -26,6 +26,8 @@ struct Stats {
   double score = 0;
   double prose = 0;        // text of the paragraphs that scored: the article's kind of text
   int linkedHeadings = 0;  // headings that are links, as the titles of a list of stories
+  std::size_t begin = 0;   // the element's place in document order
+  std::size_t end = 0;     // the place of its last descendant
   bool candidate = false;
   bool blockChildren = false;
   Display display = Display::Inline;
@@ -69,6 +71,9 @@ void CountText(std::string_view text, bool code, double& chars, double& punctuat
     }
   }
 }
+
+// How many of the best candidates, the top among them, may share its container.
+constexpr std::size_t kTopCandidates = 5;
 
 // The least score of an article's container: a few sentences of prose.
 constexpr double kLeastScore = 15;
@@ -182,7 +187,14 @@ class Extractor {
     });
   }
 
-  static bool Within(const GumboNode* e, const GumboNode* container) {
+  // Whether e is the container or inside it: by their places in document order when both are
+  // rendered, so that deep pages do not walk their ancestors again and again.
+  bool Within(const GumboNode* e, const GumboNode* container) {
+    const auto a = stats_.find(e);
+    const auto c = stats_.find(container);
+    if (a != stats_.end() && c != stats_.end()) {
+      return c->second.begin <= a->second.begin && a->second.begin <= c->second.end;
+    }
     for (; e != nullptr; e = e->parent) {
       if (e == container) return true;
     }
@@ -288,27 +300,28 @@ class Extractor {
   }
 
   // An article split into cards or sections, each scoring near the top: the container that
-  // holds the top and three of its rivals, as Readability moves up to it.
+  // holds the top and three of its rivals among the five best, as Readability moves up to it.
   const GumboNode* CommonContainer(const GumboNode* top, double best) {
-    std::vector<const GumboNode*> rivals;
+    std::vector<std::pair<double, const GumboNode*>> scores;
     for (const GumboNode* node : candidates_) {
-      const Stats& stats = stats_[node];
-      if (node != top && stats.score * (1 - LinkDensity(stats)) >= 0.75 * best) {
-        rivals.push_back(node);
-      }
+      if (node != top) scores.emplace_back(ScoreOf(node), node);
+    }
+    const auto five = scores.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                           scores.size(), kTopCandidates - 1));
+    // By score, then by document order, so that ties go the same way every time.
+    std::partial_sort(scores.begin(), five, scores.end(), [this](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first
+                                : stats_[a.second].begin < stats_[b.second].begin;
+    });
+    std::vector<const GumboNode*> rivals;
+    for (auto it = scores.begin(); it != five; ++it) {
+      if (it->first >= 0.75 * best) rivals.push_back(it->second);
     }
     if (rivals.size() < 3) return top;
     for (const GumboNode* a = top->parent; a != nullptr && IsElement(a); a = a->parent) {
       if (a == body_) return top;
-      int inside = 0;
-      for (const GumboNode* rival : rivals) {
-        for (const GumboNode* r = rival; r != nullptr; r = r->parent) {
-          if (r == a) {
-            ++inside;
-            break;
-          }
-        }
-      }
+      const auto inside = std::count_if(rivals.begin(), rivals.end(),
+                                        [&](const GumboNode* r) { return Within(r, a); });
       if (inside >= 3) return a;
     }
     return top;
@@ -351,14 +364,23 @@ class Extractor {
   // Whether the element lies in a block of other pages' teasers, itself included. (Not a form:
   // some sites wrap the whole page in one.)
   bool InsideOtherPages(const GumboNode* e) {
+    // Each element is looked at once: the answers of its ancestors are kept.
+    std::vector<const GumboNode*> path;
+    bool inside = false;
     for (; e != nullptr && e != body_ && IsElement(e); e = e->parent) {
-      const GumboTag tag = Tag(e);
-      if (tag == GUMBO_TAG_NAV || tag == GUMBO_TAG_ASIDE || tag == GUMBO_TAG_FOOTER ||
-          HeadedAsOtherPages(e)) {
-        return true;
+      if (const auto known = otherPages_.find(e); known != otherPages_.end()) {
+        inside = known->second;
+        break;
       }
+      path.push_back(e);
     }
-    return false;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const GumboTag tag = Tag(*it);
+      inside = inside || tag == GUMBO_TAG_NAV || tag == GUMBO_TAG_ASIDE ||
+               tag == GUMBO_TAG_FOOTER || HeadedAsOtherPages(*it);
+      otherPages_[*it] = inside;
+    }
+    return inside;
   }
 
   // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
@@ -403,6 +425,7 @@ class Extractor {
       unsigned next = 0;
       Stats run;  // the inline content since the last block child
     };
+    std::size_t order = 0;
     std::vector<Frame> stack;
     stack.push_back({body_, bodyStyle_, false, false, false, false, 0, {}});
     stats_[body_].display = stack.back().style.display;
@@ -430,7 +453,9 @@ class Extractor {
           }
           const ComputedStyle style = styles_.Compute(child, f.style);
           if (style.display == Display::None) continue;
-          stats_[child].display = style.display;
+          Stats& childStats = stats_[child];
+          childStats.display = style.display;
+          childStats.begin = childStats.end = ++order;
           if (IsBlockLevel(style.display)) {
             stats_[f.node].blockChildren = true;
             ScoreRun(f.node, f.run);
@@ -450,6 +475,7 @@ class Extractor {
         continue;
       }
       const GumboNode* done = f.node;
+      stats_[done].end = order;
       if (stats_[done].blockChildren) ScoreRun(done, f.run);
       Score(done);
       stack.pop_back();
@@ -518,7 +544,8 @@ class Extractor {
   const StyleResolver& styles_;
   std::unordered_map<const GumboNode*, Stats> stats_;
   std::unordered_set<const GumboNode*> unlikely_;
-  std::unordered_set<const GumboNode*> furniture_;  // in navigation, asides, footers
+  std::unordered_set<const GumboNode*> furniture_;         // in navigation, asides, footers
+  std::unordered_map<const GumboNode*, bool> otherPages_;  // InsideOtherPages, as found
   std::vector<const GumboNode*> candidates_;
   ComputedStyle bodyStyle_;
 };
