@@ -24,6 +24,7 @@ class BrowserPages final : public PageTextSource {
   ~BrowserPages() override = default;
 
   std::string GetPageText(const std::string& path) override { return reader_.GetPageText(path); }
+  void SetTextCodePage(const CodePage& cp) override { reader_.SetTextCodePage(cp); }
 
  private:
   static std::unique_ptr<QGuiApplication> StartQt(bool verbose) {

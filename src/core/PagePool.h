@@ -32,11 +32,13 @@ class PagePool final : public PageTextSource {
     bool mainContent = false;  // the text of the page's main content, not of its whole body
   };
 
+  // Texts are given in cp until SetTextCodePage; workers name files in their locale's code page.
   PagePool(Options options, CodePage cp);
   ~PagePool() override;
 
   void WillRead(const std::vector<std::string>& paths) override;
   std::string GetPageText(const std::string& path) override;
+  void SetTextCodePage(const CodePage& cp) override { cp_ = cp; }
 
   // The result of reading one page in a worker.
   struct Result {
