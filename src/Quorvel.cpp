@@ -35,10 +35,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A page reader of a conversion: started by the program itself, never by hand.
-  if ((args.size() == 2 || (args.size() == 3 && args[2] == quorvel::kMainContentWorker)) &&
-      args[0] == "--page-worker") {
-    return quorvel::RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10), args.size() == 3);
-  }
+  if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
   if (!args.empty() && args[0] == "convert") {
 #if QUORVEL_HAVE_BROWSER
     const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;

@@ -266,5 +266,33 @@ TEST(PagePoolTest, PagesPassedOverAndPagesNeverAnnounced) {
   EXPECT_THROW(pool.GetPageText(dir / "missing.html"), Error);
 }
 
+// A page spooled into the temporary folder has no folder of its own: a sheet that lies beside
+// it there is none of its own.
+TEST(PagePoolTest, WithoutLinkedStyleSheetsAPageKeepsOnlyItsOwnStyle) {
+  test::TempDir dir;
+  dir.Write("hide.css", ".ad { display: none }");
+  dir.Write("p.html",
+            "<link rel=stylesheet href=hide.css><style>.own { display: none }</style>"
+            "<p>text<p class=ad>ad<p class=own>own");
+  for (const bool linked : {true, false}) {
+    PagePool::Options options = Pool(1, 1);
+    options.linkedStyleSheets = linked;
+    PagePool pool(options, CodePage::Utf8());
+    EXPECT_EQ(pool.GetPageText(dir / "p.html"), linked ? "text" : "text\n\nad") << linked;
+  }
+}
+
+// The pool's page texts come in the code page asked for last.
+TEST(PagePoolTest, TextsComeInTheCodePageSetForThem) {
+  test::TempDir dir;
+  dir.Write("p.html", "<meta charset=utf-8><p>\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  PagePool pool(Pool(1, 1), CodePage::Utf8());
+  EXPECT_EQ(pool.GetPageText(dir / "p.html"), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  pool.SetTextCodePage(CodePage::Gbk());
+  EXPECT_EQ(pool.GetPageText(dir / "p.html"), "\xD6\xD0?");
+  pool.SetTextCodePage(CodePage::Gb18030());
+  EXPECT_EQ(pool.GetPageText(dir / "p.html"), "\xD6\xD0\x94\x39\xFC\x36");
+}
+
 }  // namespace
 }  // namespace quorvel
