@@ -139,6 +139,30 @@ TEST(BrowserEngineTest, NoRequestLeavesTheMachine) {
   }
 }
 
+// A page without a folder of its own loads nothing but itself: not the style sheet, script and
+// frame beside it, which a page in its folder loads.
+TEST(BrowserEngineTest, APageWithoutLinkedFilesLoadsOnlyItself) {
+  test::TempDir dir;
+  dir.Write("hide.css", ".ad { display: none }");
+  dir.Write("add.js", "document.querySelector('p').textContent = 'scripted'");
+  dir.Write("frame.html", "<p>framed");
+  dir.Write("page.html",
+            "<!DOCTYPE html><link rel=stylesheet href=hide.css><body><p>text</p><p class=ad>ad</p>"
+            "<iframe src=frame.html></iframe><script src=add.js></script></body>");
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "linked files" : "the page alone");
+    BrowserReader browser;
+    browser.engine.SetLinkedFiles(linked);
+    EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"),
+              linked ? "scripted" : "text\n\nad");
+    const std::vector<std::string>& blocked = browser.engine.BlockedRequests();
+    for (const char* file : {"hide.css", "add.js", "frame.html"}) {
+      const std::string url = "file://" + dir / file;
+      EXPECT_EQ(std::find(blocked.begin(), blocked.end(), url) != blocked.end(), !linked) << file;
+    }
+  }
+}
+
 TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReasonInTheNarrowCodePage) {
   // The page's name, 中文, in each code page: the message names it in the same bytes.
   const struct {
