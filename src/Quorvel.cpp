@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/ConvertCommand.h"
+#include "cli/Usage.h"
 #include "core/PagePool.h"
 #include "gui/MainWindow.h"
 #include "gui/WindowTexts.h"
@@ -36,13 +37,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A page reader of a conversion: started by the program itself, never by hand.
   if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
-  if (!args.empty() && args[0] == "convert") {
 #if QUORVEL_HAVE_BROWSER
-    const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
+  const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
 #else
-    const quorvel::BrowserPagesFactory browser;
+  const quorvel::BrowserPagesFactory browser;
 #endif
-    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stderr, {}, browser);
+  if (!args.empty() && args[0] == "convert") {
+    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, {}, browser);
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(quorvel::UsageText().c_str(), stdout);
