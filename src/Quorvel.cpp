@@ -1,5 +1,7 @@
 // The program: the window without arguments, the command line with them.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "cli/ConvertCommand.h"
+#include "cli/TextCommand.h"
 #include "cli/Usage.h"
 #include "core/PagePool.h"
 #include "gui/MainWindow.h"
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
 #endif
   if (!args.empty() && args[0] == "convert") {
     return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, {}, browser);
+  }
+  if (!args.empty() && args[0] == "text") {
+    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr, {},
+                                browser);
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(quorvel::UsageText().c_str(), stdout);

@@ -4,6 +4,8 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kConvertSynopsis = "quorvel convert FOLDER [OPTIONS]";
+constexpr const char* kTextSynopsis = "quorvel text [OPTIONS] [FILE...|-]";
+
 constexpr const char* kConvertAbout =
     "Converts every page (.htm, .html) in the subfolders of FOLDER, at any depth, into\n"
     "plain text: the text of the page's body as a browser renders it. Pages directly in\n"
@@ -25,6 +27,24 @@ constexpr const char* kConvertEnd =
     "Folders that cannot be read are named on standard error and their pages left out.\n"
     "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
     "2 the folder does not exist or the arguments are wrong.\n";
+
+constexpr const char* kTextAbout =
+    "Writes the text of each page FILE to standard output, in the order given: the text\n"
+    "that quorvel convert writes to the page's .txt, without header or footer, with LF\n"
+    "line ends, each page's text ending with a newline. Without FILE, or with - alone,\n"
+    "reads one page from standard input. Such a page has no folder: the style sheets it\n"
+    "links to are not read (its own <style> elements are), nor, with the browser engine,\n"
+    "any other file it links to.\n";
+
+constexpr const char* kTextOptions =
+    "  --                       the arguments after it are files, also those that begin\n"
+    "                           with \"-\"\n";
+
+constexpr const char* kTextEnd =
+    "A page that cannot be read (missing, a folder, over its time or memory limit, an\n"
+    "error of the engine) is named on standard error as \"quorvel: FILE: REASON\"; the\n"
+    "other pages are still written.\n"
+    "Exit status: 0 done, 1 a page could not be read, 2 the arguments are wrong.\n";
 
 constexpr const char* kSharedOptions =
     "  --encoding NAME          the encoding of the text: locale (default: the locale's\n"
@@ -59,17 +79,23 @@ std::string UsageText() {
              "Usage:\n"
              "  quorvel                            open the window\n"
              "  ") +
-         kConvertSynopsis +
-         "   convert a folder tree into text files\n"
+         kConvertSynopsis + "   convert a folder tree into text files\n  " + kTextSynopsis +
+         " write the text of pages to standard output\n"
          "  quorvel [COMMAND] -h, --help       show this text, or the command's own\n"
          "\n" +
-         kConvertSynopsis + "\n\n" + kConvertAbout + "\nOptions:\n" + kConvertOptions +
-         kSharedOptions + "\n" + kConvertEnd;
+         kConvertSynopsis + "\n\n" + kConvertAbout + "\nOptions:\n" + kConvertOptions + "\n" +
+         kConvertEnd + "\n" + kTextSynopsis + "\n\n" + kTextAbout + "\nOptions:\n" + kTextOptions +
+         "\n" + kTextEnd + "\nOptions of both commands:\n" + kSharedOptions;
 }
 
 std::string ConvertUsage() {
   return std::string("Usage: ") + kConvertSynopsis + "\n\n" + kConvertAbout + "\nOptions:\n" +
          kConvertOptions + kSharedOptions + kHelpOption + "\n" + kConvertEnd;
+}
+
+std::string TextUsage() {
+  return std::string("Usage: ") + kTextSynopsis + "\n\n" + kTextAbout + "\nOptions:\n" +
+         kSharedOptions + kTextOptions + kHelpOption + "\n" + kTextEnd;
 }
 
 }  // namespace quorvel

@@ -10,5 +10,7 @@ namespace quorvel {
 std::string UsageText();
 // `quorvel convert --help`, and after a wrong argument of convert.
 std::string ConvertUsage();
+// `quorvel text --help`, and after a wrong argument of text.
+std::string TextUsage();
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +24,7 @@
 #include "gui/QtEventQueue.h"
 #include "platform/Error.h"
 #include "support/Convert.h"
+#include "support/Program.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -359,6 +361,27 @@ TEST(BrowserEngineTest, StandardErrorCarriesOnlyTheProgramsOwnMessages) {
       line.replace(at, 6, dir / "site/f/page.html");
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// quorvel text with the browser: a page from standard input, spooled into the temporary
+// folder, reads no file that lies there; the same page in its folder reads its sheet.
+TEST(BrowserEngineTest, TextOfStandardInputReadsNoFileBesideItsSpooledPage) {
+  test::TempDir dir;
+  dir.Write("tmp/hide.css", ".ad { display: none }");
+  dir.Write("site/hide.css", ".ad { display: none }");
+  const std::string page = "<link rel=stylesheet href=hide.css><p>text<p class=ad>ad";
+  dir.Write("site/p.html", page);
+  test::ProgramResult r = test::RunProgram({"text", "--engine", "browser", dir / "site/p.html"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "text\n");
+  r = test::RunProgram({"text", "--engine=browser", "--encoding", "utf-8-bom"},
+                       test::ProgramRun().Input(page).Environment({"TMPDIR=" + dir / "tmp"}));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "\xEF\xBB\xBFtext\n\nad\n");
+  // Qt may leave a runtime folder of its own there; no file of ours stays.
+  for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();
   }
 }
 

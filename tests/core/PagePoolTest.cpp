@@ -15,6 +15,7 @@
 #include "engine/BuiltinEngine.h"
 #include "platform/Error.h"
 #include "support/RecordingView.h"
+#include "support/SlowPage.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -57,13 +58,7 @@ int Children() {
   return static_cast<int>(ChildPids().size());
 }
 
-// A page that gumbo takes quadratic time over: text after many unclosed formatting elements
-// (about 15 s here, far over the limits below even on a fast machine).
-std::string SlowPage() {
-  std::string page = "<body>";
-  for (int i = 0; i < 2500; ++i) page += "<p><font a" + std::to_string(i) + "=x>x";
-  return page;
-}
+using test::SlowPage;
 
 // Writes made by the file system, in order, with their bytes.
 class RecordingFileSystem final : public FileSystem {
