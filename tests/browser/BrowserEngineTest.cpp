@@ -155,8 +155,7 @@ TEST(BrowserEngineTest, APageWithoutLinkedFilesLoadsOnlyItself) {
     SCOPED_TRACE(linked ? "linked files" : "the page alone");
     BrowserReader browser;
     browser.engine.SetLinkedFiles(linked);
-    EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"),
-              linked ? "scripted" : "text\n\nad");
+    EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"), linked ? "scripted" : "text\n\nad");
     const std::vector<std::string>& blocked = browser.engine.BlockedRequests();
     for (const char* file : {"hide.css", "add.js", "frame.html"}) {
       const std::string url = "file://" + dir / file;
