@@ -12,10 +12,11 @@ namespace {
 
 class BrowserPages final : public PageTextSource {
  public:
-  BrowserPages(const CodePage& cp, std::chrono::milliseconds pageTimeout, bool verbose)
-      : app_(StartQt(verbose)), engine_(cp), reader_(engine_, events_, cp) {
-    reader_.SetPageTimeout(pageTimeout);
-    if (verbose) {
+  BrowserPages(const CodePage& cp, const BrowserPagesOptions& options)
+      : app_(StartQt(options.verbose)), engine_(cp), reader_(engine_, events_, cp) {
+    reader_.SetPageTimeout(options.pageTimeout);
+    engine_.SetLinkedFiles(options.linkedFiles);
+    if (options.verbose) {
       engine_.SetConsoleHandler([cp](std::string_view line) {
         std::fprintf(stderr, "console: %s\n", cp.FromUtf8(line).c_str());
       });
@@ -24,6 +25,7 @@ class BrowserPages final : public PageTextSource {
   ~BrowserPages() override = default;
 
   std::string GetPageText(const std::string& path) override { return reader_.GetPageText(path); }
+  void SetTextCodePage(const CodePage& cp) override { reader_.SetTextCodePage(cp); }
 
  private:
   static std::unique_ptr<QGuiApplication> StartQt(bool verbose) {
@@ -45,9 +47,8 @@ class BrowserPages final : public PageTextSource {
 }  // namespace
 
 std::unique_ptr<PageTextSource> MakeBrowserPages(const CodePage& cp,
-                                                 std::chrono::milliseconds pageTimeout,
-                                                 bool verbose) {
-  return std::make_unique<BrowserPages>(cp, pageTimeout, verbose);
+                                                 const BrowserPagesOptions& options) {
+  return std::make_unique<BrowserPages>(cp, options);
 }
 
 }  // namespace quorvel

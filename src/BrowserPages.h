@@ -1,18 +1,17 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 
+#include "cli/SharedOptions.h"
 #include "core/PageReader.h"
 #include "platform/CodePage.h"
 
 namespace quorvel {
 
 // Page texts read by the browser engine, one page at a time, as the window's wait reads them;
-// a page over the time limit (zero: none) raises an error naming it. Verbose writes the pages'
-// console messages to stderr. Starts Qt when this process has not.
+// a page over the time limit raises an error naming it. Verbose writes the pages' console
+// messages to stderr. Starts Qt when this process has not.
 std::unique_ptr<PageTextSource> MakeBrowserPages(const CodePage& cp,
-                                                 std::chrono::milliseconds pageTimeout,
-                                                 bool verbose);
+                                                 const BrowserPagesOptions& options);
 
 }  // namespace quorvel

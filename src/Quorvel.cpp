@@ -1,5 +1,7 @@
 // The program: the window without arguments, the command line with them.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "cli/ConvertCommand.h"
+#include "cli/TextCommand.h"
+#include "cli/Usage.h"
 #include "core/PagePool.h"
 #include "gui/MainWindow.h"
 #include "gui/WindowTexts.h"
@@ -35,17 +39,18 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A page reader of a conversion: started by the program itself, never by hand.
-  if ((args.size() == 2 || (args.size() == 3 && args[2] == quorvel::kMainContentWorker)) &&
-      args[0] == "--page-worker") {
-    return quorvel::RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10), args.size() == 3);
-  }
-  if (!args.empty() && args[0] == "convert") {
+  if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
 #if QUORVEL_HAVE_BROWSER
-    const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
+  const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
 #else
-    const quorvel::BrowserPagesFactory browser;
+  const quorvel::BrowserPagesFactory browser;
 #endif
-    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stderr, {}, browser);
+  if (!args.empty() && args[0] == "convert") {
+    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, {}, browser);
+  }
+  if (!args.empty() && args[0] == "text") {
+    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr, {},
+                                browser);
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(quorvel::UsageText().c_str(), stdout);

@@ -22,12 +22,19 @@ namespace quorvel {
 class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
  public:
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const QString scheme = info.requestUrl().scheme();
-    if (scheme == u"file" || scheme == u"data" || scheme == u"blob" || scheme == u"about") return;
+    const QUrl url = info.requestUrl();
+    const QString scheme = url.scheme();
+    const bool file = scheme == u"file";
+    const bool otherFile = file && !onlyFile.isEmpty() &&
+                           url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) != onlyFile;
+    if (!otherFile && (file || scheme == u"data" || scheme == u"blob" || scheme == u"about")) {
+      return;
+    }
     info.block(true);
-    blocked.push_back(info.requestUrl().toString().toStdString());
+    blocked.push_back(url.toString().toStdString());
   }
   std::vector<std::string> blocked;
+  QUrl onlyFile;  // when set, the one file that may load
 };
 
 // The page, with its ways out under the engine's control.
@@ -188,6 +195,7 @@ void BrowserEngine::Navigate(std::string_view address) {
                  : QUrl(QStringLiteral("about:blank"));
   ourLoadSent_ = false;
   started_ = false;
+  blocker_->onlyFile = linkedFiles_ ? QUrl() : ourUrl_;
   page_->load(ourUrl_);
   // Asked at once, the document still shown answers for an earlier load, or not at all.
   Probe();

@@ -57,6 +57,11 @@ class BrowserEngine final : public HtmlEngine {
   // Where the pages' console messages go; none (the default): nowhere.
   void SetConsoleHandler(ConsoleHandler handler);
 
+  // Whether the pages loaded from now on may load other local files (style sheets, scripts,
+  // frames): yes unless set otherwise, for a page without a folder of its own, which loads
+  // nothing but itself.
+  void SetLinkedFiles(bool allowed) { linkedFiles_ = allowed; }
+
  private:
   class LoadedPage;
   class Blocker;
@@ -89,6 +94,7 @@ class BrowserEngine final : public HtmlEngine {
   std::chrono::steady_clock::time_point lastProbe_;
   bool busy_ = false;
   bool loaded_ = false;
+  bool linkedFiles_ = true;
   std::optional<std::string> error_;
   ConsoleHandler console_;
 };

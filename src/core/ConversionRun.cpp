@@ -25,6 +25,12 @@ class UnlockOnExit {
   RunView& view_;
 };
 
+// Header and footer come in the narrow code page; they are written in the text's.
+std::string InTextCodePage(const std::string& narrow, const CodePage& cp, const CodePage& textCp) {
+  if (textCp.name() == cp.name()) return narrow;
+  return textCp.FromUtf8(cp.ToUtf8(narrow));
+}
+
 void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
   if (!IsBlank(options.header)) lines.Insert(0, options.header);
   if (!IsBlank(options.footer)) lines.Add(options.footer);
@@ -61,7 +67,9 @@ class MergedTexts {
       if (merged.Empty()) continue;
       AddHeaderAndFooter(merged, options);
       const FolderEntry& folder = folders_[k];
-      merged.SaveToFile(fs, path::Join(folder.Path(), folder.name + ".txt"));
+      // The pages' texts went in without a mark: the file has the one at its start.
+      merged.SaveToFile(fs, path::Join(folder.Path(), folder.name + ".txt"),
+                        TextStart(options.encoding));
       ++filesWritten;
       merged.Clear();
     }
@@ -78,7 +86,7 @@ class MergedTexts {
 class Run {
  public:
   Run(RunView& view, PageTextSource& source, FileSystem& fs, const CodePage& cp)
-      : view_(view), source_(source), fs_(fs), cp_(cp) {}
+      : view_(view), source_(source), fs_(fs), cp_(cp), textCp_(cp) {}
 
   RunSummary Go() {
     // The inputs come back on every way out, also after a wrong folder or an error.
@@ -103,6 +111,10 @@ class Run {
     summary_.folderFound = true;
     view_.Locked();
     options_ = view_.Options();
+    textCp_ = TextCodePage(options_.encoding, cp_);
+    source_.SetTextCodePage(textCp_);
+    options_.header = InTextCodePage(options_.header, cp_, textCp_);
+    options_.footer = InTextCodePage(options_.footer, cp_, textCp_);
     return true;
   }
 
@@ -158,12 +170,13 @@ class Run {
     StringList lines;
     lines.SetText(source_.GetPageText(page));
     ++summary_.pagesConverted;
-    if (options_.collapseBlankLines) CollapseBlankLines(cp_, lines);
+    if (options_.collapseBlankLines) CollapseBlankLines(textCp_, lines);
     // The merged file takes the text without the page's header and footer.
     std::string mergeText = lines.Text();
     if (options_.perPage) {
       AddHeaderAndFooter(lines, options_);
-      lines.SaveToFile(fs_, std::string(path::Prefix(cp_, page)) + baseName + ".txt");
+      lines.SaveToFile(fs_, std::string(path::Prefix(cp_, page)) + baseName + ".txt",
+                       TextStart(options_.encoding));
       ++summary_.filesWritten;
     }
     if (options_.merged) merged.Add(pageFolder, baseName, std::move(mergeText));
@@ -172,7 +185,8 @@ class Run {
   RunView& view_;
   PageTextSource& source_;
   FileSystem& fs_;
-  const CodePage& cp_;
+  const CodePage& cp_;  // of the paths and of what the view gives
+  CodePage textCp_;     // of the text written
   std::string folder_;
   RunOptions options_;
   StringList pages_;

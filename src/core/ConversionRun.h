@@ -6,6 +6,7 @@
 
 #include "core/FolderScan.h"
 #include "core/PageReader.h"
+#include "core/TextEncoding.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
@@ -16,9 +17,10 @@ struct RunOptions {
   bool perPage = true;  // one text file beside each page
   bool merged = false;  // one merged text file per subfolder
   bool collapseBlankLines = false;
-  std::string header;  // narrow; written when not blank
+  std::string header;  // narrow; written when not blank, in the text's encoding
   std::string footer;
-  bool naturalOrder = false;  // digit runs in names by value: ch2 before ch10
+  bool naturalOrder = false;                     // digit runs in names by value: ch2 before ch10
+  TextEncoding encoding = TextEncoding::Locale;  // of the text in the files written
 };
 
 // How far a run has come. The run only counts; the window words it.
@@ -48,7 +50,8 @@ struct RunStatus {
 //   ProgressEnd(n)
 //   Status Done
 //   Unlocked                 on every way out, errors included
-// Texts are in the narrow code page.
+// Texts are in the narrow code page. The run tells the page source the code page of the text
+// it writes (PageTextSource::SetTextCodePage) once it has taken the options.
 class RunView {
  public:
   virtual ~RunView() = default;

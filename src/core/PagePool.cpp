@@ -2,11 +2,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -40,9 +42,34 @@ void OutOfMemory() {
   _exit(3);
 }
 
+// The worker's arguments: its memory limit, then its choices in this order.
+constexpr const char* kPageWorker = "--page-worker";
+constexpr const char* kMainContentWorker = "main-content";
+constexpr const char* kNoLinkedSheetsWorker = "no-linked-style-sheets";
+
 }  // namespace
 
-int RunPageWorker(std::uint64_t memoryLimit, bool mainContent) {
+bool IsPageWorkerCall(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args[0] != kPageWorker) return false;
+  std::size_t next = 2;
+  for (const char* choice : {kMainContentWorker, kNoLinkedSheetsWorker}) {
+    if (next < args.size() && args[next] == choice) ++next;
+  }
+  return next == args.size();
+}
+
+int RunPageWorker(const std::vector<std::string>& args) {
+  const auto has = [&](const char* choice) {
+    return std::find(args.begin() + 2, args.end(), choice) != args.end();
+  };
+  return RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10), has(kMainContentWorker),
+                       !has(kNoLinkedSheetsWorker));
+}
+
+int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleSheets) {
+  // A program ended by a signal has no say in its workers' end: they end with it, not once the
+  // page in hand is read.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer reserves terabytes of address space: a limit on it would stop every
   // worker at its start. Sanitizer builds run without the memory limit.
@@ -64,9 +91,10 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent) {
     std::string payload;
     try {
       const SheetFiles files{fs, cp, cp.ToUtf8(path)};
+      const SheetFiles* sheets = linkedStyleSheets ? &files : nullptr;
       const std::string bytes = fs.ReadFile(path);
       const std::optional<std::string> text =
-          mainContent ? PageMainText(bytes, &files) : PageBodyText(bytes, &files);
+          mainContent ? PageMainText(bytes, sheets) : PageBodyText(bytes, sheets);
       kind = text ? kText : kNoBody;
       if (text) payload = *text;
     } catch (const std::bad_alloc&) {
@@ -97,8 +125,9 @@ void PagePool::Stop(Worker& worker) {
 // or processes left) is that page's error and the next page tries again.
 std::optional<std::string> PagePool::Start(Worker& worker) const {
   try {
-    std::vector<std::string> args{"--page-worker", std::to_string(options_.memoryLimit)};
+    std::vector<std::string> args{kPageWorker, std::to_string(options_.memoryLimit)};
     if (options_.mainContent) args.push_back(kMainContentWorker);
+    if (!options_.linkedStyleSheets) args.push_back(kNoLinkedSheetsWorker);
     worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
   } catch (const Error& e) {
     return std::string(e.what());

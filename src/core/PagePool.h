@@ -23,20 +23,24 @@ namespace quorvel {
 class PagePool final : public PageTextSource {
  public:
   struct Options {
-    std::string
-        executable;  // the program, started as "executable --page-worker BYTES [main-content]"
-    int jobs = 1;    // worker processes
+    std::string executable;  // the program, started with the arguments IsPageWorkerCall takes
+    int jobs = 1;            // worker processes
     std::chrono::milliseconds pageTimeout{60000};        // zero: no limit
     std::uint64_t memoryLimit = std::uint64_t{2} << 30;  // bytes of address space per worker
     int readAhead = 0;         // pages read ahead of the run; zero: four per worker
     bool mainContent = false;  // the text of the page's main content, not of its whole body
+    // False for pages without a folder of their own (a page spooled from standard input into
+    // the temporary folder): the style sheets they link to are not read.
+    bool linkedStyleSheets = true;
   };
 
+  // Texts are given in cp until SetTextCodePage; workers name files in their locale's code page.
   PagePool(Options options, CodePage cp);
   ~PagePool() override;
 
   void WillRead(const std::vector<std::string>& paths) override;
   std::string GetPageText(const std::string& path) override;
+  void SetTextCodePage(const CodePage& cp) override { cp_ = cp; }
 
   // The result of reading one page in a worker.
   struct Result {
@@ -107,10 +111,16 @@ class PagePool final : public PageTextSource {
 
 // The worker's side: reads requests on standard input, answers on standard output, until the
 // input ends. memoryLimit bounds the process's address space. Returns the exit status.
-// With mainContent, each text is the page's main content only.
-int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false);
+// With mainContent, each text is the page's main content only; without linkedStyleSheets, the
+// style sheets a page links to are not read.
+int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false,
+                  bool linkedStyleSheets = true);
 
-// The worker's argument after its memory limit that asks for main content.
-inline constexpr const char* kMainContentWorker = "main-content";
+// Whether the program's arguments (after its name) are those the pool starts a worker with:
+// "--page-worker BYTES", then its choices, each once, in this order: "main-content",
+// "no-linked-style-sheets".
+bool IsPageWorkerCall(const std::vector<std::string>& args);
+// Runs the worker that such arguments ask for.
+int RunPageWorker(const std::vector<std::string>& args);
 
 }  // namespace quorvel

@@ -32,7 +32,7 @@ std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds 
 
 PageReader::PageReader(HtmlEngine& engine, EventQueue& events, const CodePage& cp,
                        std::function<void(PageWait)> onWait)
-    : engine_(engine), events_(events), cp_(cp), onWait_(std::move(onWait)) {
+    : engine_(engine), events_(events), cp_(cp), textCp_(cp), onWait_(std::move(onWait)) {
   engine_.SetOnDocumentComplete([this] { DocumentComplete(); });
 }
 
@@ -73,8 +73,8 @@ std::string PageReader::GetPageText(const std::string& path) {
   if (document == nullptr) return std::string();
   HtmlElement* body = document->Body();
   if (body == nullptr) return std::string();
-  // The body's rendered text, in the narrow code page.
-  return cp_.FromUtf8(body->RenderedText());
+  // The body's rendered text, in the text code page.
+  return textCp_.FromUtf8(body->RenderedText());
 }
 
 void PageReader::Report(PageWait wait) const {

@@ -18,9 +18,14 @@ std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds 
 class PageTextSource {
  public:
   virtual ~PageTextSource() = default;
-  // The rendered text of the page's body, in the narrow code page; empty when the engine
-  // offers no document. Raises the engine's errors.
+  // The rendered text of the page's body, in the text code page; empty when the engine offers
+  // no document. Raises the engine's errors.
   virtual std::string GetPageText(const std::string& path) = 0;
+  // The code page of the texts from now on. Until it is set, texts are in the code page the
+  // source was made with, which is also that of the paths; a run may write its text in
+  // another, and a text narrowed to the paths' code page first would have lost what that one
+  // lacks.
+  virtual void SetTextCodePage(const CodePage& cp) = 0;
   // The pages that will be asked for, in order (some may be passed over), so that reading
   // can go ahead of the asking.
   virtual void WillRead(const std::vector<std::string>& paths) { (void)paths; }
@@ -44,6 +49,7 @@ class PageReader final : public PageTextSource {
   PageReader& operator=(const PageReader&) = delete;
 
   std::string GetPageText(const std::string& path) override;
+  void SetTextCodePage(const CodePage& cp) override { textCp_ = cp; }
   // Passes the pages to come to the engine, which may read ahead.
   void WillRead(const std::vector<std::string>& paths) override;
 
@@ -70,7 +76,8 @@ class PageReader final : public PageTextSource {
 
   HtmlEngine& engine_;
   EventQueue& events_;
-  const CodePage cp_;
+  const CodePage cp_;  // of the paths
+  CodePage textCp_;
   std::function<void(PageWait)> onWait_;
   bool PageLoaded_ = false;
   std::chrono::milliseconds pageTimeout_{0};

@@ -192,7 +192,10 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
-  // A key of its own chooses the engine; the settings written at close leave its line alone.
+  // Keys of their own choose the engine and the text's encoding; the settings written at close
+  // leave their lines alone. An encoding the window does not know leaves the locale's.
+  encoding_ = TextEncodingNamed(ReadConfigString("Main", "Encoding", "", env_.config))
+                  .value_or(TextEncoding::Locale);
 #if QUORVEL_HAVE_BROWSER
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
     wbMain_ = std::make_unique<BrowserEngine>(env_.cp);
@@ -386,6 +389,7 @@ RunOptions MainWindow::Options() {
   options.header = MemoText(mmoBegin);
   options.footer = MemoText(mmoEnd);
   options.naturalOrder = chkNaturalOrder->isChecked();
+  options.encoding = encoding_;
   return options;
 }
 

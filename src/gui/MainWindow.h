@@ -19,6 +19,7 @@
 #include "core/ConversionRun.h"
 #include "core/PageReader.h"
 #include "core/PooledEngine.h"
+#include "core/TextEncoding.h"
 #include "engine/HtmlEngine.h"
 #include "gui/QtAdapters.h"
 #include "gui/QtEventQueue.h"
@@ -129,6 +130,9 @@ class MainWindow final : public QWidget, private RunView {
   QtEventQueue events_;
   std::unique_ptr<HtmlEngine> wbMain_;
   PooledEngine* pooled_ = nullptr;  // wbMain_ when it is the built-in engine's pool
+  // Of the text the runs write: Encoding=… in the Main section of Config.ini (read only, as
+  // Engine is), else the locale's code page.
+  TextEncoding encoding_ = TextEncoding::Locale;
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;

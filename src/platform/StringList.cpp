@@ -12,14 +12,14 @@ void StringList::AddStrings(const StringList& other) {
   items_.insert(items_.end(), other.items_.begin(), other.items_.end());
 }
 
-std::string StringList::Text() const {
+std::string StringList::Text(std::string_view lineEnd) const {
   std::size_t size = 0;
-  for (const std::string& item : items_) size += item.size() + 2;
+  for (const std::string& item : items_) size += item.size() + lineEnd.size();
   std::string text;
   text.reserve(size);
   for (const std::string& item : items_) {
     text += item;
-    text += "\r\n";
+    text += lineEnd;
   }
   return text;
 }
@@ -50,8 +50,12 @@ std::optional<std::size_t> StringList::IndexOfName(std::string_view name) const 
   return std::nullopt;
 }
 
-void StringList::SaveToFile(FileSystem& fs, const std::string& path) const {
-  fs.WriteFile(path, Text());
+void StringList::SaveToFile(FileSystem& fs, const std::string& path, std::string_view start) const {
+  if (start.empty()) {
+    fs.WriteFile(path, Text());
+  } else {
+    fs.WriteFile(path, std::string(start) + Text());
+  }
 }
 
 }  // namespace quorvel

@@ -29,8 +29,8 @@ class StringList {
   void AddStrings(const StringList& other);
   void Clear() { items_.clear(); }
 
-  // Every item followed by CR LF, the last one included.
-  std::string Text() const;
+  // Every item followed by lineEnd (CR LF unless given), the last one included.
+  std::string Text(std::string_view lineEnd = "\r\n") const;
   // Replaces the items with the lines of text: CR LF, a lone CR and a lone LF each end a line;
   // a line break at the very end adds no empty item.
   void SetText(std::string_view text);
@@ -39,9 +39,9 @@ class StringList {
   // regard to ASCII letter case.
   std::optional<std::size_t> IndexOfName(std::string_view name) const;
 
-  // Writes the text form, without a byte-order mark, replacing a file of that name. Raises
-  // Error when the file cannot be created or written.
-  void SaveToFile(FileSystem& fs, const std::string& path) const;
+  // Writes the text form after start (a byte-order mark, or nothing), replacing a file of that
+  // name. Raises Error when the file cannot be created or written.
+  void SaveToFile(FileSystem& fs, const std::string& path, std::string_view start = {}) const;
 
  private:
   std::vector<std::string> items_;

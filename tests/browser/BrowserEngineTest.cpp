@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +24,7 @@
 #include "gui/QtEventQueue.h"
 #include "platform/Error.h"
 #include "support/Convert.h"
+#include "support/Program.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -136,6 +138,29 @@ TEST(BrowserEngineTest, NoRequestLeavesTheMachine) {
     browser.reader.LoadStartPage();
     while (browser.engine.Busy()) browser.events.ProcessPendingEvents();
     EXPECT_EQ(browser.engine.BlockedRequests().size(), before);
+  }
+}
+
+// A page without a folder of its own loads nothing but itself: not the style sheet, script and
+// frame beside it, which a page in its folder loads.
+TEST(BrowserEngineTest, APageWithoutLinkedFilesLoadsOnlyItself) {
+  test::TempDir dir;
+  dir.Write("hide.css", ".ad { display: none }");
+  dir.Write("add.js", "document.querySelector('p').textContent = 'scripted'");
+  dir.Write("frame.html", "<p>framed");
+  dir.Write("page.html",
+            "<!DOCTYPE html><link rel=stylesheet href=hide.css><body><p>text</p><p class=ad>ad</p>"
+            "<iframe src=frame.html></iframe><script src=add.js></script></body>");
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "linked files" : "the page alone");
+    BrowserReader browser;
+    browser.engine.SetLinkedFiles(linked);
+    EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"), linked ? "scripted" : "text\n\nad");
+    const std::vector<std::string>& blocked = browser.engine.BlockedRequests();
+    for (const char* file : {"hide.css", "add.js", "frame.html"}) {
+      const std::string url = "file://" + dir / file;
+      EXPECT_EQ(std::find(blocked.begin(), blocked.end(), url) != blocked.end(), !linked) << file;
+    }
   }
 }
 
@@ -335,6 +360,27 @@ TEST(BrowserEngineTest, StandardErrorCarriesOnlyTheProgramsOwnMessages) {
       line.replace(at, 6, dir / "site/f/page.html");
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// quorvel text with the browser: a page from standard input, spooled into the temporary
+// folder, reads no file that lies there; the same page in its folder reads its sheet.
+TEST(BrowserEngineTest, TextOfStandardInputReadsNoFileBesideItsSpooledPage) {
+  test::TempDir dir;
+  dir.Write("tmp/hide.css", ".ad { display: none }");
+  dir.Write("site/hide.css", ".ad { display: none }");
+  const std::string page = "<link rel=stylesheet href=hide.css><p>text<p class=ad>ad";
+  dir.Write("site/p.html", page);
+  test::ProgramResult r = test::RunProgram({"text", "--engine", "browser", dir / "site/p.html"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "text\n");
+  r = test::RunProgram({"text", "--engine=browser", "--encoding", "utf-8-bom"},
+                       test::ProgramRun().Input(page).Environment({"TMPDIR=" + dir / "tmp"}));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "\xEF\xBB\xBFtext\n\nad\n");
+  // Qt may leave a runtime folder of its own there; no file of ours stays.
+  for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();
   }
 }
 

@@ -83,7 +83,9 @@ TEST(ConvertCommandTest, ArgumentsAreChecked) {
       {dir.path(), "--bogus"},
       {dir.path(), "--header"},
       {dir.path(), "--engine", "chrome"},
-      {dir.path(), "--main-content", "--engine=browser"}};
+      {dir.path(), "--main-content", "--engine=browser"},
+      {dir.path(), "--encoding", "utf8"},
+      {dir.path(), "--encoding"}};
   for (const auto& args : wrong) {
     const Result r = Convert(args);
     EXPECT_EQ(r.status, kExitBadInput);
@@ -119,6 +121,21 @@ TEST(ConvertCommandTest, NumbersOutOfRangeAreRefused) {
   EXPECT_FALSE(dir.Exists("site/f/p.txt"));
   const Result r = Convert({dir / "site", "--page-timeout", "86400", "--page-memory=1048576"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
+}
+
+// Every file written starts with one mark, the merged file too, whose pages' texts hold none.
+TEST(ConvertCommandTest, InUtf8WithAMarkEachFileStartsWithOneMark) {
+  test::TempDir dir;
+  dir.Write("site/book/index.html", "<p>\xE7\x9B\xAE\xE5\xBD\x95");  // 目录
+  dir.Write("site/book/1.html", "<p>one");
+  const Result r =
+      Convert({dir / "site", "--merge", "--encoding", "UTF-8-BOM", "--header", "\xE4\xB9\xA6"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(dir.Read("site/book/1.txt"), bom + "\xE4\xB9\xA6\r\none\r\n");
+  EXPECT_EQ(dir.Read("site/book/index.txt"), bom + "\xE4\xB9\xA6\r\n\xE7\x9B\xAE\xE5\xBD\x95\r\n");
+  EXPECT_EQ(dir.Read("site/book/book.txt"),
+            bom + "\xE4\xB9\xA6\r\n\xE7\x9B\xAE\xE5\xBD\x95\r\n\r\none\r\n\r\n");
 }
 
 TEST(ConvertCommandTest, APageNameOf255BytesConverts) {

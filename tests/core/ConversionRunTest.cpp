@@ -16,19 +16,22 @@ namespace {
 
 using test::RecordingView;
 
-// Page texts by path; a page can also act when it is read.
+// Page texts by path, in UTF-8, given in the code page the run asks for as the real sources
+// give them; a page can also act when it is read.
 class FakePages final : public PageTextSource {
  public:
   std::map<std::string, std::string> texts;
   std::map<std::string, std::function<void()>> actions;
   std::vector<std::string> read;
+  CodePage textCp = CodePage::Utf8();
 
   std::string GetPageText(const std::string& path) override {
     read.push_back(path);
     if (const auto a = actions.find(path); a != actions.end()) a->second();
     const auto t = texts.find(path);
-    return t == texts.end() ? "text of " + path : t->second;
+    return textCp.FromUtf8(t == texts.end() ? "text of " + path : t->second);
   }
+  void SetTextCodePage(const CodePage& cp) override { textCp = cp; }
 };
 
 struct RunFixture {
@@ -44,7 +47,9 @@ struct RunFixture {
     fs.AddFile(path, "<html>");
     pages.texts[path] = std::move(text);
   }
-  RunSummary Go() { return RunConversion(view, pages, fs, CodePage::Utf8()); }
+  RunSummary Go(const CodePage& cp = CodePage::Utf8()) {
+    return RunConversion(view, pages, fs, cp);
+  }
 };
 
 TEST(ConversionRunTest, ThreePagesReportTheirProgressInOrder) {
@@ -186,6 +191,45 @@ TEST(ConversionRunTest, HeaderAndFooterAreAddedWhenNotBlank) {
     run.Go();
     EXPECT_EQ(run.fs.Content("/site/f/p.txt"), c.perPage) << c.header;
     EXPECT_EQ(run.fs.Content("/site/f/f.txt"), c.merged) << c.header;
+  }
+}
+
+// Under a GBK locale: the text and the header (typed in the locale's code page) come out in the
+// chosen encoding, "?" standing for what it lacks (the emoji in GBK); blank lines collapse by
+// the ideographic space of the text's code page; a mark starts each file once, the merged one
+// included; names of files stay in the locale's code page.
+TEST(ConversionRunTest, EachEncodingWritesTheTextAndHeaderInItsBytes) {
+  struct Case {
+    TextEncoding encoding;
+    std::string start;   // of every file
+    std::string header;  // 页眉
+    std::string text;    // 中文😀
+  };
+  const Case cases[] = {
+      {TextEncoding::Locale, "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4?"},
+      {TextEncoding::Utf8, "", "\xE9\xA1\xB5\xE7\x9C\x89",
+       "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
+      {TextEncoding::Utf8Bom, "\xEF\xBB\xBF", "\xE9\xA1\xB5\xE7\x9C\x89",
+       "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
+      {TextEncoding::Gb18030, "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36"},
+  };
+  // Four blank lines, the first of ideographic spaces only, shrink to one.
+  const std::string page =
+      "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\n\xE3\x80\x80\xE3\x80\x80\n\n\n\nend";
+  for (const Case& c : cases) {
+    RunFixture run;
+    run.view.options = {true, true, true, "\xD2\xB3\xC3\xBC", ""};
+    run.view.options.encoding = c.encoding;
+    // The folder is 第 (B5 DA in GBK).
+    run.Page("/site/\xB5\xDA/a.html", page);
+    run.Page("/site/\xB5\xDA/b.html", "b");
+    run.Go(CodePage::Gbk());
+    const std::string text = c.text + "\r\n\r\nend\r\n";
+    EXPECT_EQ(run.fs.Content("/site/\xB5\xDA/a.txt"), c.start + c.header + "\r\n" + text)
+        << static_cast<int>(c.encoding);
+    EXPECT_EQ(run.fs.Content("/site/\xB5\xDA/b.txt"), c.start + c.header + "\r\nb\r\n");
+    EXPECT_EQ(run.fs.Content("/site/\xB5\xDA/\xB5\xDA.txt"),
+              c.start + c.header + "\r\n" + text + "\r\nb\r\n\r\n");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/BuiltinEngine.h"
 #include "platform/Error.h"
 #include "support/RecordingView.h"
+#include "support/SlowPage.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -57,13 +58,7 @@ int Children() {
   return static_cast<int>(ChildPids().size());
 }
 
-// A page that gumbo takes quadratic time over: text after many unclosed formatting elements
-// (about 15 s here, far over the limits below even on a fast machine).
-std::string SlowPage() {
-  std::string page = "<body>";
-  for (int i = 0; i < 2500; ++i) page += "<p><font a" + std::to_string(i) + "=x>x";
-  return page;
-}
+using test::SlowPage;
 
 // Writes made by the file system, in order, with their bytes.
 class RecordingFileSystem final : public FileSystem {
@@ -264,6 +259,34 @@ TEST(PagePoolTest, PagesPassedOverAndPagesNeverAnnounced) {
   dir.Write("d.html", "<p>d");
   EXPECT_EQ(pool.GetPageText(dir / "d.html"), "d");
   EXPECT_THROW(pool.GetPageText(dir / "missing.html"), Error);
+}
+
+// A page spooled into the temporary folder has no folder of its own: a sheet that lies beside
+// it there is none of its own.
+TEST(PagePoolTest, WithoutLinkedStyleSheetsAPageKeepsOnlyItsOwnStyle) {
+  test::TempDir dir;
+  dir.Write("hide.css", ".ad { display: none }");
+  dir.Write("p.html",
+            "<link rel=stylesheet href=hide.css><style>.own { display: none }</style>"
+            "<p>text<p class=ad>ad<p class=own>own");
+  for (const bool linked : {true, false}) {
+    PagePool::Options options = Pool(1, 1);
+    options.linkedStyleSheets = linked;
+    PagePool pool(options, CodePage::Utf8());
+    EXPECT_EQ(pool.GetPageText(dir / "p.html"), linked ? "text" : "text\n\nad") << linked;
+  }
+}
+
+// The pool's page texts come in the code page asked for last.
+TEST(PagePoolTest, TextsComeInTheCodePageSetForThem) {
+  test::TempDir dir;
+  dir.Write("p.html", "<meta charset=utf-8><p>\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  PagePool pool(Pool(1, 1), CodePage::Utf8());
+  EXPECT_EQ(pool.GetPageText(dir / "p.html"), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  pool.SetTextCodePage(CodePage::Gbk());
+  EXPECT_EQ(pool.GetPageText(dir / "p.html"), "\xD6\xD0?");
+  pool.SetTextCodePage(CodePage::Gb18030());
+  EXPECT_EQ(pool.GetPageText(dir / "p.html"), "\xD6\xD0\x94\x39\xFC\x36");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace quorvel::test {
 ConvertResult Convert(const std::vector<std::string>& args) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), std::fclose);
   ConvertResult result;
-  result.status = ConvertCommand(args, err.get(), QUORVEL_BINARY);
+  result.status = ConvertCommand(args, stdout, err.get(), QUORVEL_BINARY);
   std::rewind(err.get());
   char buffer[4096];
   while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err.get()))

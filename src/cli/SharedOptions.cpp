@@ -1,0 +1,114 @@
+#include "cli/SharedOptions.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/Ascii.h"
+#include "platform/Path.h"
+
+namespace quorvel {
+namespace {
+
+// Limits of the numbers the options take: beyond them a page's time would overflow the
+// clock's count, or a limit would mean nothing.
+constexpr long long kMaxJobs = 256;
+constexpr long long kMaxPageSeconds = 86400;
+constexpr long long kMinPageMiB = 128;
+constexpr long long kMaxPageMiB = 1 << 20;
+
+// A whole number from minimum to maximum in decimal digits, or nothing.
+std::optional<long long> Number(const std::string& text, long long minimum, long long maximum) {
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (!IsAsciiDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > maximum) return std::nullopt;  // before it could overflow
+  }
+  if (value < minimum) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view name, std::string& message) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  if (arg != name) return std::nullopt;
+  if (i + 1 >= args.size()) {
+    message = std::string(name) + " needs a value";
+    return std::nullopt;
+  }
+  return args[++i];
+}
+
+bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, SharedOptions& options,
+                      std::string& message) {
+  const std::string& arg = args[i];
+  if (arg == "--main-content") {
+    options.mainContent = true;
+  } else if (arg == "--verbose") {
+    options.verbose = true;
+  } else if (std::optional<std::string> engine = OptionValue(args, i, "--engine", message)) {
+    if (*engine != "builtin" && *engine != "browser") {
+      message = "--engine takes builtin or browser";
+    }
+    options.browser = *engine == "browser";
+  } else if (std::optional<std::string> encoding = OptionValue(args, i, "--encoding", message)) {
+    const std::optional<TextEncoding> named = TextEncodingNamed(*encoding);
+    if (!named) message = "--encoding takes " + std::string(kTextEncodingNames);
+    options.encoding = named.value_or(TextEncoding::Locale);
+  } else if (std::optional<std::string> jobs = OptionValue(args, i, "--jobs", message)) {
+    const std::optional<long long> n = Number(*jobs, 1, kMaxJobs);
+    if (!n) message = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
+    options.jobs = static_cast<int>(n.value_or(0));
+  } else if (std::optional<std::string> timeout = OptionValue(args, i, "--page-timeout", message)) {
+    const std::optional<long long> n = Number(*timeout, 0, kMaxPageSeconds);
+    if (!n) {
+      message = "--page-timeout takes a number of seconds from 0 (no limit) to " +
+                std::to_string(kMaxPageSeconds);
+    }
+    options.pageTimeout = std::chrono::seconds(n.value_or(0));
+  } else if (std::optional<std::string> memory = OptionValue(args, i, "--page-memory", message)) {
+    const std::optional<long long> n = Number(*memory, kMinPageMiB, kMaxPageMiB);
+    if (!n) {
+      message = "--page-memory takes a number of MiB from " + std::to_string(kMinPageMiB) + " to " +
+                std::to_string(kMaxPageMiB);
+    }
+    options.pageMemory = static_cast<std::uint64_t>(n.value_or(kMinPageMiB)) << 20;
+  } else {
+    // A value missing after one of them is still one of them.
+    return !message.empty();
+  }
+  return true;
+}
+
+std::string CheckSharedOptions(const SharedOptions& options) {
+  if (options.browser && options.mainContent) {
+    return "--main-content works with the built-in engine only";
+  }
+  return {};
+}
+
+PagePool::Options PoolOptions(const SharedOptions& options, const std::string& workerProgram) {
+  PagePool::Options pool;
+  pool.executable = workerProgram.empty() ? path::ExecutablePath() : workerProgram;
+  pool.jobs = options.jobs > 0 ? options.jobs
+                               : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  pool.pageTimeout = options.pageTimeout;
+  pool.memoryLimit = options.pageMemory;
+  pool.mainContent = options.mainContent;
+  return pool;
+}
+
+BrowserPagesOptions BrowserOptions(const SharedOptions& options) {
+  BrowserPagesOptions browser;
+  browser.pageTimeout = options.pageTimeout;
+  browser.verbose = options.verbose;
+  return browser;
+}
+
+}  // namespace quorvel

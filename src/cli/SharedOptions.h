@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/PagePool.h"
+#include "core/PageReader.h"
+#include "core/TextEncoding.h"
+#include "platform/CodePage.h"
+
+namespace quorvel {
+
+// Exit statuses of the command line.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitBadInput = 2;  // wrong folder or wrong arguments
+
+// What the browser engine's page source is made with.
+struct BrowserPagesOptions {
+  std::chrono::milliseconds pageTimeout{0};  // per page; zero: none
+  bool verbose = false;     // the pages' console and the browser's set-up reports to stderr
+  bool linkedFiles = true;  // false: a page loads no file but itself (it has no folder)
+};
+
+// Makes the page source of the browser engine; texts come in cp until the run sets theirs.
+using BrowserPagesFactory = std::function<std::unique_ptr<PageTextSource>(
+    const CodePage& cp, const BrowserPagesOptions& options)>;
+
+// The options of convert and text alike: how pages are read, and the text's encoding.
+struct SharedOptions {
+  int jobs = 0;  // zero: one per core
+  std::chrono::milliseconds pageTimeout{60000};
+  std::uint64_t pageMemory = std::uint64_t{2048} << 20;
+  bool browser = false;      // the browser engine instead of the built-in one
+  bool mainContent = false;  // the text of each page's main content only
+  bool verbose = false;
+  TextEncoding encoding = TextEncoding::Locale;
+};
+
+// The value of the option name when args[i] is it: "NAME=VALUE", or "NAME VALUE" (i then moves
+// to the value). Nothing when args[i] is another argument, or when the value is missing, which
+// sets message.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view name, std::string& message);
+
+// Takes args[i], with its value, into options when it is one of the shared options: true then,
+// with message set when it is wrong.
+bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, SharedOptions& options,
+                      std::string& message);
+
+// What is wrong with the shared options together; empty when nothing is.
+std::string CheckSharedOptions(const SharedOptions& options);
+
+// The pool that reads pages as the options ask, with worker processes of workerProgram (this
+// program when empty).
+PagePool::Options PoolOptions(const SharedOptions& options, const std::string& workerProgram);
+
+// The browser source's options for these.
+BrowserPagesOptions BrowserOptions(const SharedOptions& options);
+
+// Why the browser engine cannot be used when the program has none.
+inline constexpr const char* kNoBrowserEngine =
+    "this build of quorvel has no browser engine (it was built without Qt WebEngine); use "
+    "--engine builtin";
+
+}  // namespace quorvel

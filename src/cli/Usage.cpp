@@ -1,0 +1,101 @@
+#include "cli/Usage.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kConvertSynopsis = "quorvel convert FOLDER [OPTIONS]";
+constexpr const char* kTextSynopsis = "quorvel text [OPTIONS] [FILE...|-]";
+
+constexpr const char* kConvertAbout =
+    "Converts every page (.htm, .html) in the subfolders of FOLDER, at any depth, into\n"
+    "plain text: the text of the page's body as a browser renders it. Pages directly in\n"
+    "FOLDER are skipped. Text files are written in the locale's code page (or as\n"
+    "--encoding says) with CR LF line ends; existing files of the same name are replaced.\n";
+
+constexpr const char* kConvertOptions =
+    "  --no-per-page            do not write a .txt beside each page\n"
+    "  --merge                  write one merged .txt per subfolder, inside it and named\n"
+    "                           after it; index pages come first\n"
+    "  --collapse-blank-lines   shrink runs of four or more blank lines\n"
+    "  --natural-order          take the pages of a folder in natural order, numbers by\n"
+    "                           their value (ch2 before ch10); default: by name, letters\n"
+    "                           compared without case\n"
+    "  --header TEXT            first line of every file written, unless blank\n"
+    "  --footer TEXT            last line of every file written, unless blank\n";
+
+constexpr const char* kConvertEnd =
+    "Folders that cannot be read are named on standard error and their pages left out.\n"
+    "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
+    "2 the folder does not exist or the arguments are wrong.\n";
+
+constexpr const char* kTextAbout =
+    "Writes the text of each page FILE to standard output, in the order given: the text\n"
+    "that quorvel convert writes to the page's .txt, without header or footer, with LF\n"
+    "line ends, each page's text ending with a newline. Without FILE, or with - alone,\n"
+    "reads one page from standard input. Such a page has no folder: the style sheets it\n"
+    "links to are not read (its own <style> elements are), nor, with the browser engine,\n"
+    "any other file it links to.\n";
+
+constexpr const char* kTextOptions =
+    "  --                       the arguments after it are files, also those that begin\n"
+    "                           with \"-\"\n";
+
+constexpr const char* kTextEnd =
+    "A page that cannot be read (missing, a folder, over its time or memory limit, an\n"
+    "error of the engine) is named on standard error as \"quorvel: FILE: REASON\"; the\n"
+    "other pages are still written.\n"
+    "Exit status: 0 done, 1 a page could not be read, 2 the arguments are wrong.\n";
+
+constexpr const char* kSharedOptions =
+    "  --encoding NAME          the encoding of the text: locale (default: the locale's\n"
+    "                           code page), utf-8, utf-8-bom (UTF-8 after a byte-order\n"
+    "                           mark, which Windows' older Notepad needs for Chinese) or\n"
+    "                           gb18030 (gbk names it too); names without case. A\n"
+    "                           character the encoding lacks becomes \"?\"\n"
+    "  --main-content           keep only each page's main content (the article or\n"
+    "                           chapter), without navigation, menus, related links,\n"
+    "                           comments and footers; a page where none stands out (a\n"
+    "                           list, a home page) keeps its whole text. Built-in\n"
+    "                           engine only\n"
+    "  --jobs N                 read pages with N worker processes, 1 to 256 (default: one\n"
+    "                           per core); the text is the same for any N\n"
+    "  --page-timeout SECONDS   a page that takes longer to read is an error (default\n"
+    "                           60; 0: no limit; at most 86400)\n"
+    "  --page-memory MIB        a page that needs more memory is an error (default\n"
+    "                           2048; 128 to 1048576)\n"
+    "  --engine builtin|browser the engine that reads the pages: our own (default), or\n"
+    "                           the real browser (Chromium through Qt WebEngine), which\n"
+    "                           runs the pages' scripts; one page at a time, never\n"
+    "                           reaching the network\n"
+    "  --verbose                let the browser's own messages through to stderr: the\n"
+    "                           pages' console output and its set-up reports\n";
+
+constexpr const char* kHelpOption = "  -h, --help               show this text\n";
+
+}  // namespace
+
+std::string UsageText() {
+  return std::string(
+             "Usage:\n"
+             "  quorvel                            open the window\n"
+             "  ") +
+         kConvertSynopsis + "   convert a folder tree into text files\n  " + kTextSynopsis +
+         " write the text of pages to standard output\n"
+         "  quorvel [COMMAND] -h, --help       show this text, or the command's own\n"
+         "\n" +
+         kConvertSynopsis + "\n\n" + kConvertAbout + "\nOptions:\n" + kConvertOptions + "\n" +
+         kConvertEnd + "\n" + kTextSynopsis + "\n\n" + kTextAbout + "\nOptions:\n" + kTextOptions +
+         "\n" + kTextEnd + "\nOptions of both commands:\n" + kSharedOptions;
+}
+
+std::string ConvertUsage() {
+  return std::string("Usage: ") + kConvertSynopsis + "\n\n" + kConvertAbout + "\nOptions:\n" +
+         kConvertOptions + kSharedOptions + kHelpOption + "\n" + kConvertEnd;
+}
+
+std::string TextUsage() {
+  return std::string("Usage: ") + kTextSynopsis + "\n\n" + kTextAbout + "\nOptions:\n" +
+         kSharedOptions + kTextOptions + kHelpOption + "\n" + kTextEnd;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,436 @@
+#include "cli/TextCommand.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/Convert.h"
+#include "support/Program.h"
+#include "support/SlowPage.h"
+#include "support/TempDir.h"
+
+namespace quorvel {
+namespace {
+
+using test::ProgramResult;
+using test::ProgramRun;
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
+ProgramResult Text(std::vector<std::string> args, const ProgramRun& run = {}) {
+  args.insert(args.begin(), "text");
+  return test::RunProgram(args, run);
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string joined;
+  for (const std::string& arg : args) joined += (joined.empty() ? "" : " ") + arg;
+  return joined;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const std::string& name : Names("/proc")) {
+    std::ifstream stat("/proc/" + name + "/stat");
+    std::string id, command, state;
+    long parent = 0;
+    if (stat >> id >> command >> state >> parent && parent == pid) {
+      children.push_back(std::stoi(id));
+    }
+  }
+  return children;
+}
+
+// Whether the process still runs (an ended one may wait to be reaped).
+bool Runs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, command;
+  char state = 'Z';
+  stat >> id >> command >> state;
+  return state != 'Z' && state != 'X';
+}
+
+// Waits, a step at a time, until done() holds or the steps run out; whether it holds.
+template <class Done>
+bool WaitFor(Done done) {
+  for (int step = 0; step < 3000; ++step) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
+  test::TempDir dir;
+  dir.Write("p.html", "<p>page");
+  dir.Write("-dash.html", "<p>dash");
+  dir.MakeFolder("tmp");
+  const std::string usage = "Usage: quorvel text [OPTIONS] [FILE...|-]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // the whole output; for help, how it starts
+    std::string err;  // a part of the message, before the usage
+  };
+  const Case cases[] = {
+      {{"p.html"}, kExitOk, "page\n", ""},
+      {{"--encoding", "GBK", "p.html"}, kExitOk, "page\n", ""},
+      {{"--encoding=Utf-8-BOM", "p.html"}, kExitOk, std::string(kBom) + "page\n", ""},
+      {{"--jobs=1", "--page-timeout", "0", "--page-memory", "128", "p.html"},
+       kExitOk,
+       "page\n",
+       ""},
+      {{"--main-content", "--verbose", "--engine=builtin", "p.html"}, kExitOk, "page\n", ""},
+      {{"--", "-dash.html", "p.html"}, kExitOk, "dash\npage\n", ""},
+      {{"-h"}, kExitOk, usage, ""},
+      {{"p.html", "--help", "--bogus"}, kExitOk, usage, ""},
+      {{"--bogus", "p.html"}, kExitBadInput, "", "quorvel text: unknown option --bogus\n"},
+      {{"-dash.html"}, kExitBadInput, "", "unknown option -dash.html"},
+      {{"p.html", "--encoding"}, kExitBadInput, "", "--encoding needs a value"},
+      {{"--encoding", "utf8", "p.html"},
+       kExitBadInput,
+       "",
+       "--encoding takes locale, utf-8, utf-8-bom or gb18030"},
+      {{"--encoding=", "p.html"}, kExitBadInput, "", "--encoding takes"},
+      {{"--engine", "chrome", "p.html"}, kExitBadInput, "", "--engine takes builtin or browser"},
+      {{"--main-content", "--engine=browser", "p.html"},
+       kExitBadInput,
+       "",
+       "--main-content works with the built-in engine only"},
+      {{"--jobs", "0", "p.html"}, kExitBadInput, "", "--jobs takes a number from 1 to 256"},
+      {{"--page-timeout", "1.5", "p.html"}, kExitBadInput, "", "--page-timeout takes"},
+      {{"--page-memory", "127", "p.html"}, kExitBadInput, "", "--page-memory takes"},
+      {{"-", "p.html"}, kExitBadInput, "", "standard input (-) is read alone"},
+      {{"-", "-"}, kExitBadInput, "", "standard input (-) is read alone"},
+      {{"p.html", "--", "-"}, kExitBadInput, "", "standard input (-) is read alone"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult r =
+        Text(c.args, ProgramRun().Environment({"TMPDIR=" + dir / "tmp"}).Folder(dir.path()));
+    const std::string args = Joined(c.args);
+    EXPECT_EQ(r.status, c.status) << args << "\n" << r.err;
+    if (c.status == kExitOk) {
+      EXPECT_EQ(c.out == usage ? r.out.substr(0, usage.size()) : r.out, c.out) << args;
+      EXPECT_EQ(r.err, "") << args;
+    } else {
+      EXPECT_EQ(r.out, "") << args;
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << args << "\n" << r.err;
+      EXPECT_NE(r.err.find("\n\n" + usage), std::string::npos) << args << "\n" << r.err;
+    }
+  }
+  EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
+}
+
+TEST(TextCommandTest, TheProgramsHelpListsTextBesideConvert) {
+  const ProgramResult r = test::RunProgram({"--help"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.out.find("\n  quorvel text [OPTIONS] [FILE...|-]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  quorvel convert FOLDER [OPTIONS]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  --encoding NAME "), std::string::npos) << r.out;
+}
+
+// The text of a page is what convert writes to its .txt, with LF for CR LF, the page's main
+// content too; linked style sheets are read from the page's folder as convert reads them.
+TEST(TextCommandTest, APagesTextIsItsConvertedFileWithLfEnds) {
+  test::TempDir dir;
+  dir.Write("site/f/gbk.html",
+            "<meta charset=gb2312><h1>\xD0\xC2\xCE\xC5</h1><p>\xD6\xD0\xCE\xC4</p>");
+  dir.Write("site/f/blank.html", "<p>a</p><br><br><br><br><br><p>b</p><pre>c\rd\r\ne</pre>");
+  dir.Write("site/f/menu.css", ".menu { display: none }");
+  dir.Write("site/f/styled.html",
+            "<link rel=stylesheet href=menu.css><ul class=menu><li>menu</ul><p>shown");
+  dir.Write("site/f/empty.html", "<title>no text</title><body>");
+  const std::string prose =
+      "<p>The parade began early in the morning, when the rain had just stopped, and the "
+      "streets were still wet. Everyone came out to see it, and by noon the square was "
+      "full.</p>";
+  dir.Write("site/f/story.html",
+            "<div class=links><a href=/1>Home</a> <a href=/2>World</a></div>"
+            "<div>" +
+                prose + prose + prose + "</div><p>Copyright</p>");
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{}, {"--main-content"}}) {
+    std::vector<std::string> convert = {dir / "site"};
+    convert.insert(convert.end(), options.begin(), options.end());
+    const test::ConvertResult converted = test::Convert(convert);
+    ASSERT_EQ(converted.status, kExitOk) << converted.err;
+    std::vector<std::string> args = options;
+    std::string expected;
+    for (const char* name : {"story", "gbk", "blank", "styled", "empty", "gbk"}) {
+      args.push_back(dir / "site/f/" + name + ".html");
+      std::string text = dir.Read("site/f/" + std::string(name) + ".txt");
+      for (std::size_t cr; (cr = text.find("\r\n")) != std::string::npos;) text.erase(cr, 1);
+      expected += text;
+    }
+    const ProgramResult r = Text(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, expected) << Joined(options);
+  }
+}
+
+// In a UTF-8 locale: a page with Chinese text, an emoji (which GBK lacks) and "€" (which
+// GB18030 has), and a second page. A byte-order mark comes once, at the very start of the
+// output, whichever page writes first.
+TEST(TextCommandTest, EachEncodingGivesItsBytes) {
+  test::TempDir dir;
+  dir.Write("p.html",
+            "<meta charset=utf-8><p>\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\xE2\x82\xAC");
+  dir.Write("b.html", "<p>b");
+  dir.Write("empty.html", "<body>");
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\xE2\x82\xAC\nb\n";
+  const std::string gb18030 = "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36\xA2\xE3\nb\n";
+  struct Case {
+    const char* encoding;
+    std::vector<std::string> files;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"locale", {"p.html", "b.html"}, utf8},
+      {"utf-8", {"p.html", "b.html"}, utf8},
+      {"UTF-8", {"p.html", "b.html"}, utf8},
+      {"utf-8-bom", {"p.html", "b.html"}, kBom + utf8},
+      {"utf-8-bom", {"missing.html", "empty.html", "p.html", "b.html"}, kBom + utf8},
+      {"gb18030", {"p.html", "b.html"}, gb18030},
+      {"GBK", {"p.html", "b.html"}, gb18030},
+      {"Gb18030", {"empty.html", "p.html", "b.html"}, gb18030},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--encoding", c.encoding};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const ProgramResult r =
+        Text(args, ProgramRun().Environment({"LC_ALL=C.UTF-8"}).Folder(dir.path()));
+    EXPECT_EQ(r.out, c.out) << Joined(args);
+  }
+}
+
+// Under a GBK locale the default stays its code page, "?" standing for the emoji; the other
+// encodings hold it. Header and text files of convert, merged ones too, and the output of text
+// alike; the names of files stay in GBK.
+TEST(TextCommandTest, UnderAGbkLocaleEachEncodingGivesItsBytes) {
+  const std::vector<std::string> gbk = test::GbkLocaleEnvironment();
+  if (gbk.empty()) GTEST_SKIP() << "no GBK locale here, and none could be made";
+  test::TempDir dir;
+  // 第 names the folder and 章 the page (B5 DA and D5 C2 in GBK).
+  dir.Write("site/\xB5\xDA/\xD5\xC2.html",
+            "<meta charset=utf-8><p>\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80");
+  struct Case {
+    const char* encoding;
+    std::string start;
+    std::string header;  // 页眉, typed in GBK
+    std::string text;    // 中文😀
+  };
+  const Case cases[] = {
+      {"locale", "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4?"},
+      {"utf-8", "", "\xE9\xA1\xB5\xE7\x9C\x89", "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
+      {"utf-8-bom", kBom, "\xE9\xA1\xB5\xE7\x9C\x89", "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
+      {"gb18030", "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult converted =
+        test::RunProgram({"convert", dir / "site", "--merge", "--header", "\xD2\xB3\xC3\xBC",
+                          "--encoding", c.encoding},
+                         ProgramRun().Environment(gbk));
+    EXPECT_EQ(converted.status, kExitOk) << converted.err;
+    EXPECT_EQ(dir.Read("site/\xB5\xDA/\xD5\xC2.txt"), c.start + c.header + "\r\n" + c.text + "\r\n")
+        << c.encoding;
+    EXPECT_EQ(dir.Read("site/\xB5\xDA/\xB5\xDA.txt"),
+              c.start + c.header + "\r\n" + c.text + "\r\n\r\n")
+        << c.encoding;
+    const ProgramResult r = Text({"--encoding", c.encoding, dir / "site/\xB5\xDA/\xD5\xC2.html"},
+                                 ProgramRun().Environment(gbk));
+    EXPECT_EQ(r.out, c.start + c.text + "\n") << c.encoding << "\n" << r.err;
+  }
+  EXPECT_EQ(Names(dir / "site/\xB5\xDA"),
+            (std::vector<std::string>{"\xB5\xDA.txt", "\xD5\xC2.html", "\xD5\xC2.txt"}));
+}
+
+// A page from standard input is sniffed as a file's bytes are, and has no folder: a sheet that
+// lies beside its spooled file is none of its own. The spooled file is gone afterwards.
+TEST(TextCommandTest, StandardInputIsReadAsAPageWithoutAFolder) {
+  test::TempDir dir;
+  dir.Write("tmp/hide.css", ".ad { display: none }");
+  dir.Write("site/hide.css", ".ad { display: none }");
+  const std::string page =
+      "<meta charset=gbk><link rel=stylesheet href=hide.css><p>\xD6\xD0\xCE\xC4<p class=ad>ad";
+  dir.Write("site/p.html", page);
+  EXPECT_EQ(Text({dir / "site/p.html"}).out, "\xE4\xB8\xAD\xE6\x96\x87\n");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"-"}, {"--jobs", "1", "--", "-"}}) {
+    const ProgramResult r =
+        Text(args, ProgramRun().Input(page).Environment({"TMPDIR=" + dir / "tmp"}));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "\xE4\xB8\xAD\xE6\x96\x87\n\nad\n") << Joined(args);
+    EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{"hide.css"});
+  }
+  // A page in GBK that does not say so: found out by its bytes, as from its file.
+  std::ifstream file(std::string(QUORVEL_SOURCE_DIR) +
+                     "/tests/engine/pages/article-gbk-undeclared.html");
+  std::stringstream undeclared;
+  undeclared << file.rdbuf();
+  dir.Write("site/undeclared.html", undeclared.str());
+  const ProgramResult fromFile = Text({dir / "site/undeclared.html"});
+  EXPECT_NE(fromFile.out.find("\xE7\xAC\xAC\xE4\xB8\x80\xE8\x8A\x82"), std::string::npos)
+      << fromFile.out;  // 第一节
+  EXPECT_EQ(Text({}, ProgramRun().Input(undeclared.str())).out, fromFile.out);
+  // Nothing at all is a page without text.
+  const ProgramResult nothing = Text({"-"});
+  EXPECT_EQ(nothing.status, kExitOk) << nothing.err;
+  EXPECT_EQ(nothing.out, "");
+}
+
+// Workers finish out of turn: large pages first, each given before small ones, and one page
+// twice. The output keeps the order given.
+TEST(TextCommandTest, PagesComeInTheOrderGivenWithTwoWorkers) {
+  test::TempDir dir;
+  std::string words;
+  for (int i = 0; i < 100000; ++i) words += " word";
+  std::vector<std::string> args = {"--jobs", "2"};
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i * 7 % 12) + ".html";
+    const std::string text = name + (i % 4 == 0 ? words : "");
+    dir.Write(name, "<p>" + text);
+    args.push_back(name);
+    expected += text + "\n";
+  }
+  args.push_back("p7.html");
+  expected += "p7.html\n";
+  const ProgramResult r = Text(args, ProgramRun().Folder(dir.path()));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(r.out == expected) << r.out.substr(0, 300);
+}
+
+// Each page that cannot be read is named at its turn, by the name it was given; the others are
+// still written, and the status says that one failed. A pipe in a page's place does not hang.
+TEST(TextCommandTest, PagesThatCannotBeReadAreNamedAndTheOthersWritten) {
+  test::TempDir dir;
+  dir.Write("a.html", "<p>a");
+  dir.Write("b.html", "<p>b");
+  dir.Write("secret.html", "<p>secret");
+  dir.MakeFolder("folder");
+  ASSERT_EQ(mkfifo((dir / "pipe.html").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((dir / "secret.html").c_str(), 0), 0);
+  ProgramRun run = ProgramRun().Folder(dir.path());
+  // No permission bit holds for root: the page is read as an ordinary user then.
+  bool permissions = geteuid() != 0;
+  if (const passwd* nobody = getpwnam("nobody"); !permissions && nobody != nullptr) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    run.user = static_cast<int>(nobody->pw_uid);
+    run.group = static_cast<int>(nobody->pw_gid);
+    permissions = true;
+  }
+  const ProgramResult r =
+      Text({"a.html", "missing.html", "folder", "pipe.html", "secret.html", "b.html"}, run);
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_EQ(r.out, permissions ? "a\nb\n" : "a\nsecret\nb\n");
+  EXPECT_EQ(r.err, std::string("quorvel: missing.html: No such file or directory\n"
+                               "quorvel: folder: Is a directory\n"
+                               "quorvel: pipe.html: Not a regular file\n") +
+                       (permissions ? "quorvel: secret.html: Permission denied\n" : ""));
+}
+
+// A page over its limit stops its worker, not the command: the page after it is still read, by
+// a fresh worker.
+TEST(TextCommandTest, APageOverItsLimitIsNamedAndTheNextStillWritten) {
+  test::TempDir dir;
+  dir.Write("slow.html", test::SlowPage());
+  dir.Write("big.html", "<p>" + std::string(40 << 20, 'w'));
+  dir.Write("fine.html", "<p>fine");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {{"--page-timeout", "3", "slow.html", "fine.html"},
+       "quorvel: slow.html: takes longer than 3 s to read; reading it was stopped\n"},
+  };
+#if !defined(__SANITIZE_ADDRESS__)  // whose workers run without the memory limit
+  cases.push_back(
+      {{"--page-memory", "128", "big.html", "fine.html"},
+       "quorvel: big.html: needs more than 128 MiB of memory; reading it was stopped\n"});
+#endif
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), {"--jobs", "2"});
+    const ProgramResult r = Text(c.args, ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitError) << Joined(c.args);
+    EXPECT_EQ(r.out, "fine\n") << Joined(c.args);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// The page of standard input is spooled into a file that only its owner can read, which goes
+// on every way out: the page read, the page over its limit, the program ended by a signal
+// (its workers end with it). A temporary folder that cannot take it is the page's error.
+TEST(TextCommandTest, TheSpooledPageIsPrivateAndGoesOnEveryWayOut) {
+  test::TempDir dir;
+  dir.MakeFolder("tmp");
+  const std::vector<std::string> environment = {"TMPDIR=" + dir / "tmp"};
+  const std::string slow = test::SlowPage();
+
+  ProgramResult r =
+      Text({"--page-timeout", "1"}, ProgramRun().Input(slow).Environment(environment));
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quorvel: -: takes longer than 1 s to read; reading it was stopped\n");
+  EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
+
+  std::vector<pid_t> workers;
+  r = Text({}, ProgramRun().Input(slow).Environment(environment).WhileRunning([&](pid_t pid) {
+    std::string spooled;
+    const bool reading = WaitFor([&] {
+      const std::vector<std::string> names = Names(dir / "tmp");
+      if (names.size() != 1) return false;
+      spooled = dir / "tmp/" + names[0];
+      workers = ChildrenOf(pid);
+      return !workers.empty();
+    });
+    EXPECT_TRUE(reading) << "no page read from standard input";
+    struct stat st {};
+    EXPECT_EQ(stat(spooled.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(dir.Read("tmp/" + spooled.substr(spooled.rfind('/') + 1)), slow);
+    EXPECT_TRUE(spooled.ends_with(".html")) << spooled;
+    kill(pid, SIGTERM);
+  }));
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
+  for (const pid_t worker : workers) {
+    EXPECT_TRUE(WaitFor([&] { return !Runs(worker); })) << "worker " << worker << " still runs";
+  }
+
+  r = Text({}, ProgramRun().Input("<p>page").Environment({"TMPDIR=" + dir / "missing"}));
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quorvel: -: cannot make a temporary file in \"" + dir / "missing" +
+                       "\": No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,115 @@
+#include "support/Program.h"
+
+#include <grp.h>
+#include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace quorvel::test {
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+std::string ReadAll(std::FILE* file) {
+  std::rewind(file);
+  std::string bytes;
+  char buffer[65536];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) bytes.append(buffer, n);
+  return bytes;
+}
+
+// This process's environment with the entries given put over it.
+std::vector<std::string> Environment(const std::vector<std::string>& over) {
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
+  for (const std::string& entry : over) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(entries, [&](const std::string& e) { return e.starts_with(name); });
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun& run) {
+  // Everything the child needs is made before the fork: after it, only exec's calls are safe.
+  std::vector<std::string> argv = {QUORVEL_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argvPointers;
+  for (std::string& arg : argv) argvPointers.push_back(arg.data());
+  argvPointers.push_back(nullptr);
+  std::vector<std::string> environment = Environment(run.environment);
+  std::vector<char*> environmentPointers;
+  for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
+
+  ProgramResult result;
+  const File out(std::tmpfile(), std::fclose);
+  const File err(std::tmpfile(), std::fclose);
+  int input[2];
+  if (!out || !err || pipe(input) != 0) return result;
+  // A program that reads no input leaves the writer to fail instead of ending this process.
+  std::signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(fileno(out.get()), STDOUT_FILENO);
+    dup2(fileno(err.get()), STDERR_FILENO);
+    close(input[0]);
+    close(input[1]);
+    if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
+    if (run.group >= 0 && setgroups(0, nullptr) != 0) _exit(126);
+    if (run.group >= 0 && setgid(static_cast<gid_t>(run.group)) != 0) _exit(126);
+    if (run.user >= 0 && setuid(static_cast<uid_t>(run.user)) != 0) _exit(126);
+    execve(argvPointers[0], argvPointers.data(), environmentPointers.data());
+    _exit(127);
+  }
+  close(input[0]);
+  std::thread writer([fd = input[1], &run] {
+    std::size_t done = 0;
+    while (done < run.input.size()) {
+      const ssize_t n = write(fd, run.input.data() + done, run.input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  });
+  if (pid > 0 && run.whileRunning) run.whileRunning(pid);
+  int status = 0;
+  const bool reaped = pid > 0 && waitpid(pid, &status, 0) == pid;
+  writer.join();
+  if (!reaped) return result;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = ReadAll(out.get());
+  result.err = ReadAll(err.get());
+  return result;
+}
+
+std::vector<std::string> GbkLocaleEnvironment() {
+  static const std::vector<std::string> environment = [] {
+    constexpr const char* kName = "zh_CN.GBK";
+    if (const locale_t installed = newlocale(LC_ALL_MASK, kName, nullptr)) {
+      freelocale(installed);
+      return std::vector<std::string>{std::string("LC_ALL=") + kName};
+    }
+    static const TempDir dir;
+    const std::string command = "localedef -i zh_CN -f GBK '" + (dir / kName) + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return std::vector<std::string>{};
+    return std::vector<std::string>{"LOCPATH=" + dir.path(), std::string("LC_ALL=") + kName};
+  }();
+  return environment;
+}
+
+}  // namespace quorvel::test

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+// How the built program is run.
+struct ProgramRun {
+  std::string input;                     // its standard input, which ends after these bytes
+  std::vector<std::string> environment;  // "NAME=value" each, over this process's own
+  std::string folder;                    // its working folder, when given
+  int user = -1;                         // runs as this user and group, when given
+  int group = -1;
+  // Called once the program has started, while it runs.
+  std::function<void(pid_t)> whileRunning;
+
+  ProgramRun& Input(std::string bytes) {
+    input = std::move(bytes);
+    return *this;
+  }
+  ProgramRun& Environment(std::vector<std::string> entries) {
+    environment = std::move(entries);
+    return *this;
+  }
+  ProgramRun& Folder(std::string path) {
+    folder = std::move(path);
+    return *this;
+  }
+  ProgramRun& WhileRunning(std::function<void(pid_t)> then) {
+    whileRunning = std::move(then);
+    return *this;
+  }
+};
+
+struct ProgramResult {
+  int status = -1;  // exit status; -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended it, if one did
+  std::string out;  // what it wrote to standard output
+  std::string err;  // and to standard error
+};
+
+// The built program with these arguments, as a process of its own.
+ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun& run = {});
+
+// The environment entries of a GBK locale (zh_CN.GBK, whose code page lacks what GB18030 alone
+// has, such as emoji): the installed one, or one made with localedef once per test program.
+// Empty when neither can be had.
+std::vector<std::string> GbkLocaleEnvironment();
+
+}  // namespace quorvel::test
