@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     std::fputs(quorvel::UsageText().c_str(), stdout);
     return quorvel::kExitOk;
   }
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("quorvel %s\n", QUORVEL_VERSION);
+    return quorvel::kExitOk;
+  }
   // Qt's own options (-platform, -style, ...) are the window's business.
   if (args.empty() || args[0].starts_with("-")) return RunWindow(argc, argv);
   std::fprintf(stderr, "quorvel: unknown command %s\n\n%s", args[0].c_str(),

@@ -245,6 +245,7 @@ std::string UsageText() {
          "  --verbose                let the browser's own messages through to stderr: the\n"
          "                           pages' console output and its set-up reports\n"
          "  -h, --help               show this text\n"
+         "  --version                show quorvel's version\n"
          "\n"
          "Folders that cannot be read are named on standard error and their pages left out.\n"
          "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
