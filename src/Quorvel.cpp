@@ -24,6 +24,8 @@ int RunWindow(int argc, char** argv) {
 #endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
+  // The desktop entry that an installed program is started from: its name and icon.
+  QApplication::setDesktopFileName(QStringLiteral("quorvel"));
   quorvel::MainWindow window;
   window.show();
   return QApplication::exec();
