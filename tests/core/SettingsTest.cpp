@@ -225,7 +225,9 @@ TEST(SettingsTest, AConfigHomeThatCannotBeMadeKeepsNothing) {
     EXPECT_FALSE(dir.Exists(k.configHome + "/quorvel/Config.ini")) << k.what;
     EXPECT_FALSE(dir.Exists("bin/Config.ini")) << k.what;
     EXPECT_FALSE(dir.Exists("missing")) << k.what;
-    if (!k.file.empty()) EXPECT_EQ(dir.Read(k.file), "kept") << k.what;
+    if (!k.file.empty()) {
+      EXPECT_EQ(dir.Read(k.file), "kept") << k.what;
+    }
   }
 }
 
