@@ -28,6 +28,8 @@ int RunWindow(int argc, char** argv) {
 #endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
+  // The desktop entry that an installed program is started from: its name and icon.
+  QApplication::setDesktopFileName(QStringLiteral("quorvel"));
   quorvel::MainWindow window;
   window.show();
   return QApplication::exec();
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(quorvel::UsageText().c_str(), stdout);
+    return quorvel::kExitOk;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("quorvel %s\n", QUORVEL_VERSION);
     return quorvel::kExitOk;
   }
   // Qt's own options (-platform, -style, ...) are the window's business.

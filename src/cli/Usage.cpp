@@ -82,6 +82,7 @@ std::string UsageText() {
          kConvertSynopsis + "   convert a folder tree into text files\n  " + kTextSynopsis +
          " write the text of pages to standard output\n"
          "  quorvel [COMMAND] -h, --help       show this text, or the command's own\n"
+         "  quorvel --version                  show quorvel's version\n"
          "\n" +
          kConvertSynopsis + "\n\n" + kConvertAbout + "\nOptions:\n" + kConvertOptions + "\n" +
          kConvertEnd + "\n" + kTextSynopsis + "\n\n" + kTextAbout + "\nOptions:\n" + kTextOptions +

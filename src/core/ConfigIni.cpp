@@ -1,6 +1,7 @@
 #include "core/ConfigIni.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/Ascii.h"
 #include "platform/Path.h"
@@ -42,16 +43,48 @@ std::string CutToBytes(const CodePage& cp, std::string text, std::size_t max) {
 
 }  // namespace
 
-const ConfigLocation& ConfigLocation::BesideExecutable() {
-  static const ConfigLocation location{RealFileSystem(),
-                                       [] {
-                                         // Without the program's folder there is no settings file:
-                                         // never the working folder.
-                                         const std::string folder = path::ExecutableFolder();
-                                         return folder.empty() ? std::string()
-                                                               : folder + "Config.ini";
-                                       },
-                                       CodePage::Ansi()};
+std::string ConfigFilePath(std::string_view programFolder, std::string_view installedBinFolder,
+                           std::string_view xdgConfigHome, std::string_view home) {
+  const CodePage& cp = CodePage::Ansi();
+  const std::string folder = path::WithoutTrailingSeparator(cp, programFolder);
+  if (folder.empty()) return {};
+  if (folder != path::WithoutTrailingSeparator(cp, installedBinFolder)) {
+    return path::Join(folder, "Config.ini");
+  }
+  std::string configHome;
+  if (xdgConfigHome.starts_with(path::kSeparator)) {
+    configHome = xdgConfigHome;
+  } else if (home.starts_with(path::kSeparator)) {
+    configHome = path::Join(home, ".config");
+  } else {
+    return {};
+  }
+  return path::Join(path::Join(path::WithoutTrailingSeparator(cp, configHome), "quorvel"),
+                    "Config.ini");
+}
+
+ConfigLocation ConfigLocation::ForProgram(std::string programFolder,
+                                          std::string installedBinFolder) {
+  const auto variable = [](const char* name) -> std::string_view {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view() : value;
+  };
+  const CodePage& cp = CodePage::Ansi();
+  const bool installed =
+      !programFolder.empty() && path::WithoutTrailingSeparator(cp, programFolder) ==
+                                    path::WithoutTrailingSeparator(cp, installedBinFolder);
+  return ConfigLocation{RealFileSystem(),
+                        [=] {
+                          return ConfigFilePath(programFolder, installedBinFolder,
+                                                variable("XDG_CONFIG_HOME"), variable("HOME"));
+                        },
+                        cp, installed};
+}
+
+const ConfigLocation& ConfigLocation::Program() {
+  // Links and "..", in the program's path or in the prefix, do not make it another folder.
+  static const ConfigLocation location =
+      ForProgram(path::Canonical(path::ExecutableFolder()), path::Canonical(QUORVEL_INSTALLED_BIN));
   return location;
 }
 
@@ -117,6 +150,11 @@ void WriteConfigString(std::string_view section, std::string_view key, std::stri
     if (!text) return;
     ProfileFile file(*text);
     if (!file.Set(section, key, value)) return;
+    if (at.makeFolders) {
+      const std::string folder(path::Parent(at.cp, path));
+      at.fs.MakePrivateFolder(std::string(path::Parent(at.cp, folder)));
+      at.fs.MakePrivateFolder(folder);
+    }
     at.fs.ReplaceFile(path, file.Text());
   } catch (...) {
   }

@@ -24,10 +24,9 @@ struct Settings {
 inline constexpr const char* kSettingsSection = "Main";
 
 // Reads the settings, the defaults above where the file has none.
-Settings LoadSettings(const ConfigLocation& at = ConfigLocation::BesideExecutable());
+Settings LoadSettings(const ConfigLocation& at = ConfigLocation::Program());
 // Writes the settings, the folder text first, then the boxes in the order above; each write
 // stands on its own.
-void SaveSettings(const Settings& settings,
-                  const ConfigLocation& at = ConfigLocation::BesideExecutable());
+void SaveSettings(const Settings& settings, const ConfigLocation& at = ConfigLocation::Program());
 
 }  // namespace quorvel

@@ -35,7 +35,7 @@ class MainWindow final : public QWidget, private RunView {
   // What the window uses of the world; tests put their own in.
   struct Environment {
     FileSystem& fs = RealFileSystem();
-    ConfigLocation config = ConfigLocation::BesideExecutable();
+    ConfigLocation config = ConfigLocation::Program();
     CodePage cp = CodePage::Ansi();
     // Asks the program to end once control is back in the main loop.
     std::function<void()> requestQuit;

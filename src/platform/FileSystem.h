@@ -47,6 +47,10 @@ class FileSystem {
   // Like WriteFile, and the new bytes are on the disk before they take the old ones' place, so
   // that even a crash of the system leaves one or the other.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  // Makes a folder that only its owner may use (mode 0700), as a folder of the user's settings
+  // should be; a folder already there (links followed) is left as it is. Its parent must
+  // exist. Raises Error naming the folder and the system's reason when it cannot be made.
+  virtual void MakePrivateFolder(const std::string& path) = 0;
 };
 
 // The machine's file system.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <memory>
 
 namespace quorvel::path {
 
@@ -59,6 +61,13 @@ std::string Absolute(std::string_view path) {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return std::string(path);
   return Join(buffer, path);
+}
+
+std::string Canonical(std::string_view path) {
+  const std::string text(path);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(text.c_str(), nullptr),
+                                                             &std::free);
+  return resolved ? std::string(resolved.get()) : text;
 }
 
 std::string ExecutablePath() {

@@ -50,6 +50,10 @@ std::string WithoutTrailingSeparator(const CodePage& cp, std::string_view folder
 // path made absolute against the working folder; an absolute or empty path as it is.
 std::string Absolute(std::string_view path);
 
+// path with every link, "." and ".." resolved, as the system finds it; path as it is when it
+// cannot be resolved (a folder that does not exist).
+std::string Canonical(std::string_view path);
+
 // The running program's own file.
 std::string ExecutablePath();
 

@@ -197,6 +197,13 @@ class PosixFileSystem final : public FileSystem {
     WriteAndRename(path, bytes, true);
   }
 
+  void MakePrivateFolder(const std::string& path) override {
+    if (mkdir(path.c_str(), 0700) == 0) return;
+    const int err = errno;
+    if (err == EEXIST && IsFolder(path)) return;
+    throw Error("Cannot create folder \"" + path + "\". " + SystemReason(err));
+  }
+
  private:
   static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
     const std::optional<mode_t> oldMode = CheckWritable(path);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Path.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -149,10 +150,60 @@ TEST(ConfigIniTest, ThePathIsFormedForEveryCallAndNeverTheWorkingFolder) {
   WriteConfigInteger("Main", "A", 1, counting);
   ReadConfigInteger("Main", "A", 0, counting);
   EXPECT_EQ(calls, 2);
-  const std::string real = ConfigLocation::BesideExecutable().path();
-  EXPECT_EQ(real.substr(real.rfind('/') + 1), "Config.ini");
-  EXPECT_EQ(real.front(), '/');
+  // The tests' program is not in the bin folder of the install prefix: its settings are
+  // beside it.
+  const std::string real = ConfigLocation::Program().path();
+  EXPECT_EQ(real, path::Canonical(path::ExecutableFolder()) + "/Config.ini");
+  EXPECT_FALSE(ConfigLocation::Program().makeFolders);
 }
+
+struct PlaceCase {
+  std::string programFolder;
+  std::string installedBin;
+  std::string xdgConfigHome;
+  std::string home;
+  std::string expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.programFolder << " " << c.installedBin << " " << c.xdgConfigHome << " " << c.home;
+}
+
+class ConfigFilePathTest : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ConfigFilePathTest, BesideAProgramElsewhereInTheConfigHomeOfTheInstalledOne) {
+  const PlaceCase& c = GetParam();
+  EXPECT_EQ(ConfigFilePath(c.programFolder, c.installedBin, c.xdgConfigHome, c.home), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigFilePathTest,
+    testing::Values(
+        // A copy anywhere else keeps its settings beside it, whatever the environment says.
+        PlaceCase{"/opt/q/", "/usr/bin", "/home/a/.cfg", "/home/a", "/opt/q/Config.ini"},
+        PlaceCase{"/opt/q", "/usr/bin", "", "", "/opt/q/Config.ini"},
+        PlaceCase{"/usr/local/bin/", "/usr/bin", "", "/home/a", "/usr/local/bin/Config.ini"},
+        PlaceCase{"/usr/bin/q/", "/usr/bin", "", "/home/a", "/usr/bin/q/Config.ini"},
+        PlaceCase{"/usr/", "/usr/bin", "", "/home/a", "/usr/Config.ini"},
+        PlaceCase{"/", "/usr/bin", "", "/home/a", "/Config.ini"},
+        // The installed program: the config home.
+        PlaceCase{"/usr/bin/", "/usr/bin", "/home/a/.cfg", "/home/a",
+                  "/home/a/.cfg/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin", "/usr/bin/", "/home/a/.cfg/", "/home/a",
+                  "/home/a/.cfg/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin/", "/usr/bin", "", "/home/a", "/home/a/.config/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin/", "/usr/bin", "", "/home/a/", "/home/a/.config/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin/", "/usr/bin", "cfg", "/home/a", "/home/a/.config/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin/", "/usr/bin", "./cfg", "/root", "/root/.config/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin/", "/usr/bin", "/", "/home/a", "/quorvel/Config.ini"},
+        PlaceCase{"/usr/bin/", "/usr/bin", "", "/", "/.config/quorvel/Config.ini"},
+        PlaceCase{"/opt/q/bin/", "/opt/q/bin", "", "/home/a", "/home/a/.config/quorvel/Config.ini"},
+        // No folder to keep them in: none, never the working folder.
+        PlaceCase{"/usr/bin/", "/usr/bin", "", "", ""},
+        PlaceCase{"/usr/bin/", "/usr/bin", "cfg", "home", ""},
+        PlaceCase{"", "/usr/bin", "/home/a/.cfg", "/home/a", ""},
+        PlaceCase{"", "", "/home/a/.cfg", "/home/a", ""}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace quorvel

@@ -74,6 +74,7 @@ class RecordingFileSystem final : public FileSystem {
     writes.emplace_back(p, std::string(bytes));
   }
   void ReplaceFile(const std::string& p, std::string_view bytes) override { WriteFile(p, bytes); }
+  void MakePrivateFolder(const std::string& p) override { RealFileSystem().MakePrivateFolder(p); }
 };
 
 struct Outcome {

@@ -1,8 +1,13 @@
 #include "core/Settings.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/StringList.h"
 #include "support/CaseName.h"
@@ -115,6 +120,115 @@ TEST(SettingsTest, OtherLinesAndSectionsSurviveASave) {
             "; kept\n[Window]\nLeft=10\n[main]\nhtmldir=/new\nEngine=browser\n"
             "HtmlEquateTxt=1\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n"
             "MainContent=0\r\n\n[Last]\nX=1\n");
+}
+
+// An environment variable set (or unset) for a test's time.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() { Set(old_); }
+
+  void Set(const std::optional<std::string>& value) const {
+    if (value) {
+      setenv(name_, value->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+const std::string kSavedFile =
+    "[Main]\r\nHtmlDir=/site\r\nHtmlEquateTxt=0\r\nHtmlTotalTxt=1\r\nAutoCall=1\r\n"
+    "AutoDelRow=0\r\nNaturalOrder=1\r\nMainContent=0\r\n";
+
+Settings Changed() {
+  Settings settings;
+  settings.htmlDir = "/site";
+  settings.htmlEquateTxt = 0;
+  settings.htmlTotalTxt = 1;
+  settings.naturalOrder = 1;
+  return settings;
+}
+
+// The program in the bin folder it was installed to keeps its settings in the user's config
+// home, in folders it makes private to the user; the same file, as a copy elsewhere keeps
+// beside it.
+TEST(SettingsTest, TheInstalledProgramKeepsItsSettingsInTheConfigHome) {
+  test::TempDir dir;
+  dir.MakeFolder("bin");
+  dir.MakeFolder("home");
+  const ScopedVariable xdg("XDG_CONFIG_HOME", dir / "config");
+  const ScopedVariable home("HOME", dir / "home");
+  const ConfigLocation installed = ConfigLocation::ForProgram(dir / "bin", dir / "bin/");
+  EXPECT_EQ(LoadSettings(installed), Settings());
+  EXPECT_FALSE(dir.Exists("config"));  // nothing is made by a read
+
+  SaveSettings(Changed(), installed);
+  EXPECT_EQ(dir.Read("config/quorvel/Config.ini"), kSavedFile);
+  EXPECT_EQ(ModeOf(dir / "config"), 0700u);
+  EXPECT_EQ(ModeOf(dir / "config/quorvel"), 0700u);
+  EXPECT_EQ(LoadSettings(installed), Changed());
+  EXPECT_FALSE(dir.Exists("bin/Config.ini"));
+
+  // Without XDG_CONFIG_HOME, or with a relative one, the config home is ~/.config.
+  const std::optional<std::string> values[] = {std::nullopt, "", "cfg"};
+  for (const std::optional<std::string>& value : values) {
+    xdg.Set(value);
+    EXPECT_EQ(LoadSettings(installed), Settings());
+    SaveSettings(Changed(), installed);
+    EXPECT_EQ(dir.Read("home/.config/quorvel/Config.ini"), kSavedFile);
+    EXPECT_EQ(LoadSettings(installed), Changed());
+    std::remove((dir / "home/.config/quorvel/Config.ini").c_str());
+  }
+
+  const ConfigLocation elsewhere = ConfigLocation::ForProgram(dir / "bin", dir / "usr/bin");
+  EXPECT_EQ(LoadSettings(elsewhere), Settings());
+  SaveSettings(Changed(), elsewhere);
+  EXPECT_EQ(dir.Read("bin/Config.ini"), kSavedFile);
+  EXPECT_EQ(LoadSettings(elsewhere), Changed());
+  EXPECT_FALSE(dir.Exists("home/.config/quorvel/Config.ini"));
+}
+
+// A config home that cannot be made loses the settings as any other failed write does: quietly,
+// with nothing written anywhere, and the defaults read next time.
+TEST(SettingsTest, AConfigHomeThatCannotBeMadeKeepsNothing) {
+  struct Case {
+    std::string what;
+    std::string configHome;  // in the test's folder
+    std::string file;        // a file already there
+  };
+  const Case cases[] = {{"under a file", "file/config", "file"},
+                        {"two folders missing above it", "missing/deeper/config", ""},
+                        {"a file in the program's folder's place", "config", "config/quorvel"}};
+  for (const Case& k : cases) {
+    test::TempDir dir;
+    dir.MakeFolder("bin");
+    if (!k.file.empty()) dir.Write(k.file, "kept");
+    const ScopedVariable xdg("XDG_CONFIG_HOME", dir / k.configHome);
+    const ConfigLocation at = ConfigLocation::ForProgram(dir / "bin", dir / "bin");
+    SaveSettings(Changed(), at);
+    EXPECT_EQ(LoadSettings(at), Settings()) << k.what;
+    EXPECT_FALSE(dir.Exists(k.configHome + "/quorvel/Config.ini")) << k.what;
+    EXPECT_FALSE(dir.Exists("bin/Config.ini")) << k.what;
+    EXPECT_FALSE(dir.Exists("missing")) << k.what;
+    if (!k.file.empty()) {
+      EXPECT_EQ(dir.Read(k.file), "kept") << k.what;
+    }
+  }
 }
 
 }  // namespace

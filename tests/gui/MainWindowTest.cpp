@@ -638,6 +638,7 @@ class OneFolderLocked final : public FileSystem {
   void ReplaceFile(const std::string& p, std::string_view b) override {
     RealFileSystem().ReplaceFile(p, b);
   }
+  void MakePrivateFolder(const std::string& p) override { RealFileSystem().MakePrivateFolder(p); }
 };
 
 // The sixth box orders the chapters naturally; a folder that cannot be read is counted in the

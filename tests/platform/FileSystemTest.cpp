@@ -63,6 +63,42 @@ TEST(FileSystemTest, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(dir.Read("r.txt"), "kept");
 }
 
+TEST(FileSystemTest, APrivateFolderIsMadeOnceAndOnlyWhereItCanBe) {
+  test::TempDir dir;
+  FileSystem& fs = RealFileSystem();
+  fs.MakePrivateFolder(dir / "settings");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "settings").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  // A folder already there, or a link to one, stays as it is.
+  dir.MakeFolder("shared");
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir / "shared").c_str(), (dir / "link").c_str()), 0);
+  for (const char* name : {"settings", "shared", "link"}) {
+    EXPECT_NO_THROW(fs.MakePrivateFolder(dir / name)) << name;
+  }
+  ASSERT_EQ(stat((dir / "shared").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  // A file in its place, or no parent: an error that names the folder and the reason.
+  dir.Write("file", "kept");
+  const std::pair<std::string, std::string> refused[] = {
+      {dir / "file", "File exists"},
+      {dir / "missing/settings", "No such file or directory"},
+      {dir / "file/settings", "Not a directory"}};
+  for (const auto& [path, reason] : refused) {
+    try {
+      fs.MakePrivateFolder(path);
+      ADD_FAILURE() << path;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + path + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(dir.Read("file"), "kept");
+  EXPECT_FALSE(dir.Exists("missing"));
+}
+
 TEST(FileSystemTest, ReadingAFolderOrAMissingFileRaises) {
   test::TempDir dir;
   EXPECT_THROW(RealFileSystem().ReadFile(dir.path()), Error);

@@ -1,8 +1,11 @@
 #include "platform/Path.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
@@ -60,6 +63,20 @@ TEST(PathTest, ExecutableFolderEndsInASeparator) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.front(), '/');
   EXPECT_EQ(folder.back(), '/');
+}
+
+TEST(PathTest, CanonicalResolvesLinksAndDotsAndKeepsWhatDoesNotExist) {
+  test::TempDir dir;
+  dir.MakeFolder("usr/bin");
+  ASSERT_EQ(symlink("usr/bin", (dir / "bin").c_str()), 0);
+  const std::string real = path::Canonical(dir / "usr/bin");
+  EXPECT_EQ(real.front(), '/');
+  EXPECT_EQ(real.substr(real.size() - 8), "/usr/bin");
+  EXPECT_EQ(path::Canonical(dir / "bin"), real);
+  EXPECT_EQ(path::Canonical(dir / "bin/"), real);
+  EXPECT_EQ(path::Canonical(dir / "usr/./bin/../bin"), real);
+  EXPECT_EQ(path::Canonical(dir / "missing/bin"), dir / "missing/bin");
+  EXPECT_EQ(path::Canonical(""), "");
 }
 
 }  // namespace

@@ -120,4 +120,11 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
   WriteFile(path, bytes);
 }
 
+void MemoryFileSystem::MakePrivateFolder(const std::string& path) {
+  if (folders_.contains(path)) return;
+  const int err = files_.contains(path) ? EEXIST : !folders_.contains(ParentOf(path)) ? ENOENT : 0;
+  if (err != 0) throw Error("Cannot create folder \"" + path + "\". " + SystemReason(err));
+  AddFolder(path);
+}
+
 }  // namespace quorvel::test

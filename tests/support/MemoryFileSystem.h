@@ -37,6 +37,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view bytes) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  void MakePrivateFolder(const std::string& path) override;
 
  private:
   void AddEntry(const std::string& path, EntryKind kind);
