@@ -35,7 +35,7 @@ constexpr NameWord kNameWords[] = {
     {"chapter", Hint::Content},
     {"novel", Hint::Content},
     {"read", Hint::Content},
-    {"comment", Hint::Comments},
+    {"comment", Hint::Comments, "ary"},
     {"disqus", Hint::Comments},
     {"replies", Hint::Comments},
     {"respond", Hint::Comments},
@@ -275,33 +275,12 @@ bool AdvertisementLabel(const GumboNode* element) {
   return false;
 }
 
-bool FigureHoldsText(const GumboNode* figure) {
-  std::vector<const GumboNode*> stack{figure};
-  while (!stack.empty()) {
-    const GumboNode* e = stack.back();
-    stack.pop_back();
-    switch (Tag(e)) {
-      case GUMBO_TAG_BLOCKQUOTE:
-      case GUMBO_TAG_PRE:
-      case GUMBO_TAG_TABLE:
-      case GUMBO_TAG_CODE:
-        return true;
-      default:
-        break;
-    }
-    const GumboVector& children = e->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-      const auto* child = static_cast<const GumboNode*>(children.data[i]);
-      if (IsElement(child)) stack.push_back(child);
-    }
-  }
-  return false;
-}
-
 std::string ShortText(const GumboNode* e, std::size_t limit) {
   std::string text;
   std::vector<const GumboNode*> stack{e};
-  while (!stack.empty() && text.size() < limit) {
+  // Short texts lie in a few nodes: a deep tree of little text is not walked whole.
+  std::size_t nodes = 0;
+  while (!stack.empty() && text.size() < limit && ++nodes <= 4 * limit) {
     const GumboNode* n = stack.back();
     stack.pop_back();
     if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE) {

@@ -43,10 +43,8 @@ bool HeadingNamesOtherPages(const GumboNode* heading);
 // Whether an element's whole text is an advertisement's label ("Advertisement", "广告").
 bool AdvertisementLabel(const GumboNode* element);
 
-// Whether a figure holds text of its own beyond a caption: a quotation, a listing, a table.
-bool FigureHoldsText(const GumboNode* figure);
-
-// The concatenated text of the element's text nodes, stopping once limit bytes are reached.
+// The concatenated text of the element's text nodes, stopping once limit bytes are reached
+// (or four times as many nodes were seen).
 std::string ShortText(const GumboNode* element, std::size_t limit);
 
 }  // namespace quorvel::content

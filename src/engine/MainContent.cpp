@@ -22,7 +22,7 @@ using namespace content;
 struct Stats {
   double text = 0;
   double linkText = 0;
-  double punctuation = 0;  // commas and full stops, Latin and CJK: prose has them, menus not
+  double punctuation = 0;  // marks that end or divide sentences: prose has them, menus not
   double score = 0;
   double prose = 0;        // text of the paragraphs that scored: the article's kind of text
   int linkedHeadings = 0;  // headings that are links, as the titles of a list of stories
@@ -30,6 +30,7 @@ struct Stats {
   std::size_t end = 0;     // the place of its last descendant
   bool candidate = false;
   bool blockChildren = false;
+  bool holdsListing = false;  // a quotation, a listing or a table: text of a figure's own
   Display display = Display::Inline;
 };
 
@@ -41,7 +42,8 @@ bool IsCjk(std::string_view ch) {
   const char32_t cp = (static_cast<char32_t>(ch[0] & 0x0F) << 12) |
                       (static_cast<char32_t>(ch[1] & 0x3F) << 6) |
                       static_cast<char32_t>(ch[2] & 0x3F);
-  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+  // Not the ideographic space that indents a novel's paragraphs.
+  return (cp >= 0x2E80 && cp <= 0x9FFF && cp != 0x3000) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
          (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
@@ -168,6 +170,14 @@ class Extractor {
       }
       parts.insert(c);
     }
+    // A part inside another is rendered with it.
+    for (auto it = parts.begin(); it != parts.end();) {
+      const GumboNode* part = *it;
+      const bool nested = std::any_of(parts.begin(), parts.end(), [&](const GumboNode* other) {
+        return other != part && Within(part, other);
+      });
+      it = nested ? parts.erase(it) : std::next(it);
+    }
     // The closest container of every part, rendered with only the parts and the elements that
     // lead to them, so that the lines between them are the rendered text's own; the rest, its
     // own text included, is left out.
@@ -289,7 +299,7 @@ class Extractor {
       const double links = all.linkText - mine.linkText;
       const double prose = all.prose - mine.prose;
       if (links > 0.25 * text || prose < 0.6 * text) break;
-      if (prose >= 0.5 * mine.prose) extended = a;
+      if (prose > 0 && prose >= 0.5 * mine.prose) extended = a;
     }
     return extended;
   }
@@ -304,7 +314,7 @@ class Extractor {
   const GumboNode* CommonContainer(const GumboNode* top, double best) {
     std::vector<std::pair<double, const GumboNode*>> scores;
     for (const GumboNode* node : candidates_) {
-      if (node != top) scores.emplace_back(ScoreOf(node), node);
+      if (!Within(node, top)) scores.emplace_back(ScoreOf(node), node);
     }
     const auto five = scores.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
                                            scores.size(), kTopCandidates - 1));
@@ -361,8 +371,8 @@ class Extractor {
     return false;
   }
 
-  // Whether the element lies in a block of other pages' teasers, itself included. (Not a form:
-  // some sites wrap the whole page in one.)
+  // Whether the element lies in navigation, an aside, a footer or a block of other pages'
+  // teasers, itself included. (Not in a form: some sites wrap the whole page in one.)
   bool InsideOtherPages(const GumboNode* e) {
     // Each element is looked at once: the answers of its ancestors are kept.
     std::vector<const GumboNode*> path;
@@ -375,9 +385,8 @@ class Extractor {
       path.push_back(e);
     }
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      const GumboTag tag = Tag(*it);
-      inside = inside || tag == GUMBO_TAG_NAV || tag == GUMBO_TAG_ASIDE ||
-               tag == GUMBO_TAG_FOOTER || HeadedAsOtherPages(*it);
+      inside = inside || (AlwaysBoilerplate(*it) && Tag(*it) != GUMBO_TAG_FORM) ||
+               HeadedAsOtherPages(*it);
       otherPages_[*it] = inside;
     }
     return inside;
@@ -388,11 +397,14 @@ class Extractor {
     if (AlwaysBoilerplate(e) || NamedCommentSection(e) || HeadedAsOtherPages(e)) return true;
     // A picture's caption and credit; a figure that holds a quotation or a listing stays.
     if (Tag(e) == GUMBO_TAG_FIGCAPTION) return true;
-    if (Tag(e) == GUMBO_TAG_FIGURE && !FigureHoldsText(e)) return true;
-    if (AdvertisementLabel(e)) return true;
     const auto it = stats_.find(e);
     if (it == stats_.end()) return false;
     const Stats& s = it->second;
+    if (Tag(e) == GUMBO_TAG_FIGURE && !s.holdsListing) return true;
+    // A label's few letters alone in a block (not "ad" in a sentence or a cell).
+    if (IsBlockLevel(s.display) && s.text > 0 && s.text <= 15 && AdvertisementLabel(e)) {
+      return true;
+    }
     const double weight = NameWeight(e);
     if (weight < 0 && s.punctuation < 3) return true;
     const bool listLike = Tag(e) == GUMBO_TAG_UL || Tag(e) == GUMBO_TAG_OL ||
@@ -486,6 +498,17 @@ class Extractor {
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
         up.prose += mine.prose;
+        switch (Tag(done)) {
+          case GUMBO_TAG_BLOCKQUOTE:
+          case GUMBO_TAG_PRE:
+          case GUMBO_TAG_TABLE:
+          case GUMBO_TAG_CODE:
+            mine.holdsListing = true;
+            break;
+          default:
+            break;
+        }
+        up.holdsListing = up.holdsListing || mine.holdsListing;
         if (IsHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
           ++mine.linkedHeadings;
         }

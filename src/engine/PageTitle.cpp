@@ -27,7 +27,33 @@ std::string Collapse(std::string_view text) {
   return out;
 }
 
+// Where a separator of the title's parts starts at, and its length; none: 0. A hyphen
+// without spaces separates only after a CJK character ("标题-新闻中心", not "Covid-19").
+std::size_t SeparatorAt(std::string_view title, std::size_t at) {
+  for (std::string_view separator :
+       {" | ", " - ", " \xE2\x80\x93 " /* – */, " \xE2\x80\x94 " /* — */,
+        " :: ", " \xC2\xBB " /* » */, "_", "|", "\xEF\xBC\x8D" /* － */}) {
+    if (title.substr(at).starts_with(separator)) return separator.size();
+  }
+  if (title[at] == '-' && at >= 3 && static_cast<unsigned char>(title[at - 3]) >= 0xE2) return 1;
+  return 0;
+}
+
 }  // namespace
+
+std::string StorySegment(std::string_view title) {
+  std::string_view longest;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= title.size(); ++at) {
+    const std::size_t separator = at < title.size() ? SeparatorAt(title, at) : 1;
+    if (separator == 0) continue;
+    const std::string_view part = TrimAsciiWhitespace(title.substr(start, at - start));
+    if (part.size() > longest.size()) longest = part;
+    start = at + separator;
+    at = start - 1;
+  }
+  return std::string(longest);
+}
 
 std::string CollapsedText(const GumboNode* e) {
   return Collapse(content::ShortText(e, kTitleLimit));
@@ -64,13 +90,7 @@ bool MatchesTitle(std::string_view text, const PageTitles& titles) {
   // Too short to tell a title from a word that begins one.
   if (text.size() < 4) return false;
   if (text == titles.og || text == titles.title) return true;
-  if (!std::string_view(titles.title).starts_with(text)) return false;
-  const std::string_view rest = std::string_view(titles.title).substr(text.size());
-  for (std::string_view separator : {" ", "_", "|", "-", "\xE2\x80\x93" /* – */,
-                                     "\xE2\x80\x94" /* — */, "\xEF\xBC\x8D" /* － */}) {
-    if (rest.starts_with(separator)) return true;
-  }
-  return false;
+  return text == StorySegment(titles.title);
 }
 
 }  // namespace quorvel

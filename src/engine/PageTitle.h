@@ -16,9 +16,12 @@ struct PageTitles {
 // The titles in the head of the html element.
 PageTitles FindPageTitles(const GumboNode* html);
 
-// Whether text (white space collapsed) is the page's title: its og:title, or its <title> or
-// the start of it up to a separator, as sites follow a story's title with their own name
-// ("第一章 雨后_书名_网站", "Story - Site").
+// The longest of the parts a title's separators divide it into: the story's, beside the
+// site's name and section ("第一章 雨后_书名_网站", "Site - Story").
+std::string StorySegment(std::string_view title);
+
+// Whether text (white space collapsed) is the page's title: its og:title, its <title>, or
+// the story's part of its <title>.
 bool MatchesTitle(std::string_view text, const PageTitles& titles);
 
 // The element's text with runs of white space made one space, trimmed.

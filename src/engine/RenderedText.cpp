@@ -211,21 +211,27 @@ class StyleCache {
 };
 
 // The displays of an element's rendered element siblings after it.
+using SkipNode = std::function<bool(const GumboNode*)>;
+
 bool HasLaterSibling(StyleCache& styles, const GumboNode* node, Display wanted,
-                     const ComputedStyle& parentStyle) {
+                     const ComputedStyle& parentStyle, const SkipNode& skip) {
   const GumboNode* parent = node->parent;
   const GumboVector& siblings = Children(parent);
   for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
     const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
-    if (IsElement(sibling) && styles.Compute(sibling, parentStyle).display == wanted) return true;
+    if (IsElement(sibling) && !(skip && skip(sibling)) &&
+        styles.Compute(sibling, parentStyle).display == wanted) {
+      return true;
+    }
   }
   return false;
 }
 
 // Whether a table row is followed by another row of the same table, in a later row group
 // too. groupStyle is the style of the row's parent.
-bool HasLaterRow(StyleCache& styles, const GumboNode* row, const ComputedStyle& groupStyle) {
-  if (HasLaterSibling(styles, row, Display::TableRow, groupStyle)) return true;
+bool HasLaterRow(StyleCache& styles, const GumboNode* row, const ComputedStyle& groupStyle,
+                 const SkipNode& skip) {
+  if (HasLaterSibling(styles, row, Display::TableRow, groupStyle, skip)) return true;
   const GumboNode* group = row->parent;
   if (groupStyle.display != Display::TableRowGroup || group->parent == nullptr) return false;
   const ComputedStyle* found = styles.Find(group->parent);
@@ -233,13 +239,16 @@ bool HasLaterRow(StyleCache& styles, const GumboNode* row, const ComputedStyle& 
   const GumboVector& groups = Children(group->parent);
   for (unsigned i = group->index_within_parent + 1; i < groups.length; ++i) {
     const auto* next = static_cast<const GumboNode*>(groups.data[i]);
-    if (!IsElement(next)) continue;
+    if (!IsElement(next) || (skip && skip(next))) continue;
     const ComputedStyle& nextStyle = styles.Compute(next, tableStyle);
     if (nextStyle.display != Display::TableRowGroup) continue;
     const GumboVector& rows = Children(next);
     for (unsigned j = 0; j < rows.length; ++j) {
       const auto* r = static_cast<const GumboNode*>(rows.data[j]);
-      if (IsElement(r) && styles.Compute(r, nextStyle).display == Display::TableRow) return true;
+      if (IsElement(r) && !(skip && skip(r)) &&
+          styles.Compute(r, nextStyle).display == Display::TableRow) {
+        return true;
+      }
     }
   }
   return false;
@@ -438,12 +447,14 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& resolver
     if (done.style.display == Display::TableCell) {
       // A cell that is not the last of its row is followed by a tab.
       collector.LineBoundary();
-      if (visible && HasLaterSibling(cache, done.node, Display::TableCell, parentStyle)) {
+      if (visible && HasLaterSibling(cache, done.node, Display::TableCell, parentStyle, skip)) {
         collector.AppendBreakString("\t");
       }
     } else if (done.style.display == Display::TableRow) {
       // A row that is not the last of its table is followed by a newline.
-      if (visible && HasLaterRow(cache, done.node, parentStyle)) collector.AppendBreakString("\n");
+      if (visible && HasLaterRow(cache, done.node, parentStyle, skip)) {
+        collector.AppendBreakString("\n");
+      }
     } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
       collector.RequireLineBreaks(2);
     } else if (visible &&

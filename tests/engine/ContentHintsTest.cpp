@@ -68,16 +68,31 @@ TEST(ContentHintsTest, PageTitlesMatchTheirHeadings) {
     bool matches;
   };
   const Case cases[] = {
-      {"第一章 雨后", true},  // the start of the title, up to the site's name
+      {"第一章 雨后", true},  // the story's part, beside the book's and the site's names
       {"第一章 雨后_某书_小说网", true},
       {"Rain stops", true},  // og:title
-      {"第一章", true},      // up to a space: a heading that short is still the title's start
-      {"第一章 雨", false},  // not up to a separator
+      {"第一章", false},     // the start of a part only
       {"某书", false},
       {"第一", false},  // too short to tell
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesTitle(c.text, titles), c.matches) << c.text;
+}
+
+TEST(ContentHintsTest, TheStorysPartOfATitleIsItsLongest) {
+  struct Case {
+    const char* title;
+    const char* story;
+  };
+  const Case cases[] = {
+      {"The Daily Paper - Rain stops at last over the city", "Rain stops at last over the city"},
+      {"Rain stops at last | World | The Paper", "Rain stops at last"},
+      {"Covid-19 cases rise again", "Covid-19 cases rise again"},
+      {"暴雨过后城市恢复正常-新闻中心", "暴雨过后城市恢复正常"},
+      {"第一章 雨后_某书_小说网", "第一章 雨后"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StorySegment(c.title), c.story) << c.title;
 }
 
 }  // namespace

@@ -178,6 +178,27 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            "</div><p>傍晚的时候，雨又下了起来，他站在窗前，听着雨声，很久没有睡。</p></div>",
        {"天刚亮，雨停了", "傍晚的时候"},
        {"首页"}},
+      {"sections named alike, one inside another",
+       "<div class=navheader>" + links + "</div><div class=section><h2>Alpha</h2>" +
+           Prose("The alpha") + Prose("The first") + Prose("The second") +
+           "</div><div class=section><h2>Bravo</h2>" + Prose("The bravo") +
+           "<div class=section><h3>Bravo one</h3>" + Prose("The inner") + Prose("The last") +
+           "</div></div>",
+       {"Alpha", "Bravo\n", "The bravo began", "Bravo one", "The inner began"},
+       {"Home"}},
+      {"a sidebar marked by its role, not its tag",
+       "<article><h1>Rain</h1>" + Prose("The parade") + Prose("The march") +
+           "</article><div role=complementary>" + Prose("The note") + Prose("The tip") +
+           Prose("The hint") + Prose("The aside") + Prose("The extra") + "</div>",
+       {"The parade began"},
+       {"The note", "The extra"}},
+      {"the word ad in a sentence, and a table without its side columns",
+       "<table><tr><td class=side>" + links + "</td><td class=main>" + Prose("The parade") +
+           Prose("The march") +
+           "<p>The Latin prefix <i>ad</i> means toward, and so it did on that day.</p></td>"
+           "<td class=side><a href=/buy>Buy now</a></td></tr></table>",
+       {"The Latin prefix ad means toward"},
+       {"Buy now", "\t"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",

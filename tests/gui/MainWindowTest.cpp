@@ -679,7 +679,7 @@ TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   EXPECT_EQ(w.form->lblPercent->width(), 88);
 }
 
-// The seventh box keeps each page's article through the real workers; the next run without it
+// The main content box keeps each page's article through the real workers; the next run without it
 // gets the whole text again, not texts the workers read for the run before.
 TEST(MainWindowTest, MainContentKeepsTheArticleAndTheNextRunCanDropIt) {
   Window w;
