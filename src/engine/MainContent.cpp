@@ -11,6 +11,7 @@
 #include "engine/Document.h"
 #include "engine/PageTitle.h"
 #include "engine/RenderedText.h"
+#include "engine/StyleCache.h"
 #include "platform/Ascii.h"
 
 namespace quorvel {
@@ -463,7 +464,7 @@ class Extractor {
               tag == GUMBO_TAG_TEMPLATE) {
             continue;
           }
-          const ComputedStyle style = styles_.Compute(child, f.style);
+          const ComputedStyle& style = styles_.Compute(child, f.style);
           if (style.display == Display::None) continue;
           Stats& childStats = stats_[child];
           childStats.display = style.display;
@@ -564,7 +565,7 @@ class Extractor {
   }
 
   const GumboNode* body_;
-  const StyleResolver& styles_;
+  StyleCache styles_;  // shared by the measure and the text: the cascade runs once
   std::unordered_map<const GumboNode*, Stats> stats_;
   std::unordered_set<const GumboNode*> unlikely_;
   std::unordered_set<const GumboNode*> furniture_;         // in navigation, asides, footers

@@ -10,6 +10,7 @@
 #include "engine/Cascade.h"
 #include "engine/Document.h"
 #include "engine/Style.h"
+#include "engine/StyleCache.h"
 #include "engine/TextTransform.h"
 #include "platform/Ascii.h"
 
@@ -191,25 +192,6 @@ bool RendersNoChildren(const GumboNode* element) {
 }
 
 // Computed styles of one walk, so that a sibling looked at ahead is not computed again.
-class StyleCache {
- public:
-  explicit StyleCache(const StyleResolver& styles) : styles_(styles) {}
-  const ComputedStyle& Compute(const GumboNode* element, const ComputedStyle& parent) {
-    auto [it, added] = cache_.try_emplace(element);
-    if (added) it->second = styles_.Compute(element, parent);
-    return it->second;
-  }
-  // The style already computed for an element (an ancestor of where the walk is), if any.
-  const ComputedStyle* Find(const GumboNode* element) const {
-    const auto it = cache_.find(element);
-    return it == cache_.end() ? nullptr : &it->second;
-  }
-
- private:
-  const StyleResolver& styles_;
-  std::unordered_map<const GumboNode*, ComputedStyle> cache_;
-};
-
 // The displays of an element's rendered element siblings after it.
 using SkipNode = std::function<bool(const GumboNode*)>;
 
@@ -356,7 +338,7 @@ std::string DescendantTextContent(const GumboNode* element) {
 
 // The element's style, with what it inherits from its ancestors; nothing when it or an
 // ancestor is not rendered.
-std::optional<ComputedStyle> StyleInTree(const StyleResolver& styles, const GumboNode* element) {
+std::optional<ComputedStyle> StyleInTree(StyleCache& styles, const GumboNode* element) {
   std::vector<const GumboNode*> chain;
   for (const GumboNode* n = element; n != nullptr && IsElement(n); n = n->parent) {
     chain.push_back(n);
@@ -381,10 +363,14 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& resolver
 
 std::string RenderedText(const GumboNode* element, const StyleResolver& resolver,
                          const std::function<bool(const GumboNode*)>& skip) {
-  const StyleResolver& styles = resolver;
   StyleCache cache(resolver);
+  return RenderedText(element, cache, skip);
+}
+
+std::string RenderedText(const GumboNode* element, StyleCache& cache,
+                         const std::function<bool(const GumboNode*)>& skip) {
   // If the element is not being rendered, its descendant text content.
-  const std::optional<ComputedStyle> rootStyle = StyleInTree(styles, element);
+  const std::optional<ComputedStyle> rootStyle = StyleInTree(cache, element);
   if (!rootStyle) return DescendantTextContent(element);
   Collector collector;
   // HTML standard, rendered text collection steps, walked without recursion: a frame per open

@@ -7,6 +7,7 @@
 
 namespace quorvel {
 
+class StyleCache;
 class StyleResolver;
 
 // The element's rendered text as the HTML standard's innerText getter gives it, in UTF-8,
@@ -17,5 +18,8 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& styles);
 // were not rendered.
 std::string RenderedText(const GumboNode* element, const StyleResolver& styles,
                          const std::function<bool(const GumboNode*)>& skip);
+// The same, with styles kept from an earlier walk of the page.
+std::string RenderedText(const GumboNode* element, StyleCache& styles,
+                         const std::function<bool(const GumboNode*)>& skip = {});
 
 }  // namespace quorvel
