@@ -1,7 +1,8 @@
 // The built-in engine on a generated corpus (200 pages of about 25 KB, half GBK, with tables,
 // style sheets and scripts) and on one large page: gumbo's parse alone against the whole page
-// (sniff, decode, parse, style, rendered text). Prints MB/s of page bytes; the whole page should
-// keep at least 60 % of the parse's speed.
+// (sniff, decode, parse, style, rendered text), and the page's main content instead of its
+// whole text. Prints MB/s of page bytes; the whole page should keep at least 60 % of the parse's
+// speed, the main content at least 87 % of the whole page's (at most 15 % more time).
 
 #include <benchmark/benchmark.h>
 
@@ -57,11 +58,21 @@ void WholePage(benchmark::State& state, const std::vector<std::string>& pages) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(pages)));
 }
 
+void MainContent(benchmark::State& state, const std::vector<std::string>& pages) {
+  for (auto _ : state) {
+    for (const std::string& page : pages) benchmark::DoNotOptimize(PageMainText(page));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(pages)));
+}
+
 void BM_CorpusParseOnly(benchmark::State& state) {
   ParseOnly(state, Corpus());
 }
 void BM_CorpusWholePage(benchmark::State& state) {
   WholePage(state, Corpus());
+}
+void BM_CorpusMainContent(benchmark::State& state) {
+  MainContent(state, Corpus());
 }
 void BM_LargeParseOnly(benchmark::State& state) {
   ParseOnly(state, {LargePage()});
@@ -72,6 +83,7 @@ void BM_LargeWholePage(benchmark::State& state) {
 
 BENCHMARK(BM_CorpusParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusMainContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeWholePage)->Unit(benchmark::kMillisecond);
 

@@ -406,8 +406,7 @@ class Extractor {
     if (IsBlockLevel(s.display) && s.text > 0 && s.text <= 15 && AdvertisementLabel(e)) {
       return true;
     }
-    const double weight = NameWeight(e);
-    if (weight < 0 && s.punctuation < 3) return true;
+    if (s.punctuation < 3 && NameWeight(e) < 0) return true;
     const bool listLike = Tag(e) == GUMBO_TAG_UL || Tag(e) == GUMBO_TAG_OL ||
                           Tag(e) == GUMBO_TAG_DIV || Tag(e) == GUMBO_TAG_SECTION ||
                           Tag(e) == GUMBO_TAG_TABLE;
