@@ -137,6 +137,14 @@ class Run {
     view_.ProgressStart(n);
     view_.Status({RunStatus::Kind::Started});
     for (int i = 0; i < n; ++i) {
+      // A stopped run writes no merged file: it would hold only part of its folder.
+      if (view_.StopRequested()) {
+        summary_.stopped = true;
+        RunStatus stopped{RunStatus::Kind::Stopped};
+        stopped.pagesDone = summary_.pagesConverted;
+        view_.Status(stopped);
+        return;
+      }
       // The bar shows i + 1 while this page is converted; the status, the share of the pages
       // before it once it is done.
       view_.ProgressStep();

@@ -30,10 +30,12 @@ struct RunStatus {
     Percent,       // a page is done; percent is the share of the pages before it
     Done,          // every page is done
     NothingFound,  // no page found, and foldersNotRead folders could not be read
+    Stopped,       // the view asked to stop; pagesDone pages were converted
   };
   Kind kind = Kind::Started;
   int percent = 0;                 // Percent; 100 when Done
   std::size_t foldersNotRead = 0;  // Done, NothingFound
+  int pagesDone = 0;               // Stopped
 };
 
 // What a run reads from and reports to: the window, or the command line. A run reports, in
@@ -50,6 +52,8 @@ struct RunStatus {
 //   ProgressEnd(n)
 //   Status Done
 //   Unlocked                 on every way out, errors included
+// Before each page the run asks StopRequested(); on true it writes no merged file, reports
+// Status Stopped in place of ProgressEnd and Done, and unlocks. The files written stay.
 // Texts are in the narrow code page. The run tells the page source the code page of the text
 // it writes (PageTextSource::SetTextCodePage) once it has taken the options.
 class RunView {
@@ -59,6 +63,8 @@ class RunView {
   // The inputs.
   virtual std::string FolderText() = 0;
   virtual RunOptions Options() = 0;
+  // Whether to stop before the next page; a view that cannot stop keeps the default.
+  virtual bool StopRequested() { return false; }
 
   // The reports.
   virtual void FolderCorrected(const std::string& folder) = 0;
@@ -79,6 +85,7 @@ struct RunSummary {
   int pagesConverted = 0;  // pages whose text was read
   int pagesSkipped = 0;    // gone before their turn, or directly in the chosen folder
   int filesWritten = 0;
+  bool stopped = false;                      // at the view's request, before the last page
   std::vector<UnreadFolder> foldersNotRead;  // listed in part or not at all
 };
 

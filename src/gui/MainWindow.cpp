@@ -4,7 +4,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -113,6 +117,9 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   lbl1 = MakeLabel<QLabel>(this, Text(texts::kLbl1), 3, 8);
   edtHtmlDir = new QLineEdit(this);
   edtHtmlDir->setGeometry(3, 24, 361, 20);
+  // A drop on the folder text is the window's: a folder's path, not the dragged text.
+  edtHtmlDir->setAcceptDrops(false);
+  setAcceptDrops(true);
   btnSelDir = new QToolButton(this);
   btnSelDir->setText(Text(texts::kBtnSelDir));
   btnSelDir->setGeometry(376, 21, 49, 22);
@@ -251,8 +258,14 @@ void MainWindow::btnSelDirClick() {
 }
 
 void MainWindow::btnStartSwithClick() {
+  // During a run the button stops it: the run, on the stack below, asks before each page.
+  if (running_) {
+    stopRequested_ = true;
+    return;
+  }
   if (pooled_ != nullptr) pooled_->SetMainContent(chkMainContent->isChecked());
   running_ = true;
+  stopRequested_ = false;
   try {
     RunConversion(*this, *reader_, env_.fs, env_.cp);
   } catch (const std::exception& e) {
@@ -316,6 +329,44 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (running_ && event->key() == Qt::Key_Escape) {
+    stopRequested_ = true;
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+std::optional<QString> MainWindow::DroppedFolder(const QMimeData* data) const {
+  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+  const QUrl url = data->urls().constFirst();
+  if (!url.isLocalFile()) return std::nullopt;
+  const std::string dropped = Narrow(QDir::cleanPath(url.toLocalFile()));
+  if (env_.fs.IsFolder(dropped)) return Wide(dropped);
+  if (env_.fs.IsFile(dropped)) return Wide(std::string(path::Parent(env_.cp, dropped)));
+  return std::nullopt;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  // The inputs are locked during a run.
+  if (!running_ && DroppedFolder(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const std::optional<QString> folder = running_ ? std::nullopt : DroppedFolder(event->mimeData());
+  if (!folder) {
+    event->ignore();
+    return;
+  }
+  edtHtmlDir->setText(*folder);
+  event->acceptProposedAction();
+}
+
 QUrl MainWindow::ContactLink() const {
   return QUrl(QString::fromUtf8(kContactLinkPrefix) + lbl4->text() + QStringLiteral("&Menu=yes"));
 }
@@ -352,6 +403,9 @@ void MainWindow::WrongFolder() {
 
 void MainWindow::Locked() {
   SetEnabledInputs(false);
+  // The one control left during a run: it stops the run.
+  btnStartSwith->setEnabled(true);
+  btnStartSwith->setText(Text(texts::kBtnStop));
   unreadFolders_.clear();
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
   // the eye can see.
@@ -361,8 +415,13 @@ void MainWindow::Locked() {
 
 void MainWindow::Unlocked() {
   SetEnabledInputs(true);
+  btnStartSwith->setText(Text(texts::kBtnStartSwith));
   statusPaint_.stop();
   pnl1->setUpdatesEnabled(true);
+}
+
+bool MainWindow::StopRequested() {
+  return stopRequested_;
 }
 
 void MainWindow::PaintStatusNow() {

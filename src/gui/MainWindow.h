@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/ConfigIni.h"
 #include "core/ConversionRun.h"
@@ -97,6 +99,11 @@ class MainWindow final : public QWidget, private RunView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Esc during a run stops it, as the start button does then.
+  void keyPressEvent(QKeyEvent* event) override;
+  // A folder, or a page file for its folder, dropped on the window goes into edtHtmlDir.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // The general error display for an error that reached the window.
@@ -114,10 +121,13 @@ class MainWindow final : public QWidget, private RunView {
   void Status(const RunStatus& status) override;
   void ProgressEnd(int pages) override;
   void Unlocked() override;
+  bool StopRequested() override;
 
   // The wait for a page, on pbGetTxt.
   void PageWaitReport(PageWait wait);
   void SetEnabledInputs(bool enabled);
+  // The folder a drop names: a local folder, or the folder of a local file; none otherwise.
+  std::optional<QString> DroppedFolder(const QMimeData* data) const;
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.
   void PaintStatusNow();
@@ -139,7 +149,8 @@ class MainWindow final : public QWidget, private RunView {
   QTimer statusPaint_;
   QString unreadFolders_;  // of the run under way: which, and why
   bool running_ = false;
-  bool closing_ = false;  // a close has been confirmed
+  bool stopRequested_ = false;  // the run under way is asked to stop before its next page
+  bool closing_ = false;        // a close has been confirmed
 };
 
 }  // namespace quorvel

@@ -25,6 +25,9 @@ QString StatusText(const RunStatus& status) {
       return Done(100) + QStringLiteral("，") + FoldersNotRead(status.foldersNotRead);
     case RunStatus::Kind::NothingFound:
       return FoldersNotRead(status.foldersNotRead);
+    case RunStatus::Kind::Stopped:
+      return QStringLiteral("已停止，已转换") + QString::number(status.pagesDone) +
+             QStringLiteral("页");
   }
   return {};
 }
@@ -37,6 +40,7 @@ std::optional<QColor> StatusColour(const RunStatus& status) {
       return std::nullopt;
     case RunStatus::Kind::Done:
     case RunStatus::Kind::NothingFound:
+    case RunStatus::Kind::Stopped:
       return QColor(255, 0, 0);
   }
   return std::nullopt;

@@ -30,6 +30,8 @@ inline constexpr const char* kChkMainContent = "只保留正文（去掉导航�
 inline constexpr const char* kMainContentNeedsBuiltin =
     "浏览器引擎不能只保留正文，请使用内置引擎。";
 inline constexpr const char* kBtnStartSwith = "开始转换";
+// The start button's caption during a run, which it stops.
+inline constexpr const char* kBtnStop = "停止";
 inline constexpr const char* kBtnClose = "退出";
 inline constexpr const char* kGrp2 = "添加文件头注释";
 inline constexpr const char* kGrp3 = "添加文件尾注释";
@@ -44,9 +46,9 @@ inline constexpr const char* kConfirmExit = "确定退出？";
 inline constexpr const char* kQuestion = "询问";
 
 // The status label lblPercent: "已完成N%" during and after a run, with the count of folders
-// that could not be read ("K个目录无法读取") after it.
+// that could not be read ("K个目录无法读取") after it; "已停止，已转换N页" after a stop.
 QString StatusText(const RunStatus& status);
-// Its colour where it changes: black at the start, red at the end.
+// Its colour where it changes: black at the start, red at the end, a stop's included.
 std::optional<QColor> StatusColour(const RunStatus& status);
 // A line of the status's tip: a folder that could not be read, and why.
 QString FolderNotReadTip(const QString& folder, const QString& reason);

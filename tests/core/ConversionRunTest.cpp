@@ -297,6 +297,47 @@ TEST(ConversionRunTest, MergedFilesFollowTheFoldersWhateverTheirNames) {
   EXPECT_EQ(run.fs.writes().size(), 5u);
 }
 
+// A stop asked for before a page leaves the pages before it written whole and no merged file,
+// not even for a folder whose pages were all read.
+TEST(ConversionRunTest, AStopRequestEndsTheRunBeforeTheNextPage) {
+  struct Case {
+    std::size_t pagesRead;  // when the view asks to stop
+    std::vector<std::string> writes;
+    std::vector<std::string> logTail;
+  };
+  const Case cases[] = {
+      {0, {}, {"start 4", "status started", "status stopped after 0", "unlock"}},
+      {2,
+       {"/site/a/1.txt", "/site/a/2.txt"},
+       {"step", "status 25%", "status stopped after 2", "unlock"}},
+      {3,
+       {"/site/a/1.txt", "/site/a/2.txt", "/site/b/3.txt"},
+       {"step", "status 50%", "status stopped after 3", "unlock"}},
+  };
+  for (const Case& c : cases) {
+    RunFixture run;
+    run.view.options.merged = true;
+    run.Page("/site/a/1.html", "one");
+    run.Page("/site/a/2.html", "two");
+    run.Page("/site/b/3.html", "three");
+    run.Page("/site/b/4.html", "four");
+    run.view.stop = [&run, &c] { return run.pages.read.size() >= c.pagesRead; };
+    const RunSummary summary = run.Go();
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.pagesConverted, static_cast<int>(c.pagesRead));
+    EXPECT_EQ(run.pages.read.size(), c.pagesRead);
+    EXPECT_EQ(run.fs.writes(), c.writes) << c.pagesRead;
+    if (c.pagesRead >= 2) {
+      EXPECT_EQ(run.fs.Content("/site/a/2.txt"), "two\r\n");
+    }
+    ASSERT_GE(run.view.log.size(), c.logTail.size());
+    EXPECT_EQ(std::vector<std::string>(run.view.log.end() - static_cast<long>(c.logTail.size()),
+                                       run.view.log.end()),
+              c.logTail)
+        << c.pagesRead;
+  }
+}
+
 TEST(ConversionRunTest, AnUncreatableFileStopsTheRunAndKeepsEarlierFiles) {
   RunFixture run;
   run.view.options = {true, true, false, "", ""};

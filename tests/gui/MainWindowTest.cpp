@@ -9,10 +9,14 @@
 #if QUORVEL_HAVE_BROWSER
 #include "browser/BrowserEnvironment.h"
 #endif
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -104,7 +108,31 @@ struct Window {
     }
     return true;
   }
+  // During a run only the start button is left, and it reads "停止".
+  bool LockedForARun() const {
+    for (QWidget* w : Inputs()) {
+      if (w->isEnabled() != (w == form->btnStartSwith)) return false;
+    }
+    return form->btnStartSwith->text() == QStringLiteral("停止");
+  }
 };
+
+// Drags data over the window and drops it there; true when both were accepted.
+bool DragAndDrop(MainWindow& form, const QMimeData& data) {
+  const QPoint at = form.edtHtmlDir->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &drop);
+  return drop.isAccepted();
+}
+
+std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
+}
 
 struct Geometry {
   const char* name;
@@ -330,6 +358,8 @@ TEST(WindowTextsTest, TheStatusSaysWhatTheRunReports) {
       {{Kind::Done, 100}, "已完成100%", red},
       {{Kind::Done, 100, 2}, "已完成100%，2个目录无法读取", red},
       {{Kind::NothingFound, 0, 1}, "1个目录无法读取", red},
+      {{Kind::Stopped, 0, 0, 12}, "已停止，已转换12页", red},
+      {{Kind::Stopped, 0, 0, 0}, "已停止，已转换0页", red},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(texts::StatusText(c.status), QString::fromUtf8(c.text)) << c.text;
@@ -392,7 +422,7 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const std::pair<QString, int> now{w.form->lblPercent->text(), w.form->pbSwith->value()};
     if (seen.empty() || seen.back() != now) seen.push_back(now);
-    locked = locked && w.AllInputs(false);
+    locked = locked && w.LockedForARun();
     const int waited = w.form->pbGetTxt->value();
     waitInSteps = waitInSteps && w.form->pbGetTxt->maximum() == 100 && waited % 5 == 0;
   });
@@ -612,6 +642,106 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
     w.form->btnSelDir->click();
     EXPECT_EQ(startedAt.toStdString(), existing ? w.dir / "pick" : "/");
     EXPECT_EQ(w.form->edtHtmlDir->text(), before);  // cancelled
+  }
+}
+
+// A local folder, or a page file for its folder, dropped on the window fills the folder text;
+// anything else is refused during the drag and leaves the text as it was.
+TEST(MainWindowTest, ADroppedFolderOrPageFillsTheFolderText) {
+  Window w;
+  w.dir.Write("site/a/1.html", "<p>x</p>");
+  const std::string folder = w.dir / "site/a";
+  struct Case {
+    const char* name;
+    std::unique_ptr<QMimeData> data;
+    bool accepted;
+  };
+  auto text = std::make_unique<QMimeData>();
+  text->setText(QString::fromStdString(folder));
+  Case cases[] = {
+      {"folder", Urls({QUrl::fromLocalFile(QString::fromStdString(folder))}), true},
+      {"folder/", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/"))}), true},
+      {"page", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/1.html"))}), true},
+      {"missing", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/no"))}), false},
+      {"remote", Urls({QUrl("https://example.com/site/a/")}), false},
+      {"text", std::move(text), false},
+      {"nothing", Urls({}), false},
+  };
+  for (Case& c : cases) {
+    w.form->edtHtmlDir->setText("/before");
+    EXPECT_EQ(DragAndDrop(*w.form, *c.data), c.accepted) << c.name;
+    EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), c.accepted ? folder : "/before") << c.name;
+  }
+  // A drop on the folder text is the window's, not the field's own text drop.
+  EXPECT_FALSE(w.form->edtHtmlDir->acceptDrops());
+}
+
+// The start button, or Esc, stops a run before its next page: the text files written stay
+// whole, no folder gets a merged file, and the status counts the pages converted.
+TEST(MainWindowTest, TheStartButtonOrEscStopsARunAfterItsPage) {
+  struct Case {
+    const char* name;
+    void (*stop)(MainWindow&);
+  };
+  const Case cases[] = {
+      {"button", [](MainWindow& f) { f.btnStartSwith->click(); }},
+      {"Esc",
+       [](MainWindow& f) {
+         // From the one control that can have the focus during a run, up to the window.
+         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(f.btnStartSwith, &esc);
+       }},
+  };
+  const char* pages[] = {"a/1", "a/2", "a/3", "b/4", "b/5", "b/6"};
+  for (const Case& c : cases) {
+    Window w;
+    for (const char* page : pages) {
+      w.dir.Write("site/" + std::string(page) + ".html", "<p>page " + std::string(page) + "</p>");
+    }
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->chk2->setChecked(true);
+    bool lockedWithStop = true;
+    bool dropRefused = true;
+    bool stopped = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      lockedWithStop = lockedWithStop && w.LockedForARun();
+      const auto folder = Urls({QUrl::fromLocalFile(QString::fromStdString(w.dir / "site/a"))});
+      dropRefused = dropRefused && !DragAndDrop(*w.form, *folder);
+      // Once the first page's status shows.
+      if (!stopped && w.form->lblPercent->text() == QStringLiteral("已完成0%")) {
+        stopped = true;
+        c.stop(*w.form);
+      }
+    });
+    watch.start();
+    w.form->btnStartSwith->click();
+    watch.stop();
+    ASSERT_TRUE(stopped) << c.name;
+    EXPECT_TRUE(lockedWithStop) << c.name;
+    EXPECT_TRUE(dropRefused) << c.name;
+    int written = 0;
+    for (const char* page : pages) {
+      const std::string txt = "site/" + std::string(page) + ".txt";
+      if (!w.dir.Exists(txt)) continue;
+      ++written;
+      EXPECT_EQ(w.dir.Read(txt), "page " + std::string(page) + "\r\n") << c.name << " " << page;
+    }
+    EXPECT_GE(written, 1) << c.name;
+    EXPECT_LT(written, 6) << c.name;
+    EXPECT_FALSE(w.dir.Exists("site/a/a.txt")) << c.name;
+    EXPECT_FALSE(w.dir.Exists("site/b/b.txt")) << c.name;
+    EXPECT_TRUE(w.AllInputs(true)) << c.name;
+    EXPECT_EQ(w.form->btnStartSwith->text(), "开始转换") << c.name;
+    EXPECT_EQ(w.form->lblPercent->text(),
+              QStringLiteral("已停止，已转换") + QString::number(written) + QStringLiteral("页"))
+        << c.name;
+    // The next run starts afresh and converts every page.
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.form->lblPercent->text(), "已完成100%") << c.name;
+    EXPECT_EQ(w.dir.Read("site/b/6.txt"), "page b/6\r\n") << c.name;
+    EXPECT_TRUE(w.dir.Exists("site/b/b.txt")) << c.name;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@ class RecordingView final : public RunView {
   std::string folder;
   RunOptions options;
   std::vector<std::string> log;
+  // Asked before each page: true stops the run there.
+  std::function<bool()> stop;
 
   std::string FolderText() override { return folder; }
   RunOptions Options() override { return options; }
+  bool StopRequested() override { return stop && stop(); }
   void FolderCorrected(const std::string& text) override {
     folder = text;
     log.push_back("folder " + text);
@@ -43,6 +47,9 @@ class RecordingView final : public RunView {
         break;
       case RunStatus::Kind::NothingFound:
         line += "nothing found";
+        break;
+      case RunStatus::Kind::Stopped:
+        line += "stopped after " + std::to_string(status.pagesDone);
         break;
     }
     if (status.foldersNotRead > 0)
