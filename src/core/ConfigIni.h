@@ -32,7 +32,7 @@ struct ConfigLocation {
 
 // Where Config.ini is for a program in programFolder that was built to be installed in
 // installedBinFolder (both canonical): beside the program, unless it runs from that bin folder;
-// then in the user's config home, as the XDG Base Directory Specification places it:
+// then in the user's config home, as the XDG Base Directory standard places it:
 // $XDG_CONFIG_HOME/quorvel/Config.ini, with $HOME/.config standing in for an XDG_CONFIG_HOME
 // that is unset, empty or relative. Empty when there is none (the program's folder, or a home
 // that is needed, is unknown or relative): never the working folder.
