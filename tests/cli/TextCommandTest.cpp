@@ -68,11 +68,8 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 // Whether the process still runs (an ended one may wait to be reaped).
 bool Runs(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string id, command;
-  char state = 'Z';
-  stat >> id >> command >> state;
-  return state != 'Z' && state != 'X';
+  const char state = test::ProcessState(pid);
+  return state != 'Z' && state != 'X' && state != '?';
 }
 
 // Waits, a step at a time, until done() holds or the steps run out; whether it holds.

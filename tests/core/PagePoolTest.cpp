@@ -14,6 +14,7 @@
 #include "core/ConversionRun.h"
 #include "engine/BuiltinEngine.h"
 #include "platform/Error.h"
+#include "support/Program.h"
 #include "support/RecordingView.h"
 #include "support/SlowPage.h"
 #include "support/TempDir.h"
@@ -43,15 +44,6 @@ std::vector<pid_t> ChildPids() {
   }
   closedir(proc);
   return pids;
-}
-
-// The state letter of a process ('Z' once it has ended, until it is reaped).
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string id, name;
-  char state = '?';
-  stat >> id >> name >> state;
-  return state;
 }
 
 int Children() {
@@ -233,7 +225,8 @@ TEST(PagePoolTest, AWorkerThatCannotBeReplacedGivesThePageAnError) {
   // The worker ends, as one stopped at a page's limit does.
   for (const pid_t child : ChildPids()) {
     kill(child, SIGKILL);
-    while (ProcessState(child) != 'Z') std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (test::ProcessState(child) != 'Z')
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   {
     const NoDescriptorsLeft full;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -110,6 +111,14 @@ std::vector<std::string> GbkLocaleEnvironment() {
     return std::vector<std::string>{"LOCPATH=" + dir.path(), std::string("LC_ALL=") + kName};
   }();
   return environment;
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, name;
+  char state = '?';
+  stat >> id >> name >> state;
+  return state;
 }
 
 }  // namespace quorvel::test

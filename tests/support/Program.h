@@ -51,4 +51,8 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun&
 // Empty when neither can be had.
 std::vector<std::string> GbkLocaleEnvironment();
 
+// The state letter of a process in /proc ('Z' once it has ended, until it is reaped; '?' when
+// it is gone).
+char ProcessState(pid_t pid);
+
 }  // namespace quorvel::test
