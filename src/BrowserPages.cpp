@@ -16,6 +16,7 @@ class BrowserPages final : public PageTextSource {
       : app_(StartQt(options.verbose)), engine_(cp), reader_(engine_, events_, cp) {
     reader_.SetPageTimeout(options.pageTimeout);
     engine_.SetLinkedFiles(options.linkedFiles);
+    engine_.SetScripts(options.scripts);
     if (options.verbose) {
       engine_.SetConsoleHandler([cp](std::string_view line) {
         std::fprintf(stderr, "console: %s\n", cp.FromUtf8(line).c_str());

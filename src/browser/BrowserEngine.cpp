@@ -272,6 +272,10 @@ const std::vector<std::string>& BrowserEngine::BlockedRequests() const {
   return blocker_->blocked;
 }
 
+void BrowserEngine::SetScripts(bool allowed) {
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowed);
+}
+
 void BrowserEngine::SetConsoleHandler(ConsoleHandler handler) {
   console_ = std::move(handler);
 }

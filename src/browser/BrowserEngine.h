@@ -62,6 +62,11 @@ class BrowserEngine final : public HtmlEngine {
   // nothing but itself.
   void SetLinkedFiles(bool allowed) { linkedFiles_ = allowed; }
 
+  // Whether the pages loaded from now on run their own scripts: yes unless set otherwise. Without
+  // them a page reads as saved (its noscript content shown, as a browser with scripting off
+  // shows it); the engine's own probes run all the same, in a world of their own.
+  void SetScripts(bool allowed);
+
  private:
   class LoadedPage;
   class Blocker;

@@ -50,6 +50,8 @@ bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, Shar
   const std::string& arg = args[i];
   if (arg == "--main-content") {
     options.mainContent = true;
+  } else if (arg == "--no-scripts") {
+    options.scripts = false;
   } else if (arg == "--verbose") {
     options.verbose = true;
   } else if (std::optional<std::string> engine = OptionValue(args, i, "--engine", message)) {
@@ -108,6 +110,7 @@ BrowserPagesOptions BrowserOptions(const SharedOptions& options) {
   BrowserPagesOptions browser;
   browser.pageTimeout = options.pageTimeout;
   browser.verbose = options.verbose;
+  browser.scripts = options.scripts;
   return browser;
 }
 

@@ -27,6 +27,7 @@ struct BrowserPagesOptions {
   std::chrono::milliseconds pageTimeout{0};  // per page; zero: none
   bool verbose = false;     // the pages' console and the browser's set-up reports to stderr
   bool linkedFiles = true;  // false: a page loads no file but itself (it has no folder)
+  bool scripts = true;      // false: the pages' own scripts do not run
 };
 
 // Makes the page source of the browser engine; texts come in cp until the run sets theirs.
@@ -40,6 +41,7 @@ struct SharedOptions {
   std::uint64_t pageMemory = std::uint64_t{2048} << 20;
   bool browser = false;      // the browser engine instead of the built-in one
   bool mainContent = false;  // the text of each page's main content only
+  bool scripts = true;       // the browser engine runs the pages' scripts
   bool verbose = false;
   TextEncoding encoding = TextEncoding::Locale;
 };

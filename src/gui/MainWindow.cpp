@@ -199,13 +199,16 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
-  // Keys of their own choose the engine and the text's encoding; the settings written at close
-  // leave their lines alone. An encoding the window does not know leaves the locale's.
+  // Keys of their own choose the engine, its scripts and the text's encoding; the settings written
+  // at close leave their lines alone. An encoding the window does not know leaves the locale's.
   encoding_ = TextEncodingNamed(ReadConfigString("Main", "Encoding", "", env_.config))
                   .value_or(TextEncoding::Locale);
 #if QUORVEL_HAVE_BROWSER
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
-    wbMain_ = std::make_unique<BrowserEngine>(env_.cp);
+    auto browser = std::make_unique<BrowserEngine>(env_.cp);
+    // Scripts=0 reads pages as saved, without their scripts.
+    browser->SetScripts(ReadConfigInteger("Main", "Scripts", 1, env_.config) != 0);
+    wbMain_ = std::move(browser);
   }
 #endif
   if (!wbMain_) {

@@ -164,6 +164,25 @@ TEST(BrowserEngineTest, APageWithoutLinkedFilesLoadsOnlyItself) {
   }
 }
 
+// Without scripts a page reads as saved: what its scripts would write is missing, its noscript
+// content shows (parsed as elements, as with scripting off), and the engine still reads it.
+TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {
+  test::TempDir dir;
+  dir.Write("add.js", "document.querySelector('#out').textContent = 'from a file'");
+  dir.Write("page.html",
+            "<!DOCTYPE html><head><noscript><style>.js { display: none }</style></noscript>"
+            "</head><body><p id=out>saved</p><p class=js>menu</p><script>"
+            "document.body.append('inline');</script><noscript><p>Turn <b>scripts</b> on"
+            "</p></noscript><script src=add.js></script></body>");
+  for (const bool scripts : {true, false}) {
+    SCOPED_TRACE(scripts ? "scripts" : "no scripts");
+    BrowserReader browser;
+    browser.engine.SetScripts(scripts);
+    EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"),
+              scripts ? "from a file\n\nmenu\n\ninline" : "saved\n\nTurn scripts on");
+  }
+}
+
 TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReasonInTheNarrowCodePage) {
   // The page's name, 中文, in each code page: the message names it in the same bytes.
   const struct {
@@ -381,6 +400,26 @@ TEST(BrowserEngineTest, TextOfStandardInputReadsNoFileBesideItsSpooledPage) {
   // Qt may leave a runtime folder of its own there; no file of ours stays.
   for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
     EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();
+  }
+}
+
+// --no-scripts reaches the browser of both commands and their worker-less runs.
+TEST(BrowserEngineTest, NoScriptsReadsPagesAsSavedInBothCommands) {
+  test::TempDir dir;
+  dir.Write("site/f/page.html",
+            "<p id=p>saved</p><script>document.getElementById('p').textContent = 'run'</script>");
+  for (const bool scripts : {true, false}) {
+    SCOPED_TRACE(scripts ? "scripts" : "no scripts");
+    std::vector<std::string> args = {dir / "site", "--engine", "browser"};
+    if (!scripts) args.push_back("--no-scripts");
+    const test::ConvertResult convert = test::ConvertProcess(args);
+    EXPECT_EQ(convert.status, kExitOk) << convert.err;
+    EXPECT_EQ(dir.Read("site/f/page.txt"), scripts ? "run\r\n" : "saved\r\n");
+    args[0] = dir / "site/f/page.html";
+    args.insert(args.begin(), "text");
+    const test::ProgramResult text = test::RunProgram(args);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    EXPECT_EQ(text.out, scripts ? "run\n" : "saved\n");
   }
 }
 

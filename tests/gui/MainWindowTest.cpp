@@ -444,24 +444,39 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
 }
 
 #if QUORVEL_HAVE_BROWSER
+// Engine=browser reads with the browser, running the pages' scripts unless Scripts=0 says not
+// to; the window writes neither line.
 TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
-  Window w("[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\n");
-  ASSERT_TRUE(w.form->UsesBrowserEngine());
-  // The browser reads whole pages only: the main content box stays locked, and says why.
-  EXPECT_FALSE(w.form->chkMainContent->isEnabled());
-  EXPECT_FALSE(w.form->chkMainContent->toolTip().isEmpty());
-  w.dir.Write("site/a/1.html",
-              "<p id=p></p><script>document.getElementById('p').textContent = 'scripted'</script>");
-  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
-  w.form->btnStartSwith->click();
-  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "scripted\r\n");
-  EXPECT_FALSE(w.form->chkMainContent->isEnabled());
-  const auto box = AnswerNextBox(QMessageBox::Yes);
-  w.form->close();
-  ASSERT_TRUE(box->seen);
-  EXPECT_EQ(w.Config(), "[Main]\r\nEngine=Browser\r\nHtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
-                            "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\nNaturalOrder=0\r\n"
-                            "MainContent=0\r\n");
+  const struct {
+    const char* lines;
+    const char* text;
+  } cases[] = {
+      {"Engine=Browser\r\n", "scripted\r\n"},
+      {"Engine=browser\r\nScripts=1\r\n", "scripted\r\n"},
+      {"Engine=browser\r\nScripts=0\r\n", "saved\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Window w(std::string("[Main]\r\n") + c.lines + "HtmlEquateTxt=1\r\n");
+    ASSERT_TRUE(w.form->UsesBrowserEngine());
+    // The browser reads whole pages only: the main content box stays locked, and says why.
+    EXPECT_FALSE(w.form->chkMainContent->isEnabled());
+    EXPECT_FALSE(w.form->chkMainContent->toolTip().isEmpty());
+    w.dir.Write("site/a/1.html",
+                "<p id=p></p><noscript>saved</noscript>"
+                "<script>document.getElementById('p').textContent = 'scripted'</script>");
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.dir.Read("site/a/1.txt"), c.text);
+    EXPECT_FALSE(w.form->chkMainContent->isEnabled());
+    const auto box = AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+    ASSERT_TRUE(box->seen);
+    EXPECT_EQ(w.Config(), std::string("[Main]\r\n") + c.lines +
+                              "HtmlEquateTxt=1\r\nHtmlDir=" + w.dir / "site" +
+                              "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\n"
+                              "NaturalOrder=0\r\nMainContent=0\r\n");
+  }
 }
 #endif
 
