@@ -1,6 +1,6 @@
 #include "BrowserPages.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 
 #include "browser/BrowserEngine.h"
@@ -29,17 +29,17 @@ class BrowserPages final : public PageTextSource {
   void SetTextCodePage(const CodePage& cp) override { reader_.SetTextCodePage(cp); }
 
  private:
-  static std::unique_ptr<QGuiApplication> StartQt(bool verbose) {
+  static std::unique_ptr<QApplication> StartQt(bool verbose) {
     if (QCoreApplication::instance() != nullptr) return nullptr;
     PrepareBrowserEnvironment(true, verbose);
     static int argc = 1;
     static char name[] = "quorvel";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
   }
 
   // They end in the reverse of this order: the reader, the engine, then Qt.
-  std::unique_ptr<QGuiApplication> app_;
+  std::unique_ptr<QApplication> app_;
   QtEventQueue events_;
   BrowserEngine engine_;
   PageReader reader_;

@@ -13,7 +13,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
 
+#include "engine/Viewport.h"
 #include "platform/Error.h"
 
 namespace quorvel {
@@ -117,6 +119,12 @@ BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemo
   profile_->setHttpCacheType(QWebEngineProfile::NoCache);
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   page_ = std::make_unique<Page>(profile_.get(), *this);
+  // A page without a view is laid out in no room at all (0x0), where a site's rules for the
+  // narrowest phones apply. A view that is never shown gives it a desktop's window, the one
+  // the built-in engine lays pages out for; the page stays hidden, as before.
+  view_ = std::make_unique<QWebEngineView>();
+  view_->setPage(page_.get());
+  view_->resize(kViewportWidth, kViewportHeight);
   QWebEngineScript stayOnPage;
   stayOnPage.setSourceCode(QString::fromUtf16(kStayOnPage));
   stayOnPage.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -179,6 +187,7 @@ BrowserEngine::~BrowserEngine() {
   busy_ = false;
   poll_.stop();
   SetOnDocumentComplete(nullptr);
+  view_.reset();
   page_.reset();
   profile_.reset();
 }

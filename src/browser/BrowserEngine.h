@@ -17,12 +17,13 @@
 class QVariant;
 class QWebEngineProfile;
 class QWebEngineUrlRequestInterceptor;
+class QWebEngineView;
 
 namespace quorvel {
 
 // The real browser, Chromium through Qt WebEngine: runs the page's scripts and lays it out, and
-// gives the body's text as the browser's innerText getter does. Needs a QGuiApplication (or
-// QApplication) and its event loop; reports completion from that loop.
+// gives the body's text as the browser's innerText getter does. Needs a QApplication (the page
+// has a view that is never shown) and its event loop; reports completion from that loop.
 //
 // Nothing leaves the machine, by two locks: Chromium refuses remote content to local pages, and
 // behind it our blocker refuses every request that is not for a file, data, blob or about: URL.
@@ -83,7 +84,8 @@ class BrowserEngine final : public HtmlEngine {
 
   std::unique_ptr<Blocker> blocker_;
   std::unique_ptr<QWebEngineProfile> profile_;
-  std::unique_ptr<Page> page_;  // before the profile in destruction order
+  std::unique_ptr<Page> page_;            // before the profile in destruction order
+  std::unique_ptr<QWebEngineView> view_;  // before the page
   std::unique_ptr<LoadedPage> document_;
   const CodePage fileNames_;
   std::string address_;

@@ -5,16 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/Viewport.h"
 #include "platform/Ascii.h"
 
 namespace quorvel {
 namespace {
 
 using Values = std::vector<css::ComponentValue>;
-
-// The screen the page is laid out for.
-constexpr double kViewportWidth = 1280;
-constexpr double kViewportHeight = 720;
 
 // A length in CSS pixels; nothing for what is no length.
 std::optional<double> Pixels(const css::Token& t) {

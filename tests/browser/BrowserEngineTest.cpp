@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -181,6 +181,22 @@ TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {
     EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"),
               scripts ? "from a file\n\nmenu\n\ninline" : "saved\n\nTurn scripts on");
   }
+}
+
+// The page is laid out in a desktop's window, as the built-in engine lays it out: neither a
+// site's rules for phones nor those for wider screens apply (a page without a view had none).
+TEST(BrowserEngineTest, APageIsLaidOutInADesktopsWindow) {
+  test::TempDir dir;
+  dir.Write("page.html",
+            "<style>@media (max-width: 320px) { .wide { display: none } }"
+            "@media (min-width: 1281px) { .desktop { display: none } }"
+            "@media (max-width: 1279px) { .desktop { display: none } }"
+            "@media not all and (min-height: 720px) { .desktop { display: none } }"
+            ".phone { display: none } @media (max-width: 320px) { .phone { display: block } }"
+            "</style><p class=wide>wide</p><p class=desktop>1280x720</p><p class=phone>phone</p>");
+  BrowserReader browser;
+  browser.engine.SetScripts(false);
+  EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"), "wide\n\n1280x720");
 }
 
 TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReasonInTheNarrowCodePage) {
@@ -442,7 +458,7 @@ TEST(BrowserEngineTest, VerboseLetsThePagesConsoleThrough) {
 
 int main(int argc, char** argv) {
   quorvel::PrepareBrowserEnvironment(true);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
