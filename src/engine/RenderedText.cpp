@@ -38,7 +38,7 @@ class Collector {
   void LineBoundary() {
     pendingSpace_ = false;
     lineStart_ = true;
-    atWordStart_ = true;
+    words_ = WordContext{};
   }
 
   // An atomic inline (inline-block, replaced element) is content of its line: white space
@@ -123,9 +123,9 @@ class Collector {
   void Append(std::string_view text) {
     if (transform_ == TextTransform::None) {
       Text().append(text);
-      atWordStart_ = text.back() == ' ';
+      words_.Add(text);
     } else {
-      Text() += ApplyTextTransform(text, transform_, turkic_, atWordStart_);
+      Text() += ApplyTextTransform(text, transform_, turkic_, words_);
     }
   }
 
@@ -151,7 +151,7 @@ class Collector {
   bool lineStart_ = true;
   TextTransform transform_ = TextTransform::None;
   bool turkic_ = false;
-  bool atWordStart_ = true;
+  WordContext words_;  // the end of the line so far, where capitalize finds words
 };
 
 const GumboVector& Children(const GumboNode* node) {
@@ -242,6 +242,7 @@ enum class ChildBoxes {
   OptionsAndGroups,  // a select's: its option and optgroup elements only
   Options,           // an optgroup's in a select: its option elements only
   FirstSummary,      // a closed details element's: its first summary only
+  FirstElement,      // an SVG switch's: the first of its elements, the one it renders
 };
 
 struct Frame {
@@ -249,10 +250,10 @@ struct Frame {
   ComputedStyle style;
   bool atomicInline = false;
   ChildBoxes children = ChildBoxes::All;
-  bool svgText = false;    // inside an SVG text content element
-  bool svgHidden = false;  // inside an SVG element that is never rendered
-  bool summarySeen = false;
-  unsigned next = 0;  // index of the next child to visit
+  bool svgText = false;      // inside an SVG text content element
+  bool svgHidden = false;    // inside an SVG element that is never rendered
+  bool summarySeen = false;  // the one child of FirstSummary or FirstElement has been seen
+  unsigned next = 0;         // index of the next child to visit
 };
 
 bool IsHtml(const GumboNode* element, GumboTag tag) {
@@ -280,6 +281,10 @@ bool HasBox(Frame& parent, const GumboNode* child) {
       if (parent.summarySeen || !IsHtml(child, GUMBO_TAG_SUMMARY)) return false;
       parent.summarySeen = true;
       return true;
+    case ChildBoxes::FirstElement:
+      if (parent.summarySeen) return false;
+      parent.summarySeen = true;
+      return true;
   }
   return true;
 }
@@ -297,23 +302,37 @@ bool RendersText(const Frame& parent) {
 // The frame for a child element entered from parent.
 Frame ChildFrame(const Frame& parent, const GumboNode* child, const ComputedStyle& style) {
   Frame frame{child, style};
+  // An outermost svg element is replaced content in its HTML parent's line (CSS, SVG 2).
+  const bool outerSvg = child->v.element.tag_namespace == GUMBO_NAMESPACE_SVG &&
+                        parent.node->v.element.tag_namespace != GUMBO_NAMESPACE_SVG;
   frame.atomicInline = IsAtomicInline(style.display) ||
-                       (style.display == Display::Inline && RendersNoChildren(child));
+                       (style.display == Display::Inline && (RendersNoChildren(child) || outerSvg));
   if (IsHtml(child, GUMBO_TAG_SELECT)) {
     frame.children = ChildBoxes::OptionsAndGroups;
   } else if (IsHtml(child, GUMBO_TAG_OPTGROUP) && parent.children == ChildBoxes::OptionsAndGroups) {
     frame.children = ChildBoxes::Options;
   } else if (IsHtml(child, GUMBO_TAG_DETAILS) && !AttributeValue(child, "open")) {
     frame.children = ChildBoxes::FirstSummary;
+  } else if (child->v.element.tag_namespace == GUMBO_NAMESPACE_SVG && IsNamed(child, {"switch"})) {
+    frame.children = ChildBoxes::FirstElement;
   }
   if (child->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {
     frame.svgText = parent.svgText || IsNamed(child, {"text"});
+    // SVG 2's never-rendered elements, and those that hold no drawing. Chromium gives the text
+    // of definitions, symbols, clip paths, masks, patterns and markers all the same; the
+    // innerText tests of web-platform-tests expect none, as here.
     frame.svgHidden =
         parent.svgHidden || IsNamed(child, {"defs", "symbol", "clipPath", "mask", "pattern",
                                             "marker", "linearGradient", "radialGradient", "filter",
                                             "metadata", "title", "desc", "style", "script"});
   }
   return frame;
+}
+
+// Whether child, entered from parent, is an SVG text element of its own (not one inside another):
+// browsers lay its text out as a block, in lines of its own.
+bool StartsSvgText(const Frame& parent, const Frame& child) {
+  return child.svgText && !child.svgHidden && !parent.svgText;
 }
 
 // The DOM's "descendant text content": every text node's data, as it stands.
@@ -415,6 +434,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
             collector.LineBoundary();
           }
           Frame next = ChildFrame(frame, child, style);
+          if (visible && StartsSvgText(frame, next)) collector.RequireLineBreaks(1);
           if (next.atomicInline) collector.AtomicInlineStart();
           stack.push_back(next);
           break;
@@ -450,6 +470,8 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
       collector.LineBoundary();
     } else if (done.atomicInline) {
       collector.AtomicInlineEnd();
+    } else if (visible && StartsSvgText(stack.back(), done)) {
+      collector.RequireLineBreaks(1);
     }
   }
   return collector.Result();

@@ -1,7 +1,10 @@
 #include "engine/TextTransform.h"
 
+#include <algorithm>
+
 #include <QLocale>
 #include <QString>
+#include <QTextBoundaryFinder>
 
 namespace quorvel {
 namespace {
@@ -23,9 +26,30 @@ char32_t FullWidth(char32_t c) {
 
 }  // namespace
 
+void WordContext::Add(std::string_view text) {
+  if (text.size() >= kBytes) {
+    std::copy(text.end() - kBytes, text.end(), bytes.begin());
+    size = kBytes;
+    return;
+  }
+  const std::size_t keep = std::min(size, kBytes - text.size());
+  std::copy(bytes.begin() + (size - keep), bytes.begin() + size, bytes.begin());
+  std::copy(text.begin(), text.end(), bytes.begin() + keep);
+  size = keep + text.size();
+}
+
+std::string_view WordContext::Text() const {
+  std::size_t start = 0;
+  while (start < size && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80) ++start;
+  return {bytes.data() + start, size - start};
+}
+
 std::string ApplyTextTransform(std::string_view text, TextTransform transform, bool turkic,
-                               bool& atWordStart) {
-  if (transform == TextTransform::None || text.empty()) return std::string(text);
+                               WordContext& before) {
+  if (transform == TextTransform::None || text.empty()) {
+    before.Add(text);
+    return std::string(text);
+  }
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   QString out;
   switch (transform) {
@@ -36,24 +60,29 @@ std::string ApplyTextTransform(std::string_view text, TextTransform transform, b
       out = Lower(s, turkic);
       break;
     case TextTransform::Capitalize: {
-      // The first letter of each word, words being separated by white space.
-      const QList<uint> chars = s.toUcs4();
-      for (const uint c : chars) {
-        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-        if (one.at(0).isSpace()) {
-          atWordStart = true;
-          out += one;
-        } else if (atWordStart && one.at(0).isLetter()) {
+      // The words are found in the line's last characters and this text together.
+      const std::string_view context = before.Text();
+      QString line = QString::fromUtf8(context.data(), static_cast<qsizetype>(context.size()));
+      const qsizetype offset = line.size();
+      line += s;
+      QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
+      for (qsizetype i = 0; i < s.size();) {
+        const char32_t c = QChar::isHighSurrogate(s[i].unicode()) && i + 1 < s.size()
+                               ? QChar::surrogateToUcs4(s[i], s[i + 1])
+                               : s[i].unicode();
+        const qsizetype length = c > 0xFFFF ? 2 : 1;
+        const QString one = s.mid(i, length);
+        words.setPosition(offset + i);
+        if (words.isAtBoundary() && QChar::isLetter(c)) {
           // Titlecase: a letter whose capital is two (ß) keeps the second one small.
           const QString upper = Upper(one, turkic);
           out += upper.left(1) + Lower(upper.mid(1), turkic);
-          atWordStart = false;
         } else {
           out += one;
-          if (one.at(0).isLetterOrNumber()) atWordStart = false;
         }
+        i += length;
       }
-      return out.toStdString();
+      break;
     }
     case TextTransform::FullWidth: {
       for (const uint c : s.toUcs4()) {
@@ -65,8 +94,9 @@ std::string ApplyTextTransform(std::string_view text, TextTransform transform, b
     case TextTransform::None:
       break;
   }
-  if (!out.isEmpty()) atWordStart = out.back().isSpace();
-  return out.toStdString();
+  std::string result = out.toStdString();
+  before.Add(result);
+  return result;
 }
 
 }  // namespace quorvel

@@ -1,7 +1,8 @@
-// Pages shaped like the ones users save (table layouts, menus hidden by a linked style sheet,
-// GBK with and without a declaration, pre blocks, lists, headings, floats, flex, details),
-// against what Chromium's document.body.innerText gives for them: each page's .chromium.txt,
-// made with scripts/chromium-innertext.
+// Pages against what Chromium's document.body.innerText gives for them: each page's
+// .chromium.txt, made with scripts/chromium-innertext. In pages/, pages shaped like the ones
+// users save (table layouts, menus hidden by a linked style sheet, GBK with and without a
+// declaration, pre blocks, lists, headings, floats, flex, details); in chromium/, one small page
+// for each way real pages showed our text to differ from the browser's.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,13 @@
 namespace quorvel {
 namespace {
 
-const std::filesystem::path kPages =
-    std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests" / "engine" / "pages";
+const std::filesystem::path kEngineTests =
+    std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests" / "engine";
 
-TEST(RealPagesTest, TextAsChromiumRendersIt) {
+// The text of every page in folder against its .chromium.txt; the number of pages.
+int ExpectChromiumsText(const std::filesystem::path& folder) {
   int pages = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kPages)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
     ++pages;
     const std::string path = entry.path().string();
@@ -29,7 +31,12 @@ TEST(RealPagesTest, TextAsChromiumRendersIt) {
               RealFileSystem().ReadFile(expected.string()))
         << path;
   }
-  EXPECT_GE(pages, 3);
+  return pages;
+}
+
+TEST(RealPagesTest, TextAsChromiumRendersIt) {
+  EXPECT_GE(ExpectChromiumsText(kEngineTests / "pages"), 3);
+  EXPECT_GE(ExpectChromiumsText(kEngineTests / "chromium"), 1);
 }
 
 }  // namespace

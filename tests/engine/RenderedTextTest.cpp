@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
             "a\nf\nb\n1\n2"},
         TextCase{"ObjectShowsItsFallback", "a<object>fallback</object>b<embed>c", "afallbackbc"},
         TextCase{"SvgTextOnlyInTextElements",
-                 "<svg><text>t</text><defs><text>d</text></defs><g>g</g></svg>", "t"},
+                 "<svg><text>t</text><defs><text>d</text></defs><g>g</g><title>t</title>"
+                 "<text>u</text></svg>",
+                 "t\nu"},
         TextCase{"Entities", "a&nbsp;b &lt;c&gt; &amp;",
                  "a\xC2\xA0"
                  "b <c> &"},
