@@ -29,6 +29,9 @@ void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
   const auto blockIndex = static_cast<std::uint32_t>(blocks_.size());
   blocks_.push_back(std::move(block));
   for (css::ComplexSelector& selector : *selectors) {
+    // Other pseudo-elements change nothing that the text depends on.
+    if (selector.pseudoElement == css::PseudoElement::Other) continue;
+    RuleIndex& index = selector.pseudoElement == css::PseudoElement::None ? elements_ : pseudo_;
     IndexedRule indexed{std::move(selector), blockIndex, order_++};
     const auto find = [&](css::SimpleSelector::Kind kind) -> const css::SimpleSelector* {
       for (const css::SimpleSelector& s : indexed.selector.compounds.back().simple) {
@@ -37,69 +40,75 @@ void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
       return nullptr;
     };
     if (const css::SimpleSelector* id = find(css::SimpleSelector::Kind::Id)) {
-      byId_[Key(id->value)].push_back(std::move(indexed));
+      index.byId[Key(id->value)].push_back(std::move(indexed));
     } else if (const css::SimpleSelector* cls = find(css::SimpleSelector::Kind::Class)) {
-      byClass_[Key(cls->value)].push_back(std::move(indexed));
+      index.byClass[Key(cls->value)].push_back(std::move(indexed));
     } else if (const css::SimpleSelector* type = find(css::SimpleSelector::Kind::Type)) {
-      byType_[type->value].push_back(std::move(indexed));
+      index.byType[type->value].push_back(std::move(indexed));
     } else {
-      universal_.push_back(std::move(indexed));
+      index.universal.push_back(std::move(indexed));
     }
   }
 }
 
-const std::vector<StyleResolver::IndexedRule>* StyleResolver::Bucket(const RuleIndex& index,
+const std::vector<StyleResolver::IndexedRule>* StyleResolver::Bucket(const RuleBucket& bucket,
                                                                      std::string_view name) const {
-  if (index.empty()) return nullptr;
-  const auto it = quirks_ ? index.find(AsciiLowerCase(name)) : index.find(name);
-  return it == index.end() ? nullptr : &it->second;
+  if (bucket.empty()) return nullptr;
+  const auto it = quirks_ ? bucket.find(AsciiLowerCase(name)) : bucket.find(name);
+  return it == bucket.end() ? nullptr : &it->second;
 }
 
-ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedStyle& parent) const {
-  const ComputedStyle defaults = DefaultStyle(element, parent);
-  ComputedStyle style = defaults;
-  Placement placement;
-  // The rules that match, from the buckets the element can be in.
+std::vector<const StyleResolver::IndexedRule*> StyleResolver::Matching(
+    const RuleIndex& index, const GumboNode* element) const {
   std::vector<const IndexedRule*> matched;
+  if (index.Empty()) return matched;
   const auto consider = [&](const std::vector<IndexedRule>* rules) {
     if (rules == nullptr) return;
     for (const IndexedRule& rule : *rules) {
       if (css::Matches(rule.selector, element, quirks_)) matched.push_back(&rule);
     }
   };
-  if (!blocks_.empty()) {
-    if (const std::optional<std::string_view> id = AttributeValue(element, "id")) {
-      consider(Bucket(byId_, *id));
-    }
-    if (const std::optional<std::string_view> classes = AttributeValue(element, "class");
-        classes && !byClass_.empty()) {
-      std::vector<const std::vector<IndexedRule>*> seen;
-      AsciiWords words(*classes);
-      for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
-        const std::vector<IndexedRule>* bucket = Bucket(byClass_, word);
-        // A class named twice finds its rules once.
-        if (bucket != nullptr && std::find(seen.begin(), seen.end(), bucket) == seen.end()) {
-          consider(bucket);
-          seen.push_back(bucket);
-        }
+  if (const std::optional<std::string_view> id = AttributeValue(element, "id")) {
+    consider(Bucket(index.byId, *id));
+  }
+  if (const std::optional<std::string_view> classes = AttributeValue(element, "class");
+      classes && !index.byClass.empty()) {
+    std::vector<const std::vector<IndexedRule>*> seen;
+    AsciiWords words(*classes);
+    for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+      const std::vector<IndexedRule>* bucket = Bucket(index.byClass, word);
+      // A class named twice finds its rules once.
+      if (bucket != nullptr && std::find(seen.begin(), seen.end(), bucket) == seen.end()) {
+        consider(bucket);
+        seen.push_back(bucket);
       }
     }
+  }
+  if (!index.byType.empty()) {
     const std::string_view tag = TagName(element);
     const bool lower =
         std::none_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (const auto it = lower ? byType_.find(tag) : byType_.find(AsciiLowerCase(tag));
-        it != byType_.end()) {
+    if (const auto it = lower ? index.byType.find(tag) : index.byType.find(AsciiLowerCase(tag));
+        it != index.byType.end()) {
       consider(&it->second);
     }
-    if (!universal_.empty()) consider(&universal_);
-    if (matched.size() > 1) {
-      std::sort(matched.begin(), matched.end(), [](const IndexedRule* a, const IndexedRule* b) {
-        return a->selector.specificity != b->selector.specificity
-                   ? a->selector.specificity < b->selector.specificity
-                   : a->order < b->order;
-      });
-    }
   }
+  if (!index.universal.empty()) consider(&index.universal);
+  if (matched.size() > 1) {
+    std::sort(matched.begin(), matched.end(), [](const IndexedRule* a, const IndexedRule* b) {
+      return a->selector.specificity != b->selector.specificity
+                 ? a->selector.specificity < b->selector.specificity
+                 : a->order < b->order;
+    });
+  }
+  return matched;
+}
+
+ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedStyle& parent) const {
+  const ComputedStyle defaults = DefaultStyle(element, parent);
+  ComputedStyle style = defaults;
+  Placement placement;
+  const std::vector<const IndexedRule*> matched = Matching(elements_, element);
   std::vector<css::Declaration> inlineDeclarations;
   if (const std::optional<std::string_view> css = AttributeValue(element, "style")) {
     inlineDeclarations = css::ParseDeclarations(*css);
@@ -119,7 +128,40 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
       }
     }
   }
-  return FinishStyle(element, parent, style, placement);
+  style = FinishStyle(element, parent, style, placement);
+  if (style.display != Display::None && HasGeneratedBoxes(element)) {
+    const std::vector<const IndexedRule*> pseudo = Matching(pseudo_, element);
+    if (!pseudo.empty()) {
+      style.before = Generated(pseudo, css::PseudoElement::Before, element, style);
+      style.after = Generated(pseudo, css::PseudoElement::After, element, style);
+    }
+  }
+  return style;
+}
+
+GeneratedBox StyleResolver::Generated(const std::vector<const IndexedRule*>& pseudo,
+                                      css::PseudoElement which, const GumboNode* element,
+                                      const ComputedStyle& style) const {
+  // The pseudo-element's own cascade, of the properties its box depends on; it inherits from
+  // its element, and is inline until its rules say otherwise.
+  ComputedStyle defaults;
+  ComputedStyle box;
+  Placement placement;
+  std::string_view content;
+  for (const bool important : {false, true}) {
+    for (const IndexedRule* rule : pseudo) {
+      if (rule->selector.pseudoElement != which) continue;
+      for (const Declaration& d : blocks_[rule->block]) {
+        if (d.important != important) continue;
+        if (d.name == "content") {
+          content = d.value;
+        } else if (d.name == "display" || d.name == "float" || d.name == "position") {
+          ApplyDeclaration(d.name, d.value, style, defaults, box, placement);
+        }
+      }
+    }
+  }
+  return GeneratedBoxOf(element, style, box.display, placement, content);
 }
 
 }  // namespace quorvel

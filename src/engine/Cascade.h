@@ -29,6 +29,7 @@ class StyleResolver {
   StyleResolver(const GumboNode* root, bool quirks, const StyleSheetLoader& load,
                 std::string_view pageLocation);
 
+  // The element's style, with the boxes its ::before and ::after rules give it.
   ComputedStyle Compute(const GumboNode* element, const ComputedStyle& parent) const;
 
  private:
@@ -43,24 +44,37 @@ class StyleResolver {
     std::uint32_t order;
   };
 
-  void AddStyleRule(const css::QualifiedRule& rule);
-  std::string Key(std::string_view name) const;
-
   // Rules by name, looked up without making a string of the name.
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  using RuleIndex =
+  using RuleBucket =
       std::unordered_map<std::string, std::vector<IndexedRule>, NameHash, std::equal_to<>>;
-  const std::vector<IndexedRule>* Bucket(const RuleIndex& index, std::string_view name) const;
+  // Rules by the id, class or type of their rightmost compound.
+  struct RuleIndex {
+    RuleBucket byId;
+    RuleBucket byClass;
+    RuleBucket byType;
+    std::vector<IndexedRule> universal;
+    bool Empty() const {
+      return byId.empty() && byClass.empty() && byType.empty() && universal.empty();
+    }
+  };
+
+  void AddStyleRule(const css::QualifiedRule& rule);
+  std::string Key(std::string_view name) const;
+  const std::vector<IndexedRule>* Bucket(const RuleBucket& bucket, std::string_view name) const;
+  // The rules of index that match element, in cascade order (specificity, then order).
+  std::vector<const IndexedRule*> Matching(const RuleIndex& index, const GumboNode* element) const;
+  // The box of the element's ::before or ::after, from the rules of pseudo that match it.
+  GeneratedBox Generated(const std::vector<const IndexedRule*>& pseudo, css::PseudoElement which,
+                         const GumboNode* element, const ComputedStyle& style) const;
 
   bool quirks_ = false;
   std::vector<std::vector<Declaration>> blocks_;
-  RuleIndex byId_;
-  RuleIndex byClass_;
-  RuleIndex byType_;
-  std::vector<IndexedRule> universal_;
+  RuleIndex elements_;  // rules for elements
+  RuleIndex pseudo_;    // rules for their ::before and ::after
   std::uint32_t order_ = 0;
 };
 

@@ -52,6 +52,26 @@ class Collector {
     lineStart_ = false;
   }
 
+  // A ::before or ::after box: one with content keeps the white space on each side apart, as
+  // an atomic inline without text does; a block-level one ends the line.
+  void GeneratedBox(quorvel::GeneratedBox box) {
+    switch (box) {
+      case GeneratedBox::None:
+        break;
+      case GeneratedBox::Content:
+        AtomicInlineStart();
+        AtomicInlineEnd();
+        break;
+      case GeneratedBox::ContentEndingInSpace:
+        FlushSpace();
+        lineStart_ = true;  // the white space after it collapses into its own
+        break;
+      case GeneratedBox::Block:
+        LineBoundary();
+        break;
+    }
+  }
+
   void AppendText(std::string_view text, const ComputedStyle& style) {
     transform_ = style.textTransform;
     turkic_ = style.turkic;
@@ -436,6 +456,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           Frame next = ChildFrame(frame, child, style);
           if (visible && StartsSvgText(frame, next)) collector.RequireLineBreaks(1);
           if (next.atomicInline) collector.AtomicInlineStart();
+          collector.GeneratedBox(style.before);
           stack.push_back(next);
           break;
         }
@@ -445,6 +466,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
       continue;
     }
     // The element's children are done: its closing steps.
+    collector.GeneratedBox(frame.style.after);
     const Frame done = frame;
     stack.pop_back();
     if (stack.empty()) break;

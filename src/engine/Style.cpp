@@ -1,6 +1,7 @@
 #include "engine/Style.h"
 
 #include "engine/Document.h"
+#include "engine/css/Parser.h"
 #include "engine/css/Tokenizer.h"
 #include "platform/Ascii.h"
 
@@ -330,6 +331,95 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
     style.display = Blockified(style.display);
   }
   return style;
+}
+
+bool HasGeneratedBoxes(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (e.tag) {
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_CANVAS:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_BR:
+      return false;
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+// What a content value (CSS Generated Content 3) puts in an inline box: nothing (no text, or
+// only white space), or text, an image, a counter, a quotation mark, an attribute's text, and
+// whether that ends in white space that collapses. Alternative text after "/" is not shown.
+GeneratedBox InlineContent(const std::vector<css::ComponentValue>& values,
+                           const GumboNode* element) {
+  const auto isSpace = [](char c) { return css::IsCssWhitespace(static_cast<char32_t>(c)); };
+  GeneratedBox box = GeneratedBox::None;
+  // Text that is all white space joins the white space around it.
+  const auto text = [&](std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), isSpace)) {
+      if (!s.empty() && box != GeneratedBox::None) box = GeneratedBox::ContentEndingInSpace;
+      return;
+    }
+    box = isSpace(s.back()) ? GeneratedBox::ContentEndingInSpace : GeneratedBox::Content;
+  };
+  for (const css::ComponentValue& v : values) {
+    const css::Token& t = v.token;
+    if (v.kind == css::ComponentValue::Kind::Function) {
+      if (SameTextAscii(t.value, "attr")) {
+        for (const css::ComponentValue& arg : v.children) {
+          if (arg.token.type != css::TokenType::Ident) continue;
+          const std::string attribute = AsciiLowerCase(arg.token.value);
+          text(AttributeValue(element, attribute.c_str()).value_or(""));
+          break;
+        }
+      } else {
+        box = GeneratedBox::Content;  // counter(), counters(), url(), image-set(), a gradient...
+      }
+      continue;
+    }
+    if (v.kind != css::ComponentValue::Kind::Token) continue;
+    if (t.type == css::TokenType::String) {
+      text(t.value);
+    } else if (t.type == css::TokenType::Url) {
+      box = GeneratedBox::Content;
+    } else if (t.type == css::TokenType::Ident &&
+               (SameTextAscii(t.value, "open-quote") || SameTextAscii(t.value, "close-quote"))) {
+      box = GeneratedBox::Content;
+    } else if (t.type == css::TokenType::Delim && t.value == "/") {
+      break;
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style, Display display,
+                            const Placement& placement, std::string_view content) {
+  if (display == Display::None || placement.floated || placement.outOfFlow) {
+    return GeneratedBox::None;
+  }
+  const std::string_view value = TrimAsciiWhitespace(content);
+  if (value.empty() || SameTextAscii(value, "none") || SameTextAscii(value, "normal")) {
+    return GeneratedBox::None;
+  }
+  const bool flexOrGridItem = style.display == Display::Flex || style.display == Display::Grid ||
+                              style.display == Display::InlineFlex ||
+                              style.display == Display::InlineGrid;
+  if (flexOrGridItem || (display != Display::Inline && !IsAtomicInline(display))) {
+    return GeneratedBox::Block;
+  }
+  if (IsAtomicInline(display)) return GeneratedBox::Content;
+  return InlineContent(css::ParsePrelude(value), element);
 }
 
 bool IsBlockLevel(Display display) {

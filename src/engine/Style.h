@@ -30,6 +30,14 @@ enum class WhiteSpace { Normal, Nowrap, Pre, PreWrap, PreLine, BreakSpaces };
 enum class Visibility { Visible, Hidden, Collapse };
 enum class TextTransform { None, Uppercase, Lowercase, Capitalize, FullWidth };
 
+// What an element's ::before or ::after box does in its line. Its text is never part of the
+// rendered text, but the box is: in Chromium a box with content (text, an image, a counter) or
+// an atomic inline one keeps the white space on each side of it apart, as an image does, and a
+// block-level one ends the line without a line break of its own. A floated or positioned box,
+// one without content and an empty inline one do nothing.
+// Generated text that ends in white space takes in the white space after it.
+enum class GeneratedBox : unsigned char { None, Content, ContentEndingInSpace, Block };
+
 // The properties that rendered text depends on.
 struct ComputedStyle {
   Display display = Display::Inline;
@@ -37,6 +45,8 @@ struct ComputedStyle {
   Visibility visibility = Visibility::Visible;        // inherited
   TextTransform textTransform = TextTransform::None;  // inherited
   bool turkic = false;  // the language is Turkish or Azeri (lang, inherited)
+  GeneratedBox before = GeneratedBox::None;
+  GeneratedBox after = GeneratedBox::None;
 };
 
 // What blockifies a box besides its display.
@@ -59,6 +69,15 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
 // floats, absolutely positioned boxes and flex and grid items (CSS Display 3).
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
                           ComputedStyle style, const Placement& placement);
+
+// Whether an element has ::before and ::after boxes at all: an HTML element that is not
+// replaced content (an image, a form control, a video...).
+bool HasGeneratedBoxes(const GumboNode* element);
+
+// The box that a ::before or ::after makes in element (of style), from the display, placement
+// and content value (as written; empty when none was given) that its cascade left.
+GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style, Display display,
+                            const Placement& placement, std::string_view content);
 
 // CSS Display 3: block-level boxes, which rendered text surrounds with line breaks.
 bool IsBlockLevel(Display display);

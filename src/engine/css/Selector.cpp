@@ -124,9 +124,11 @@ class SelectorParser {
     skipSpace();
     Combinator pending = Combinator::None;
     while (i < values.size()) {
+      // Nothing follows a pseudo-element's compound.
+      if (complex.pseudoElement != PseudoElement::None) return std::nullopt;
       CompoundSelector compound;
       compound.combinator = complex.compounds.empty() ? Combinator::None : pending;
-      if (!Compound(values, i, compound, depth)) return std::nullopt;
+      if (!Compound(values, i, compound, depth, complex.pseudoElement)) return std::nullopt;
       complex.compounds.push_back(std::move(compound));
       if (complex.compounds.size() > kMaxCompounds) return std::nullopt;
       const bool space = skipSpace();
@@ -152,8 +154,10 @@ class SelectorParser {
     return complex;
   }
 
-  // One compound selector starting at values[i]; false when invalid.
-  bool Compound(ValueSpan values, std::size_t& i, CompoundSelector& compound, int depth) {
+  // One compound selector starting at values[i]; false when invalid. A pseudo-element ending it
+  // goes to pseudo; only pseudo-classes of the user's actions may follow it, which never match.
+  bool Compound(ValueSpan values, std::size_t& i, CompoundSelector& compound, int depth,
+                PseudoElement& pseudo) {
     const std::size_t start = i;
     // A type or universal selector comes first.
     if (i < values.size() && IsToken(values[i], TokenType::Ident)) {
@@ -166,6 +170,10 @@ class SelectorParser {
     }
     while (i < values.size()) {
       const ComponentValue& v = values[i];
+      const bool simple = IsToken(v, TokenType::Hash) || IsDelim(v, ".") ||
+                          (v.kind == ComponentValue::Kind::Block &&
+                           v.token.type == TokenType::OpenSquare);
+      if (simple && pseudo != PseudoElement::None) return false;
       if (IsToken(v, TokenType::Hash)) {
         if (!v.token.isId) return false;
         compound.simple.push_back(Make(SimpleSelector::Kind::Id, v.token.value));
@@ -181,17 +189,60 @@ class SelectorParser {
         ++i;
       } else if (IsToken(v, TokenType::Colon)) {
         ++i;
-        // A pseudo-element: this engine styles no pseudo-element, so the rule goes.
-        if (i >= values.size() || IsToken(values[i], TokenType::Colon)) return false;
-        SimpleSelector pseudo;
-        if (!PseudoClass(values[i], pseudo, depth)) return false;
-        compound.simple.push_back(std::move(pseudo));
+        if (i >= values.size()) return false;
+        const bool twoColons = IsToken(values[i], TokenType::Colon);
+        if (twoColons) ++i;
+        if (i >= values.size()) return false;
+        if (const std::optional<PseudoElement> element = PseudoElementNamed(values[i], twoColons)) {
+          // Not inside :is() or :not(), and one to a selector.
+          if (depth > 0 || pseudo != PseudoElement::None) return false;
+          pseudo = *element;
+          ++i;
+          continue;
+        }
+        if (twoColons) return false;
+        SimpleSelector pseudoClass;
+        if (!PseudoClass(values[i], pseudoClass, depth)) return false;
+        if (pseudo != PseudoElement::None && pseudoClass.kind != SimpleSelector::Kind::Never) {
+          return false;
+        }
+        compound.simple.push_back(std::move(pseudoClass));
         ++i;
       } else {
         break;
       }
     }
     return i > start;
+  }
+
+  // The pseudo-element that v names after one colon or two; nothing when it names none.
+  static std::optional<PseudoElement> PseudoElementNamed(const ComponentValue& v, bool twoColons) {
+    if (IsToken(v, TokenType::Ident)) {
+      const std::string name = AsciiLowerCase(v.token.value);
+      if (name == "before") return PseudoElement::Before;
+      if (name == "after") return PseudoElement::After;
+      if (name == "first-line" || name == "first-letter") return PseudoElement::Other;
+      if (!twoColons) return std::nullopt;
+      static constexpr std::string_view kOthers[] = {
+          "selection",     "placeholder",          "marker",
+          "backdrop",      "file-selector-button", "cue",
+          "grammar-error", "spelling-error",       "target-text",
+          "search-text",   "details-content",      "scroll-marker",
+          "column"};
+      if (std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers) ||
+          name.starts_with("-webkit-")) {
+        return PseudoElement::Other;
+      }
+      return std::nullopt;
+    }
+    if (twoColons && v.kind == ComponentValue::Kind::Function) {
+      const std::string name = AsciiLowerCase(v.token.value);
+      if (name == "part" || name == "slotted" || name == "highlight" || name == "cue" ||
+          name == "picker" || name.starts_with("-webkit-")) {
+        return PseudoElement::Other;
+      }
+    }
+    return std::nullopt;
   }
 
   static bool Attribute(const Values& contents, SimpleSelector& out) {
@@ -393,6 +444,7 @@ class SelectorParser {
     for (const CompoundSelector& compound : complex.compounds) {
       for (const SimpleSelector& s : compound.simple) sum += SpecificityOf(s);
     }
+    if (complex.pseudoElement != PseudoElement::None) ++sum;  // counts as a type
     return sum;
   }
 };

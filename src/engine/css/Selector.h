@@ -53,13 +53,19 @@ struct CompoundSelector {
   Combinator combinator = Combinator::None;  // between this compound and the one before it
 };
 
+// The pseudo-element a selector ends in: the generated boxes before and after an element's
+// content, or one that the text does not depend on (::first-line, ::selection, ::marker...).
+enum class PseudoElement { None, Before, After, Other };
+
 struct ComplexSelector {
-  std::vector<CompoundSelector> compounds;  // left to right
+  std::vector<CompoundSelector> compounds;  // left to right; they match the originating element
   std::uint32_t specificity = 0;            // a << 20 | b << 10 | c
+  PseudoElement pseudoElement = PseudoElement::None;
 };
 
-// A selector list from a rule's prelude; nothing when any selector in it is invalid or
-// selects a pseudo-element (then the whole rule is dropped, as the standard says).
+// A selector list from a rule's prelude; nothing when any selector in it is invalid (then the
+// whole rule is dropped, as the standard says). A pseudo-element may end a selector, written
+// with two colons, or with one for the four that CSS 2 had; Blink takes any "::-webkit-" name.
 std::optional<std::vector<ComplexSelector>> ParseSelectorList(
     const std::vector<ComponentValue>& prelude);
 

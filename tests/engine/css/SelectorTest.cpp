@@ -49,7 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
         SpecificityCase{"[type=hidden]", S(0, 1, 0)}, SpecificityCase{"a:not(#x, .y)", S(1, 0, 1)},
         SpecificityCase{"a:where(#x)", S(0, 0, 1)},
         SpecificityCase{"li:nth-child(2n+1)", S(0, 1, 1)}, SpecificityCase{"a:hover", S(0, 1, 1)},
-        SpecificityCase{"a >", std::nullopt}, SpecificityCase{"p::before", std::nullopt},
+        SpecificityCase{"a >", std::nullopt},
+        // A pseudo-element ends a selector and counts as a type.
+        SpecificityCase{"p::before", S(0, 0, 2)}, SpecificityCase{".a:after", S(0, 1, 1)},
+        SpecificityCase{"::selection", S(0, 0, 1)},
+        SpecificityCase{"p::-webkit-scrollbar", S(0, 0, 2)},
+        SpecificityCase{"p::before:hover", S(0, 1, 2)},
+        SpecificityCase{"p::before .x", std::nullopt}, SpecificityCase{"p::before.x", std::nullopt},
+        SpecificityCase{"p::before::after", std::nullopt},
+        SpecificityCase{":is(p::before)", std::nullopt},
+        SpecificityCase{"p::nonsense", std::nullopt}, SpecificityCase{"p:selection", std::nullopt},
         SpecificityCase{"p:unknown-thing", std::nullopt}, SpecificityCase{"div..a", std::nullopt},
         SpecificityCase{"#1x", std::nullopt}, SpecificityCase{"[=x]", std::nullopt}),
     test::CaseName());
