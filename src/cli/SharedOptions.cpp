@@ -103,6 +103,7 @@ PagePool::Options PoolOptions(const SharedOptions& options, const std::string& w
   pool.pageTimeout = options.pageTimeout;
   pool.memoryLimit = options.pageMemory;
   pool.mainContent = options.mainContent;
+  pool.scripting = options.scripts;
   return pool;
 }
 

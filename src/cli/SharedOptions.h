@@ -41,7 +41,7 @@ struct SharedOptions {
   std::uint64_t pageMemory = std::uint64_t{2048} << 20;
   bool browser = false;      // the browser engine instead of the built-in one
   bool mainContent = false;  // the text of each page's main content only
-  bool scripts = true;       // the browser engine runs the pages' scripts
+  bool scripts = true;       // false: pages are read as saved, as a browser with scripts off
   bool verbose = false;
   TextEncoding encoding = TextEncoding::Locale;
 };

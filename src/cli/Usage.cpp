@@ -67,9 +67,10 @@ constexpr const char* kSharedOptions =
     "                           the real browser (Chromium through Qt WebEngine), which\n"
     "                           runs the pages' scripts; one page at a time, never\n"
     "                           reaching the network\n"
-    "  --no-scripts             the browser engine runs none of the pages' scripts: a\n"
-    "                           page reads as saved, its <noscript> content shown (the\n"
-    "                           built-in engine never runs them)\n"
+    "  --no-scripts             read each page as saved, as a browser with scripts off\n"
+    "                           shows it: its <noscript> content shown, and with the\n"
+    "                           browser engine none of its scripts run (the built-in\n"
+    "                           engine never runs them, but hides <noscript> content)\n"
     "  --verbose                let the browser's own messages through to stderr: the\n"
     "                           pages' console output and its set-up reports\n";
 

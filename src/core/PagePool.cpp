@@ -46,13 +46,14 @@ void OutOfMemory() {
 constexpr const char* kPageWorker = "--page-worker";
 constexpr const char* kMainContentWorker = "main-content";
 constexpr const char* kNoLinkedSheetsWorker = "no-linked-style-sheets";
+constexpr const char* kNoScriptingWorker = "no-scripting";
 
 }  // namespace
 
 bool IsPageWorkerCall(const std::vector<std::string>& args) {
   if (args.size() < 2 || args[0] != kPageWorker) return false;
   std::size_t next = 2;
-  for (const char* choice : {kMainContentWorker, kNoLinkedSheetsWorker}) {
+  for (const char* choice : {kMainContentWorker, kNoLinkedSheetsWorker, kNoScriptingWorker}) {
     if (next < args.size() && args[next] == choice) ++next;
   }
   return next == args.size();
@@ -63,10 +64,11 @@ int RunPageWorker(const std::vector<std::string>& args) {
     return std::find(args.begin() + 2, args.end(), choice) != args.end();
   };
   return RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10), has(kMainContentWorker),
-                       !has(kNoLinkedSheetsWorker));
+                       !has(kNoLinkedSheetsWorker), !has(kNoScriptingWorker));
 }
 
-int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleSheets) {
+int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleSheets,
+                  bool scripting) {
   // A program ended by a signal has no say in its workers' end: they end with it, not once the
   // page in hand is read.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -93,8 +95,8 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
       const SheetFiles files{fs, cp, cp.ToUtf8(path)};
       const SheetFiles* sheets = linkedStyleSheets ? &files : nullptr;
       const std::string bytes = fs.ReadFile(path);
-      const std::optional<std::string> text =
-          mainContent ? PageMainText(bytes, sheets) : PageBodyText(bytes, sheets);
+      const std::optional<std::string> text = mainContent ? PageMainText(bytes, sheets, scripting)
+                                                          : PageBodyText(bytes, sheets, scripting);
       kind = text ? kText : kNoBody;
       if (text) payload = *text;
     } catch (const std::bad_alloc&) {
@@ -128,6 +130,7 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
     std::vector<std::string> args{kPageWorker, std::to_string(options_.memoryLimit)};
     if (options_.mainContent) args.push_back(kMainContentWorker);
     if (!options_.linkedStyleSheets) args.push_back(kNoLinkedSheetsWorker);
+    if (!options_.scripting) args.push_back(kNoScriptingWorker);
     worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
   } catch (const Error& e) {
     return std::string(e.what());

@@ -32,6 +32,8 @@ class PagePool final : public PageTextSource {
     // False for pages without a folder of their own (a page spooled from standard input into
     // the temporary folder): the style sheets they link to are not read.
     bool linkedStyleSheets = true;
+    // False: pages are read as a browser with scripting off shows them (noscript shown).
+    bool scripting = true;
   };
 
   // Texts are given in cp until SetTextCodePage; workers name files in their locale's code page.
@@ -112,13 +114,14 @@ class PagePool final : public PageTextSource {
 // The worker's side: reads requests on standard input, answers on standard output, until the
 // input ends. memoryLimit bounds the process's address space. Returns the exit status.
 // With mainContent, each text is the page's main content only; without linkedStyleSheets, the
-// style sheets a page links to are not read.
+// style sheets a page links to are not read; without scripting, pages are read as a browser
+// with scripting off shows them.
 int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false,
-                  bool linkedStyleSheets = true);
+                  bool linkedStyleSheets = true, bool scripting = true);
 
 // Whether the program's arguments (after its name) are those the pool starts a worker with:
 // "--page-worker BYTES", then its choices, each once, in this order: "main-content",
-// "no-linked-style-sheets".
+// "no-linked-style-sheets", "no-scripting".
 bool IsPageWorkerCall(const std::vector<std::string>& args);
 // Runs the worker that such arguments ask for.
 int RunPageWorker(const std::vector<std::string>& args);

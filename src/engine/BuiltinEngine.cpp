@@ -94,7 +94,7 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
   return path.empty() ? std::nullopt : std::optional<std::string>(path);
 }
 
-LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files) {
+LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting) {
   const SniffResult sniffed = SniffEncoding(bytes, LocaleDefaultEncoding());
   ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
   StyleSheetLoader load;
@@ -113,19 +113,21 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files) {
     };
   }
   StyleResolver styles(document.Root(), document.QuirksMode(), load,
-                       files != nullptr ? files->location : std::string_view());
+                       files != nullptr ? files->location : std::string_view(), scripting);
   return LoadedPage{std::move(document), std::move(styles)};
 }
 
-std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files) {
-  const LoadedPage page = LoadPage(bytes, files);
+std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files,
+                                        bool scripting) {
+  const LoadedPage page = LoadPage(bytes, files, scripting);
   const GumboNode* body = page.document.Body();
   if (body == nullptr) return std::nullopt;
   return RenderedText(body, page.styles);
 }
 
-std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files) {
-  const LoadedPage page = LoadPage(bytes, files);
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
+                                        bool scripting) {
+  const LoadedPage page = LoadPage(bytes, files, scripting);
   const GumboNode* body = page.document.Body();
   if (body == nullptr) return std::nullopt;
   return MainContentText(body, page.styles);

@@ -28,13 +28,18 @@ struct SheetFiles {
 };
 
 // A page file's bytes: encoding sniffed, bytes decoded, text parsed, style sheets read (the
-// page's style elements, and its linked sheets when files are given).
-LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr);
+// page's style elements, and its linked sheets when files are given). No script ever runs;
+// scripting says whether the page is read as a browser with scripting on shows it (noscript
+// hidden) or as one with scripting off does (noscript shown, the page as saved).
+LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
+                    bool scripting = true);
 
 // The rendered text of a page's body in UTF-8; nothing when the page has no body.
-std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr);
+std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
+                                        bool scripting = true);
 // The same for the page's main content only (the whole body's text where none stands out).
-std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr);
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
+                                        bool scripting = true);
 
 // The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
 // local file (another scheme, another host, an empty link).

@@ -8,10 +8,11 @@
 namespace quorvel {
 
 StyleResolver::StyleResolver(const GumboNode* root, bool quirks, const StyleSheetLoader& load,
-                             std::string_view pageLocation)
-    : quirks_(quirks) {
-  ReadStyleSheets(root, load, pageLocation,
-                  [this](const css::QualifiedRule& rule) { AddStyleRule(rule); });
+                             std::string_view pageLocation, bool scripting)
+    : quirks_(quirks), scripting_(scripting) {
+  ReadStyleSheets(
+      root, load, pageLocation, [this](const css::QualifiedRule& rule) { AddStyleRule(rule); },
+      scripting);
 }
 
 std::string StyleResolver::Key(std::string_view name) const {
@@ -128,7 +129,7 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
       }
     }
   }
-  style = FinishStyle(element, parent, style, placement);
+  style = FinishStyle(element, parent, style, placement, scripting_);
   if (style.display != Display::None && HasGeneratedBoxes(element)) {
     const std::vector<const IndexedRule*> pseudo = Matching(pseudo_, element);
     if (!pseudo.empty()) {

@@ -26,8 +26,10 @@ class StyleResolver {
   // Without author style sheets.
   StyleResolver() = default;
   // The sheets of the document under root, in tree order. load may be empty (no linked sheets).
+  // With scripting off, the document is styled as a browser whose scripts are off styles it:
+  // noscript and the sheets inside it count.
   StyleResolver(const GumboNode* root, bool quirks, const StyleSheetLoader& load,
-                std::string_view pageLocation);
+                std::string_view pageLocation, bool scripting = true);
 
   // The element's style, with the boxes its ::before and ::after rules give it.
   ComputedStyle Compute(const GumboNode* element, const ComputedStyle& parent) const;
@@ -72,6 +74,7 @@ class StyleResolver {
                          const GumboNode* element, const ComputedStyle& style) const;
 
   bool quirks_ = false;
+  bool scripting_ = true;
   std::vector<std::vector<Declaration>> blocks_;
   RuleIndex elements_;  // rules for elements
   RuleIndex pseudo_;    // rules for their ::before and ::after

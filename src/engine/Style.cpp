@@ -41,7 +41,6 @@ Display DefaultDisplay(const GumboNode* element) {
     case GUMBO_TAG_STYLE:
     case GUMBO_TAG_TEMPLATE:
     case GUMBO_TAG_TITLE:
-    case GUMBO_TAG_NOSCRIPT:  // a browser with scripting on does not render it
       return Display::None;
     case GUMBO_TAG_INPUT: {
       const std::optional<std::string_view> type = AttributeValue(element, "type");
@@ -317,10 +316,10 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
 }
 
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
-                          ComputedStyle style, const Placement& placement) {
+                          ComputedStyle style, const Placement& placement, bool scripting) {
   const GumboElement& e = element->v.element;
   // With scripting on, noscript's content is never rendered, whatever its style says.
-  if (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
+  if (scripting && e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
     style.display = Display::None;
   }
   const bool flexOrGridItem = parent.display == Display::Flex || parent.display == Display::Grid ||

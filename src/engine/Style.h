@@ -65,10 +65,10 @@ ComputedStyle DefaultStyle(const GumboNode* element, const ComputedStyle& parent
 void ApplyDeclaration(std::string_view name, std::string_view value, const ComputedStyle& parent,
                       const ComputedStyle& defaults, ComputedStyle& style, Placement& placement);
 
-// The last steps: what HTML forces (noscript is never rendered), then blockification of
-// floats, absolutely positioned boxes and flex and grid items (CSS Display 3).
+// The last steps: what HTML forces (with scripting on, noscript is never rendered), then
+// blockification of floats, absolutely positioned boxes and flex and grid items (CSS Display 3).
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
-                          ComputedStyle style, const Placement& placement);
+                          ComputedStyle style, const Placement& placement, bool scripting = true);
 
 // Whether an element has ::before and ::after boxes at all: an HTML element that is not
 // replaced content (an image, a form control, a video...).

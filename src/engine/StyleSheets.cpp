@@ -50,7 +50,7 @@ class SheetReader {
  public:
   SheetReader(const StyleSheetLoader& load, const StyleRuleSink& add) : load_(load), add_(add) {}
 
-  void ReadDocument(const GumboNode* root, std::string_view pageLocation);
+  void ReadDocument(const GumboNode* root, std::string_view pageLocation, bool scripting);
 
  private:
   // A sheet of the page, or one that a sheet imports (depth is how many imports deep).
@@ -64,9 +64,10 @@ class SheetReader {
   std::vector<std::string> loaded_;  // locations of sheets taken, against import loops
 };
 
-void SheetReader::ReadDocument(const GumboNode* root, std::string_view pageLocation) {
+void SheetReader::ReadDocument(const GumboNode* root, std::string_view pageLocation,
+                               bool scripting) {
   // The style and link elements in tree order; not inside template (a node of its own type)
-  // or noscript, whose contents a browser with scripting on does not have as elements.
+  // or, with scripting on, noscript, whose contents such a browser does not have as elements.
   std::vector<const GumboNode*> stack{root};
   while (!stack.empty()) {
     const GumboNode* node = stack.back();
@@ -74,7 +75,7 @@ void SheetReader::ReadDocument(const GumboNode* root, std::string_view pageLocat
     if (node->type != GUMBO_NODE_ELEMENT) continue;
     const GumboElement& e = node->v.element;
     const bool html = e.tag_namespace == GUMBO_NAMESPACE_HTML;
-    if (html && e.tag == GUMBO_TAG_NOSCRIPT) continue;
+    if (html && e.tag == GUMBO_TAG_NOSCRIPT && scripting) continue;
     if (html && e.tag == GUMBO_TAG_STYLE) {
       const std::optional<std::string_view> type = AttributeValue(node, "type");
       const std::optional<std::string_view> media = AttributeValue(node, "media");
@@ -180,8 +181,8 @@ void SheetReader::AddImport(const css::AtRule& import, const StyleSheetSource& s
 }  // namespace
 
 void ReadStyleSheets(const GumboNode* root, const StyleSheetLoader& load,
-                     std::string_view pageLocation, const StyleRuleSink& add) {
-  SheetReader(load, add).ReadDocument(root, pageLocation);
+                     std::string_view pageLocation, const StyleRuleSink& add, bool scripting) {
+  SheetReader(load, add).ReadDocument(root, pageLocation, scripting);
 }
 
 }  // namespace quorvel

@@ -29,7 +29,9 @@ using StyleRuleSink = std::function<void(const css::QualifiedRule& rule)>;
 // noscript), a sheet's @imports where they stand, and the rules inside @media that matches this
 // engine's screen, inside @supports and inside @layer blocks. load may be empty: then no sheet
 // is linked or imported.
+// With scripting off, as in a browser whose scripts are off, sheets inside noscript count too.
 void ReadStyleSheets(const GumboNode* root, const StyleSheetLoader& load,
-                     std::string_view pageLocation, const StyleRuleSink& add);
+                     std::string_view pageLocation, const StyleRuleSink& add,
+                     bool scripting = true);
 
 }  // namespace quorvel

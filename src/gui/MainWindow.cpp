@@ -199,15 +199,16 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     connect(box, &QCheckBox::toggled, this, [this, box] { chk1Click(box); });
   }
 
-  // Keys of their own choose the engine, its scripts and the text's encoding; the settings written
+  // Keys of their own choose the engine, scripts and the text's encoding; the settings written
   // at close leave their lines alone. An encoding the window does not know leaves the locale's.
   encoding_ = TextEncodingNamed(ReadConfigString("Main", "Encoding", "", env_.config))
                   .value_or(TextEncoding::Locale);
+  // Scripts=0 reads pages as saved: no script runs, noscript shows.
+  const bool scripts = ReadConfigInteger("Main", "Scripts", 1, env_.config) != 0;
 #if QUORVEL_HAVE_BROWSER
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
     auto browser = std::make_unique<BrowserEngine>(env_.cp);
-    // Scripts=0 reads pages as saved, without their scripts.
-    browser->SetScripts(ReadConfigInteger("Main", "Scripts", 1, env_.config) != 0);
+    browser->SetScripts(scripts);
     wbMain_ = std::move(browser);
   }
 #endif
@@ -218,6 +219,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     pool.executable = env_.workerProgram.empty() ? path::ExecutablePath() : env_.workerProgram;
     pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     pool.pageTimeout = std::chrono::milliseconds(0);
+    pool.scripting = scripts;
     auto pooled = std::make_unique<PooledEngine>(events_, pool, env_.cp);
     pooled_ = pooled.get();
     wbMain_ = std::move(pooled);

@@ -195,6 +195,31 @@ TEST(ConvertCommandTest, MainContentKeepsTheArticleOfEachPage) {
   EXPECT_EQ(text.find("Unseen"), std::string::npos) << text;
 }
 
+// The built-in engine reads a page as a browser that runs scripts shows it (noscript hidden), or
+// with --no-scripts as one whose scripts are off (noscript shown, its sheets applied), in the
+// workers whatever else they are asked.
+TEST(ConvertCommandTest, NoScriptsShowsWhatABrowserWithoutScriptsShows) {
+  const struct {
+    std::vector<std::string> options;
+    const char* text;
+  } cases[] = {
+      {{}, "Loading\r\n"},
+      {{"--no-scripts"}, "Turn scripts on\r\n"},
+      {{"--no-scripts", "--main-content"}, "Turn scripts on\r\n"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    dir.Write("site/f/p.html",
+              "<noscript><style>.js { display: none }</style></noscript>"
+              "<div class=js>Loading</div><noscript>Turn scripts on</noscript>");
+    std::vector<std::string> args = {dir / "site"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Convert(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(dir.Read("site/f/p.txt"), c.text) << testing::PrintToString(c.options);
+  }
+}
+
 TEST(ConvertCommandTest, TheBrowserEngineIsRefusedClearlyByABuildWithoutIt) {
   test::TempDir dir;
   dir.Write("site/f/p.html", "<p>a</p>");

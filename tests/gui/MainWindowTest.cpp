@@ -485,6 +485,22 @@ TEST(MainWindowTest, WithoutTheKeyTheBuiltInEngineReadsThePages) {
   EXPECT_FALSE(w.form->UsesBrowserEngine());
 }
 
+// Scripts=0 reads pages as saved with the built-in engine too: noscript shows.
+TEST(MainWindowTest, ScriptsZeroShowsNoscriptWithTheBuiltInEngine) {
+  for (const auto& [lines, text] :
+       {std::pair{"", "js\r\n"}, std::pair{"Scripts=0\r\n", "saved\r\n"}}) {
+    SCOPED_TRACE(lines);
+    Window w(std::string("[Main]\r\n") + lines);
+    ASSERT_FALSE(w.form->UsesBrowserEngine());
+    w.dir.Write("site/a/1.html",
+                "<noscript><style>.js { display: none }</style></noscript><p class=js>js</p>"
+                "<noscript>saved</noscript>");
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.dir.Read("site/a/1.txt"), text);
+  }
+}
+
 // Under a GBK locale, a line Encoding=… in Config.ini chooses the bytes of the text and of the
 // header typed in the window; a name the window does not know leaves GBK, "?" standing for the
 // emoji it lacks. The window never writes the line.
