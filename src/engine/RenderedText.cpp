@@ -205,6 +205,8 @@ bool RendersNoChildren(const GumboNode* element) {
     case GUMBO_TAG_CANVAS:
     case GUMBO_TAG_IFRAME:
     case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_METER:
+    case GUMBO_TAG_PROGRESS:
       return true;
     default:
       return false;

@@ -46,6 +46,14 @@ Display DefaultDisplay(const GumboNode* element) {
       const std::optional<std::string_view> type = AttributeValue(element, "type");
       return type && SameTextAscii(*type, "hidden") ? Display::None : Display::InlineBlock;
     }
+    // Form controls and the marquee are boxes in their line, as browsers style them.
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_METER:
+    case GUMBO_TAG_PROGRESS:
+    case GUMBO_TAG_MARQUEE:
+      return Display::InlineBlock;
     case GUMBO_TAG_HTML:
     case GUMBO_TAG_BODY:
     case GUMBO_TAG_ADDRESS:
@@ -110,11 +118,6 @@ Display DefaultDisplay(const GumboNode* element) {
     case GUMBO_TAG_TD:
     case GUMBO_TAG_TH:
       return Display::TableCell;
-    case GUMBO_TAG_BUTTON:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_METER:
-    case GUMBO_TAG_PROGRESS:
-      return Display::InlineBlock;
     default:
       return Display::Inline;
   }
