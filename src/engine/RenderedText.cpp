@@ -188,9 +188,9 @@ bool IsWhitespaceOnly(std::string_view text) {
 
 // Boxes that hold no text of their own: white space between their children is not rendered.
 bool DropsWhitespaceChildren(Display display) {
-  return display == Display::Table || display == Display::TableRowGroup ||
-         display == Display::TableRow || display == Display::TableColumnGroup ||
-         display == Display::TableColumn;
+  return display == Display::Table || display == Display::InlineTable ||
+         display == Display::TableRowGroup || display == Display::TableRow ||
+         display == Display::TableColumnGroup || display == Display::TableColumn;
 }
 
 // Replaced and embedded elements render no text of their children.
@@ -446,8 +446,11 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
             break;
           }
           // A p element is surrounded by two required line breaks, other block-level boxes
-          // and table captions by one; an invisible box adds none.
-          if (visible && IsHtml(child, GUMBO_TAG_P)) {
+          // and table captions by one; an invisible box adds none. A p laid out as a table's
+          // cell or row is one, as in Chromium: tabs and newlines part them instead.
+          const bool tablePart =
+              style.display == Display::TableCell || style.display == Display::TableRow;
+          if (visible && IsHtml(child, GUMBO_TAG_P) && !tablePart) {
             collector.RequireLineBreaks(2);
           } else if (visible &&
                      (IsBlockLevel(style.display) || style.display == Display::TableCaption)) {
