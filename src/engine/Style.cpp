@@ -318,6 +318,27 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
   }
 }
 
+bool IsReplaced(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (e.tag) {
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_CANVAS:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_METER:
+    case GUMBO_TAG_PROGRESS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
                           ComputedStyle style, const Placement& placement, bool scripting) {
   const GumboElement& e = element->v.element;
@@ -325,6 +346,9 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
   if (scripting && e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
     style.display = Display::None;
   }
+  // Replaced content and form controls keep boxes of their own: as a table's part one sits in
+  // an anonymous cell, as in Chromium, and is no cell or row itself.
+  if (IsTablePart(style.display) && IsReplaced(element)) style.display = Display::InlineBlock;
   const bool flexOrGridItem = parent.display == Display::Flex || parent.display == Display::Grid ||
                               parent.display == Display::InlineFlex ||
                               parent.display == Display::InlineGrid;
@@ -338,22 +362,7 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
 bool HasGeneratedBoxes(const GumboNode* element) {
   const GumboElement& e = element->v.element;
   if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
-  switch (e.tag) {
-    case GUMBO_TAG_IMG:
-    case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_VIDEO:
-    case GUMBO_TAG_AUDIO:
-    case GUMBO_TAG_CANVAS:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_OBJECT:
-    case GUMBO_TAG_BR:
-      return false;
-    default:
-      return true;
-  }
+  return !IsReplaced(element) && e.tag != GUMBO_TAG_OBJECT && e.tag != GUMBO_TAG_BR;
 }
 
 namespace {
@@ -422,6 +431,12 @@ GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style
   }
   if (IsAtomicInline(display)) return GeneratedBox::Content;
   return InlineContent(css::ParsePrelude(value), element);
+}
+
+bool IsTablePart(Display display) {
+  return display == Display::TableCaption || display == Display::TableRowGroup ||
+         display == Display::TableColumnGroup || display == Display::TableColumn ||
+         display == Display::TableRow || display == Display::TableCell;
 }
 
 bool IsBlockLevel(Display display) {

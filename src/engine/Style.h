@@ -70,8 +70,11 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
                           ComputedStyle style, const Placement& placement, bool scripting = true);
 
+// Replaced content and form controls: an image, a form control, a video, a frame...
+bool IsReplaced(const GumboNode* element);
+
 // Whether an element has ::before and ::after boxes at all: an HTML element that is not
-// replaced content (an image, a form control, a video...).
+// replaced content.
 bool HasGeneratedBoxes(const GumboNode* element);
 
 // The box that a ::before or ::after makes in element (of style), from the display, placement
@@ -81,6 +84,9 @@ GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style
 
 // CSS Display 3: block-level boxes, which rendered text surrounds with line breaks.
 bool IsBlockLevel(Display display);
+
+// The parts of a table inside it: captions, row groups, rows, columns, cells.
+bool IsTablePart(Display display);
 
 // Atomic inlines: content of their line, with lines of their own inside.
 bool IsAtomicInline(Display display);
