@@ -52,20 +52,6 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-// The processes whose parent is pid.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  for (const std::string& name : Names("/proc")) {
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string id, command, state;
-    long parent = 0;
-    if (stat >> id >> command >> state >> parent && parent == pid) {
-      children.push_back(std::stoi(id));
-    }
-  }
-  return children;
-}
-
 // Whether the process still runs (an ended one may wait to be reaped).
 bool Runs(pid_t pid) {
   const char state = test::ProcessState(pid);
@@ -403,7 +389,7 @@ TEST(TextCommandTest, TheSpooledPageIsPrivateAndGoesOnEveryWayOut) {
       const std::vector<std::string> names = Names(dir / "tmp");
       if (names.size() != 1) return false;
       spooled = dir / "tmp/" + names[0];
-      workers = ChildrenOf(pid);
+      workers = test::ChildrenOf(pid);
       return !workers.empty();
     });
     EXPECT_TRUE(reading) << "no page read from standard input";
