@@ -158,8 +158,9 @@ class TemporaryFile {
  public:
   // A file named prefix, six random characters, then suffix; raises Error when it cannot.
   TemporaryFile(std::string_view prefix, std::string_view suffix) {
+    // Absolute, as the pages' paths are: an engine takes a relative one for a web address.
     const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    const std::string folder = path::Absolute(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
     std::string name = path::Join(folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
     if (name.size() >= sizeof gTemporaryPath) {
       throw Error("cannot make a temporary file in \"" + folder +

@@ -283,13 +283,18 @@ TEST(TextCommandTest, StandardInputIsReadAsAPageWithoutAFolder) {
       "<meta charset=gbk><link rel=stylesheet href=hide.css><p>\xD6\xD0\xCE\xC4<p class=ad>ad";
   dir.Write("site/p.html", page);
   EXPECT_EQ(Text({dir / "site/p.html"}).out, "\xE4\xB8\xAD\xE6\x96\x87\n");
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"-"}, {"--jobs", "1", "--", "-"}}) {
-    const ProgramResult r =
-        Text(args, ProgramRun().Input(page).Environment({"TMPDIR=" + dir / "tmp"}));
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(r.out, "\xE4\xB8\xAD\xE6\x96\x87\n\nad\n") << Joined(args);
-    EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{"hide.css"});
+  // The temporary folder by its absolute path, or by one relative to the working folder.
+  const ProgramRun runs[] = {ProgramRun().Environment({"TMPDIR=" + dir / "tmp"}),
+                             ProgramRun().Environment({"TMPDIR=tmp"}).Folder(dir.path())};
+  for (const ProgramRun& run : runs) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"-"}, {"--jobs", "1", "--", "-"}}) {
+      const ProgramResult r = Text(args, ProgramRun(run).Input(page));
+      EXPECT_EQ(r.status, kExitOk) << r.err;
+      EXPECT_EQ(r.out, "\xE4\xB8\xAD\xE6\x96\x87\n\nad\n")
+          << Joined(args) << " " << run.environment[0];
+      EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{"hide.css"});
+    }
   }
   // A page in GBK that does not say so: found out by its bytes, as from its file.
   std::ifstream file(std::string(QUORVEL_SOURCE_DIR) +
