@@ -450,6 +450,7 @@ RunOptions MainWindow::Options() {
   options.collapseBlankLines = chkAutoDelRow->isChecked();
   options.header = MemoText(mmoBegin);
   options.footer = MemoText(mmoEnd);
+  options.headerFooterInUtf8 = true;
   options.naturalOrder = chkNaturalOrder->isChecked();
   options.encoding = encoding_;
   return options;
@@ -522,7 +523,7 @@ std::string MainWindow::Narrow(const QString& text) const {
 }
 
 std::string MainWindow::MemoText(const QPlainTextEdit* memo) const {
-  return env_.cp.FromUtf8(WithCrLf(memo->toPlainText().toStdString()));
+  return WithCrLf(memo->toPlainText().toStdString());
 }
 
 }  // namespace quorvel

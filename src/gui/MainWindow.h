@@ -133,7 +133,8 @@ class MainWindow final : public QWidget, private RunView {
   void PaintStatusNow();
   QString Wide(const std::string& narrow) const;
   std::string Narrow(const QString& text) const;
-  // A memo's text with its line breaks as the run writes them.
+  // A memo's text in UTF-8, with its line breaks as the run writes them: the run narrows it to
+  // the text's encoding, which may hold more than the locale's code page.
   std::string MemoText(const QPlainTextEdit* memo) const;
 
   Environment env_;

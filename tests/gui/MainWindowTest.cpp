@@ -486,25 +486,31 @@ TEST(MainWindowTest, WithoutTheKeyTheBuiltInEngineReadsThePages) {
 }
 
 // Under a GBK locale, a line Encoding=… in Config.ini chooses the bytes of the text and of the
-// header typed in the window; a name the window does not know leaves GBK, "?" standing for the
-// emoji it lacks. The window never writes the line.
+// header and footer typed in the window, which reach it whole whatever the locale lacks; a name
+// the window does not know leaves GBK, "?" standing for the emoji it lacks. The window never
+// writes the line.
 TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
   struct Case {
     std::string line;
     std::string start;
-    std::string header;  // 页眉
+    std::string header;  // 页眉😀
     std::string text;    // 中文😀
+    std::string footer;  // 页脚😀
   };
-  const std::string gbkHeader = "\xD2\xB3\xC3\xBC";
-  const std::string utf8Header = "\xE9\xA1\xB5\xE7\x9C\x89";
+  const std::string utf8Header = "\xE9\xA1\xB5\xE7\x9C\x89\xF0\x9F\x98\x80";
+  const std::string utf8Footer = "\xE9\xA1\xB5\xE8\x84\x9A\xF0\x9F\x98\x80";
+  const std::string gbkHeader = "\xD2\xB3\xC3\xBC?";
+  const std::string gbkFooter = "\xD2\xB3\xBD\xC5?";
+  const std::string gbkText = "\xD6\xD0\xCE\xC4?";
   const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80";
   const Case cases[] = {
-      {"", "", gbkHeader, "\xD6\xD0\xCE\xC4?"},
-      {"Encoding=utf-8\r\n", "", utf8Header, utf8},
-      {"Encoding=UTF-8-BOM\r\n", "\xEF\xBB\xBF", utf8Header, utf8},
-      {"Encoding=gbk\r\n", "", gbkHeader, "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36"},
-      {"Encoding=latin9\r\n", "", gbkHeader, "\xD6\xD0\xCE\xC4?"},
-      {"Encoding=\r\n", "", gbkHeader, "\xD6\xD0\xCE\xC4?"},
+      {"", "", gbkHeader, gbkText, gbkFooter},
+      {"Encoding=utf-8\r\n", "", utf8Header, utf8, utf8Footer},
+      {"Encoding=UTF-8-BOM\r\n", "\xEF\xBB\xBF", utf8Header, utf8, utf8Footer},
+      {"Encoding=gbk\r\n", "", "\xD2\xB3\xC3\xBC\x94\x39\xFC\x36",
+       "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36", "\xD2\xB3\xBD\xC5\x94\x39\xFC\x36"},
+      {"Encoding=latin9\r\n", "", gbkHeader, gbkText, gbkFooter},
+      {"Encoding=\r\n", "", gbkHeader, gbkText, gbkFooter},
   };
   for (const Case& c : cases) {
     Window w("[Main]\r\n" + c.line + "HtmlEquateTxt=1\r\n", std::chrono::seconds(60),
@@ -512,8 +518,11 @@ TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
     w.dir.Write("site/a/1.html", "<meta charset=utf-8><p>" + utf8);
     w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
     w.form->mmoBegin->setPlainText(QString::fromUtf8(utf8Header));
+    w.form->mmoEnd->setPlainText(QString::fromUtf8(utf8Footer));
     w.form->btnStartSwith->click();
-    EXPECT_EQ(w.dir.Read("site/a/1.txt"), c.start + c.header + "\r\n" + c.text + "\r\n") << c.line;
+    EXPECT_EQ(w.dir.Read("site/a/1.txt"),
+              c.start + c.header + "\r\n" + c.text + "\r\n" + c.footer + "\r\n")
+        << c.line;
     w.form->FormClose();
     EXPECT_TRUE(w.Config().starts_with("[Main]\r\n" + c.line + "HtmlEquateTxt=1\r\nHtmlDir="))
         << w.Config();
