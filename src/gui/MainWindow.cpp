@@ -99,6 +99,14 @@ QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
+// Whether a file is a saved page by its name: it ends in .htm or .html, in any case.
+bool IsPageFile(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = path.substr(dot);
+  return SameTextAscii(extension, ".htm") || SameTextAscii(extension, ".html");
+}
+
 }  // namespace
 
 MainWindow::MainWindow() : MainWindow(Environment{}) {}
@@ -347,7 +355,9 @@ std::optional<QString> MainWindow::DroppedFolder(const QMimeData* data) const {
   if (!url.isLocalFile()) return std::nullopt;
   const std::string dropped = Narrow(QDir::cleanPath(url.toLocalFile()));
   if (env_.fs.IsFolder(dropped)) return Wide(dropped);
-  if (env_.fs.IsFile(dropped)) return Wide(std::string(path::Parent(env_.cp, dropped)));
+  if (env_.fs.IsFile(dropped) && IsPageFile(dropped)) {
+    return Wide(std::string(path::Parent(env_.cp, dropped)));
+  }
   return std::nullopt;
 }
 

@@ -101,7 +101,8 @@ class MainWindow final : public QWidget, private RunView {
   void closeEvent(QCloseEvent* event) override;
   // Esc during a run stops it, as the start button does then.
   void keyPressEvent(QKeyEvent* event) override;
-  // A folder, or a page file for its folder, dropped on the window goes into edtHtmlDir.
+  // A folder, or a page file (.htm, .html) for its folder, dropped on the window goes into
+  // edtHtmlDir; anything else is refused.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -126,7 +127,8 @@ class MainWindow final : public QWidget, private RunView {
   // The wait for a page, on pbGetTxt.
   void PageWaitReport(PageWait wait);
   void SetEnabledInputs(bool enabled);
-  // The folder a drop names: a local folder, or the folder of a local file; none otherwise.
+  // The folder a drop names: a local folder, or the folder of a local page file; none
+  // otherwise.
   std::optional<QString> DroppedFolder(const QMimeData* data) const;
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.

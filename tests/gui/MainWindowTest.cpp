@@ -669,12 +669,19 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
   }
 }
 
-// A local folder, or a page file for its folder, dropped on the window fills the folder text;
-// anything else is refused during the drag and leaves the text as it was.
+// A local folder, or a page file (.htm, .html) for its folder, dropped on the window fills the
+// folder text; anything else, other files too, is refused during the drag and leaves the text
+// as it was.
 TEST(MainWindowTest, ADroppedFolderOrPageFillsTheFolderText) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>x</p>");
+  for (const char* other : {"2.htm", "3.HTML", "notes.txt", "README", "4.html.txt", "5.htmlx"}) {
+    w.dir.Write("site/a/" + std::string(other), "x");
+  }
   const std::string folder = w.dir / "site/a";
+  const auto file = [&](const char* name) {
+    return Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/" + name))});
+  };
   struct Case {
     const char* name;
     std::unique_ptr<QMimeData> data;
@@ -685,7 +692,13 @@ TEST(MainWindowTest, ADroppedFolderOrPageFillsTheFolderText) {
   Case cases[] = {
       {"folder", Urls({QUrl::fromLocalFile(QString::fromStdString(folder))}), true},
       {"folder/", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/"))}), true},
-      {"page", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/1.html"))}), true},
+      {"page", file("1.html"), true},
+      {".htm page", file("2.htm"), true},
+      {"page in capitals", file("3.HTML"), true},
+      {"text file", file("notes.txt"), false},
+      {"file without an extension", file("README"), false},
+      {"text file named after a page", file("4.html.txt"), false},
+      {"longer extension", file("5.htmlx"), false},
       {"missing", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/no"))}), false},
       {"remote", Urls({QUrl("https://example.com/site/a/")}), false},
       {"text", std::move(text), false},
