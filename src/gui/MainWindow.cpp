@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "core/ConfigIni.h"
 #include "core/PooledEngine.h"
@@ -197,7 +198,13 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   setTabOrder(mmoBegin, mmoEnd);
 
   connect(btnSelDir, &QToolButton::clicked, this, [this] { btnSelDirClick(); });
-  connect(btnStartSwith, &QPushButton::clicked, this, [this] { btnStartSwithClick(); });
+  // A click is a press let go. One pressed during a run that has ended since, its last page
+  // read under the held button, was meant to stop it: it starts nothing.
+  connect(btnStartSwith, &QPushButton::pressed, this, [this] { pressedInRun_ = running_; });
+  connect(btnStartSwith, &QPushButton::clicked, this, [this] {
+    if (std::exchange(pressedInRun_, false) && !running_) return;
+    btnStartSwithClick();
+  });
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(lbl4, &ClickLabel::clicked, this, [this] { lbl4Click(); });
   statusPaint_.setInterval(kStatusPaintPeriod);

@@ -153,6 +153,7 @@ class MainWindow final : public QWidget, private RunView {
   QString unreadFolders_;  // of the run under way: which, and why
   bool running_ = false;
   bool stopRequested_ = false;  // the run under way is asked to stop before its next page
+  bool pressedInRun_ = false;   // btnStartSwith's press, not let go yet, came during a run
   bool closing_ = false;        // a close has been confirmed
 };
 

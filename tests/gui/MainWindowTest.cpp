@@ -17,10 +17,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -779,6 +781,71 @@ TEST(MainWindowTest, TheStartButtonOrEscStopsARunAfterItsPage) {
     EXPECT_EQ(w.form->lblPercent->text(), "已完成100%") << c.name;
     EXPECT_EQ(w.dir.Read("site/b/6.txt"), "page b/6\r\n") << c.name;
     EXPECT_TRUE(w.dir.Exists("site/b/b.txt")) << c.name;
+  }
+}
+
+// A press on the stop button is a click when it is let go. Let go during the run, it stops the
+// run; let go once the run has ended (a run's last page may end under a held button), it stops
+// nothing and starts no run of its own. The next click starts one as ever.
+TEST(MainWindowTest, AClickWhosePressCameDuringARunStartsNoRun) {
+  struct Case {
+    const char* name;
+    bool releasedDuringTheRun;
+  };
+  const Case cases[] = {{"let go during the run", true}, {"let go after the run", false}};
+  const char* pages[] = {"a/1", "a/2", "a/3", "b/4", "b/5", "b/6"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    for (const char* page : pages) {
+      w.dir.Write("site/" + std::string(page) + ".html", "<p>page " + std::string(page) + "</p>");
+    }
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    QPushButton* button = w.form->btnStartSwith;
+    const auto mouse = [button](QEvent::Type type) {
+      const QPointF at = QRectF(button->rect()).center();
+      QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(button, &event);
+    };
+    bool pressed = false;
+    bool released = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (pressed && c.releasedDuringTheRun && !released) {
+        released = true;
+        mouse(QEvent::MouseButtonRelease);
+      }
+      // Once the first page's status shows.
+      if (!pressed && w.form->lblPercent->text() == QStringLiteral("已完成0%")) {
+        pressed = true;
+        mouse(QEvent::MouseButtonPress);
+      }
+    });
+    watch.start();
+    button->click();
+    watch.stop();
+    ASSERT_TRUE(pressed);
+    if (c.releasedDuringTheRun) {
+      ASSERT_TRUE(released);
+      EXPECT_TRUE(w.form->lblPercent->text().startsWith(QStringLiteral("已停止")))
+          << w.form->lblPercent->text().toStdString();
+    } else {
+      // The press alone stops nothing.
+      EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+      for (const char* page : pages) std::remove((w.dir / "site/" + page + ".txt").c_str());
+      mouse(QEvent::MouseButtonRelease);
+      for (const char* page : pages)
+        EXPECT_FALSE(w.dir.Exists("site/" + std::string(page) + ".txt")) << page;
+      EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+    }
+    EXPECT_TRUE(w.AllInputs(true));
+    EXPECT_EQ(button->text(), "开始转换");
+    button->click();
+    EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+    EXPECT_EQ(w.dir.Read("site/b/6.txt"), "page b/6\r\n");
   }
 }
 
