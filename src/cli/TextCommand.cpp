@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "cli/Usage.h"
 #include "core/PagePool.h"
@@ -68,7 +69,26 @@ std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::st
 char gTemporaryPath[4096];
 volatile std::sig_atomic_t gTemporaryMade = 0;
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
+// The signals whose default action ends the program and that a handler can catch: those of
+// POSIX and Linux, then the real-time ones.
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = {
+        SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+        SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+        SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+    };
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
+    return all;
+  }();
+  return signals;
+}
 
 void RemoveTemporaryFileAndEnd(int signal) {
   if (gTemporaryMade != 0) unlink(gTemporaryPath);
@@ -76,36 +96,60 @@ void RemoveTemporaryFileAndEnd(int signal) {
   raise(signal);  // ends the program once the handler returns
 }
 
+// While it lives, the signals that would end the program wait: none can come between a change
+// of the temporary file and the noting of it.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : EndingSignals()) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
 // While it lives, a signal that would end the program removes the temporary file first.
-// Signals that the program ignores stay ignored.
+// Signals that the program ignores, or that others handle, stay as they are.
 class RemoveOnSignal {
  public:
   RemoveOnSignal() {
-    for (std::size_t k = 0; k < std::size(kEndingSignals); ++k) {
+    for (const int signal : EndingSignals()) {
+      Handler handler{signal, {}, false};
       struct sigaction action {};
       action.sa_handler = RemoveTemporaryFileAndEnd;
       sigemptyset(&action.sa_mask);
-      sigaction(kEndingSignals[k], nullptr, &previous_[k]);
-      installed_[k] =
-          previous_[k].sa_handler == SIG_DFL && sigaction(kEndingSignals[k], &action, nullptr) == 0;
+      handler.installed = sigaction(signal, nullptr, &handler.previous) == 0 &&
+                          handler.previous.sa_handler == SIG_DFL &&
+                          sigaction(signal, &action, nullptr) == 0;
+      handlers_.push_back(handler);
     }
   }
   RemoveOnSignal(const RemoveOnSignal&) = delete;
   RemoveOnSignal& operator=(const RemoveOnSignal&) = delete;
   ~RemoveOnSignal() {
-    for (std::size_t k = 0; k < std::size(kEndingSignals); ++k) {
+    for (const Handler& handler : handlers_) {
       struct sigaction current {};
       // Others may have chosen since (the pool ignores SIGPIPE): only ours goes back.
-      if (installed_[k] && sigaction(kEndingSignals[k], nullptr, &current) == 0 &&
+      if (handler.installed && sigaction(handler.signal, nullptr, &current) == 0 &&
           current.sa_handler == RemoveTemporaryFileAndEnd) {
-        sigaction(kEndingSignals[k], &previous_[k], nullptr);
+        sigaction(handler.signal, &handler.previous, nullptr);
       }
     }
   }
 
  private:
-  struct sigaction previous_[std::size(kEndingSignals)]{};
-  bool installed_[std::size(kEndingSignals)] = {};
+  struct Handler {
+    int signal;
+    struct sigaction previous;
+    bool installed;
+  };
+  std::vector<Handler> handlers_;
 };
 
 // A new private file of the temporary folder ($TMPDIR, else /tmp), made by mkstemp (mode
@@ -114,26 +158,25 @@ class TemporaryFile {
  public:
   // A file named prefix, six random characters, then suffix; raises Error when it cannot.
   TemporaryFile(std::string_view prefix, std::string_view suffix) {
+    // Absolute, as the pages' paths are: an engine takes a relative one for a web address.
     const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    const std::string folder = path::Absolute(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
     std::string name = path::Join(folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
     if (name.size() >= sizeof gTemporaryPath) {
       throw Error("cannot make a temporary file in \"" + folder +
                   "\": " + SystemReason(ENAMETOOLONG));
     }
-    // No signal may come between the file's making and the noting of its name.
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
-    fd_ = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    const int error = errno;
-    if (fd_ >= 0) {
-      path_ = name;
-      std::memcpy(gTemporaryPath, name.c_str(), name.size() + 1);
-      gTemporaryMade = 1;
+    int error = 0;
+    {
+      const EndingSignalsHeld held;
+      fd_ = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+      error = errno;
+      if (fd_ >= 0) {
+        path_ = name;
+        std::memcpy(gTemporaryPath, name.c_str(), name.size() + 1);
+        gTemporaryMade = 1;
+      }
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd_ < 0) {
       throw Error("cannot make a temporary file in \"" + folder + "\": " + SystemReason(error));
     }
@@ -142,6 +185,9 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
     if (fd_ >= 0) close(fd_);
+    // A signal after the unlink would otherwise remove the name again, by then perhaps
+    // another's file.
+    const EndingSignalsHeld held;
     unlink(path_.c_str());
     gTemporaryMade = 0;
   }

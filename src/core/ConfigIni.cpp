@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/Ascii.h"
 #include "platform/Path.h"
@@ -39,6 +40,20 @@ std::string CutToBytes(const CodePage& cp, std::string text, std::size_t max) {
   }
   text.resize(end);
   return text;
+}
+
+// Makes the folder and each one missing above it, outermost first, as mkdir -p does. Each one
+// made is private to the user, as the XDG Base Directory standard asks of the folders it makes;
+// those already there stay as they are. Raises Error when one cannot be made.
+void MakeFolders(const ConfigLocation& at, const std::string& folder) {
+  std::vector<std::string> missing;
+  for (std::string f = folder; !at.fs.IsFolder(f);) {
+    missing.push_back(f);
+    std::string parent(path::Parent(at.cp, f));
+    if (parent.empty() || parent == f) break;
+    f = std::move(parent);
+  }
+  for (auto f = missing.rbegin(); f != missing.rend(); ++f) at.fs.MakePrivateFolder(*f);
 }
 
 }  // namespace
@@ -150,11 +165,7 @@ void WriteConfigString(std::string_view section, std::string_view key, std::stri
     if (!text) return;
     ProfileFile file(*text);
     if (!file.Set(section, key, value)) return;
-    if (at.makeFolders) {
-      const std::string folder(path::Parent(at.cp, path));
-      at.fs.MakePrivateFolder(std::string(path::Parent(at.cp, folder)));
-      at.fs.MakePrivateFolder(folder);
-    }
+    if (at.makeFolders) MakeFolders(at, std::string(path::Parent(at.cp, path)));
     at.fs.ReplaceFile(path, file.Text());
   } catch (...) {
   }

@@ -17,8 +17,8 @@ struct ConfigLocation {
   FileSystem& fs;
   std::function<std::string()> path;
   CodePage cp;
-  // A write first makes the file's folder and the one above it where they are missing, private
-  // to the user: the program's folder in a config home that may not exist yet either.
+  // A write first makes the file's folder and every one missing above it, private to the user:
+  // the program's folder in a config home that may not exist yet, nor the folders above it.
   bool makeFolders = false;
 
   // The settings of a program in programFolder that was built to be installed in

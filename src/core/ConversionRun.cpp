@@ -25,10 +25,10 @@ class UnlockOnExit {
   RunView& view_;
 };
 
-// Header and footer come in the narrow code page; they are written in the text's.
-std::string InTextCodePage(const std::string& narrow, const CodePage& cp, const CodePage& textCp) {
-  if (textCp.name() == cp.name()) return narrow;
-  return textCp.FromUtf8(cp.ToUtf8(narrow));
+// Header and footer come in the code page they were given in; they are written in the text's.
+std::string InTextCodePage(const std::string& text, const CodePage& cp, const CodePage& textCp) {
+  if (textCp.name() == cp.name()) return text;
+  return textCp.FromUtf8(cp.ToUtf8(text));
 }
 
 void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
@@ -113,8 +113,9 @@ class Run {
     options_ = view_.Options();
     textCp_ = TextCodePage(options_.encoding, cp_);
     source_.SetTextCodePage(textCp_);
-    options_.header = InTextCodePage(options_.header, cp_, textCp_);
-    options_.footer = InTextCodePage(options_.footer, cp_, textCp_);
+    const CodePage given = options_.headerFooterInUtf8 ? CodePage::Utf8() : cp_;
+    options_.header = InTextCodePage(options_.header, given, textCp_);
+    options_.footer = InTextCodePage(options_.footer, given, textCp_);
     return true;
   }
 

@@ -17,8 +17,11 @@ struct RunOptions {
   bool perPage = true;  // one text file beside each page
   bool merged = false;  // one merged text file per subfolder
   bool collapseBlankLines = false;
-  std::string header;  // narrow; written when not blank, in the text's encoding
+  std::string header;  // narrow, or UTF-8; written when not blank, in the text's encoding
   std::string footer;
+  // Header and footer in UTF-8 rather than in the narrow code page: typed in the window, they
+  // may hold what the locale's code page lacks and the text's encoding has.
+  bool headerFooterInUtf8 = false;
   bool naturalOrder = false;                     // digit runs in names by value: ch2 before ch10
   TextEncoding encoding = TextEncoding::Locale;  // of the text in the files written
 };

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,9 +68,6 @@ int RunPageWorker(const std::vector<std::string>& args) {
 
 int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleSheets,
                   bool scripting) {
-  // A program ended by a signal has no say in its workers' end: they end with it, not once the
-  // page in hand is read.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer reserves terabytes of address space: a limit on it would stop every
   // worker at its start. Sanitizer builds run without the memory limit.

@@ -1,8 +1,10 @@
 #include "core/PageReader.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/Error.h"
+#include "platform/Path.h"
 
 namespace quorvel {
 namespace {
@@ -20,6 +22,20 @@ class EndOnExit {
  private:
   const std::function<void(PageWait)>& onWait_;
 };
+
+// The engine's address of a page: its absolute path in UTF-8. An engine takes any other address
+// for the web's, which it never loads: a relative path is taken from the working folder, and
+// a page whose path cannot be made absolute is an error, never an empty text.
+std::string PageAddress(const std::string& path, const CodePage& cp) {
+  errno = 0;
+  const std::string absolute = path::Absolute(path);
+  if (!absolute.starts_with(path::kSeparator)) {
+    // The working folder is gone, or there is no path at all.
+    throw Error("Page \"" + path +
+                "\" cannot be read: " + SystemReason(errno != 0 ? errno : ENOENT));
+  }
+  return cp.ToUtf8(absolute);
+}
 
 }  // namespace
 
@@ -45,8 +61,7 @@ std::string PageReader::GetPageText(const std::string& path) {
   PageLoaded_ = false;
   // The wait ends however the read ends.
   const EndOnExit end(onWait_);
-  // Send the engine to the path, unchanged but for the conversion.
-  engine_.Navigate(cp_.ToUtf8(path));
+  engine_.Navigate(PageAddress(path, cp_));
   Report(PageWait::Started);
   // Handle what is waiting until the completion report has come; no limit unless one was
   // set for an unwatched run. Between passes the wait sleeps until the next event, or until
@@ -84,7 +99,13 @@ void PageReader::Report(PageWait wait) const {
 void PageReader::WillRead(const std::vector<std::string>& paths) {
   std::vector<std::string> addresses;
   addresses.reserve(paths.size());
-  for (const std::string& path : paths) addresses.push_back(cp_.ToUtf8(path));
+  for (const std::string& path : paths) {
+    try {
+      addresses.push_back(PageAddress(path, cp_));
+    } catch (const Error&) {
+      // Its turn raises the error.
+    }
+  }
   engine_.Prefetch(addresses);
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "core/ConfigIni.h"
 #include "core/PooledEngine.h"
@@ -97,6 +98,14 @@ constexpr BoxSetting kBoxSettings[] = {
 
 QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
+}
+
+// Whether a file is a saved page by its name: it ends in .htm or .html, in any case.
+bool IsPageFile(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = path.substr(dot);
+  return SameTextAscii(extension, ".htm") || SameTextAscii(extension, ".html");
 }
 
 }  // namespace
@@ -189,7 +198,13 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   setTabOrder(mmoBegin, mmoEnd);
 
   connect(btnSelDir, &QToolButton::clicked, this, [this] { btnSelDirClick(); });
-  connect(btnStartSwith, &QPushButton::clicked, this, [this] { btnStartSwithClick(); });
+  // A click is a press let go. One pressed during a run that has ended since, its last page
+  // read under the held button, was meant to stop it: it starts nothing.
+  connect(btnStartSwith, &QPushButton::pressed, this, [this] { pressedInRun_ = running_; });
+  connect(btnStartSwith, &QPushButton::clicked, this, [this] {
+    if (std::exchange(pressedInRun_, false) && !running_) return;
+    btnStartSwithClick();
+  });
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(lbl4, &ClickLabel::clicked, this, [this] { lbl4Click(); });
   statusPaint_.setInterval(kStatusPaintPeriod);
@@ -349,7 +364,9 @@ std::optional<QString> MainWindow::DroppedFolder(const QMimeData* data) const {
   if (!url.isLocalFile()) return std::nullopt;
   const std::string dropped = Narrow(QDir::cleanPath(url.toLocalFile()));
   if (env_.fs.IsFolder(dropped)) return Wide(dropped);
-  if (env_.fs.IsFile(dropped)) return Wide(std::string(path::Parent(env_.cp, dropped)));
+  if (env_.fs.IsFile(dropped) && IsPageFile(dropped)) {
+    return Wide(std::string(path::Parent(env_.cp, dropped)));
+  }
   return std::nullopt;
 }
 
@@ -452,6 +469,7 @@ RunOptions MainWindow::Options() {
   options.collapseBlankLines = chkAutoDelRow->isChecked();
   options.header = MemoText(mmoBegin);
   options.footer = MemoText(mmoEnd);
+  options.headerFooterInUtf8 = true;
   options.naturalOrder = chkNaturalOrder->isChecked();
   options.encoding = encoding_;
   return options;
@@ -524,7 +542,7 @@ std::string MainWindow::Narrow(const QString& text) const {
 }
 
 std::string MainWindow::MemoText(const QPlainTextEdit* memo) const {
-  return env_.cp.FromUtf8(WithCrLf(memo->toPlainText().toStdString()));
+  return WithCrLf(memo->toPlainText().toStdString());
 }
 
 }  // namespace quorvel

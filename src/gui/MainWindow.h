@@ -101,7 +101,8 @@ class MainWindow final : public QWidget, private RunView {
   void closeEvent(QCloseEvent* event) override;
   // Esc during a run stops it, as the start button does then.
   void keyPressEvent(QKeyEvent* event) override;
-  // A folder, or a page file for its folder, dropped on the window goes into edtHtmlDir.
+  // A folder, or a page file (.htm, .html) for its folder, dropped on the window goes into
+  // edtHtmlDir; anything else is refused.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -126,14 +127,16 @@ class MainWindow final : public QWidget, private RunView {
   // The wait for a page, on pbGetTxt.
   void PageWaitReport(PageWait wait);
   void SetEnabledInputs(bool enabled);
-  // The folder a drop names: a local folder, or the folder of a local file; none otherwise.
+  // The folder a drop names: a local folder, or the folder of a local page file; none
+  // otherwise.
   std::optional<QString> DroppedFolder(const QMimeData* data) const;
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.
   void PaintStatusNow();
   QString Wide(const std::string& narrow) const;
   std::string Narrow(const QString& text) const;
-  // A memo's text with its line breaks as the run writes them.
+  // A memo's text in UTF-8, with its line breaks as the run writes them: the run narrows it to
+  // the text's encoding, which may hold more than the locale's code page.
   std::string MemoText(const QPlainTextEdit* memo) const;
 
   Environment env_;
@@ -150,6 +153,7 @@ class MainWindow final : public QWidget, private RunView {
   QString unreadFolders_;  // of the run under way: which, and why
   bool running_ = false;
   bool stopRequested_ = false;  // the run under way is asked to stop before its next page
+  bool pressedInRun_ = false;   // btnStartSwith's press, not let go yet, came during a run
   bool closing_ = false;        // a close has been confirmed
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
   std::vector<char*> argv;
   for (std::string& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) {
     const int err = errno;
@@ -35,6 +37,9 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
   }
   if (pid_ == 0) {
+    // The child ends with us, also when a signal ends us without a word to it; one that came
+    // before this point has left it with another parent already. The setting outlives exec.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     execv(executable.c_str(), argv.data());

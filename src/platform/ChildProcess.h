@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // A child process whose standard input and output are pipes of ours. Killed and reaped when
-// it goes, so that no child outlives its owner.
+// it goes, and killed by the system when the thread that started it ends, so that no child
+// outlives its owner, even one ended by a signal.
 class ChildProcess {
  public:
   // Starts executable with args; raises Error when it cannot.

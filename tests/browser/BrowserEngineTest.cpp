@@ -409,10 +409,17 @@ TEST(BrowserEngineTest, TextOfStandardInputReadsNoFileBesideItsSpooledPage) {
   test::ProgramResult r = test::RunProgram({"text", "--engine", "browser", dir / "site/p.html"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(r.out, "text\n");
-  r = test::RunProgram({"text", "--engine=browser", "--encoding", "utf-8-bom"},
-                       test::ProgramRun().Input(page).Environment({"TMPDIR=" + dir / "tmp"}));
-  EXPECT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_EQ(r.out, "\xEF\xBB\xBFtext\n\nad\n");
+  // The temporary folder by its absolute path, or by one relative to the working folder.
+  const test::ProgramRun runs[] = {
+      test::ProgramRun().Environment({"TMPDIR=" + dir / "tmp"}),
+      test::ProgramRun().Environment({"TMPDIR=tmp"}).Folder(dir.path())};
+  for (const test::ProgramRun& run : runs) {
+    SCOPED_TRACE(run.environment[0]);
+    r = test::RunProgram({"text", "--engine=browser", "--encoding", "utf-8-bom"},
+                         test::ProgramRun(run).Input(page));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "\xEF\xBB\xBFtext\n\nad\n");
+  }
   // Qt may leave a runtime folder of its own there; no file of ours stays.
   for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
     EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -52,35 +54,40 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-// The processes whose parent is pid.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  for (const std::string& name : Names("/proc")) {
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string id, command, state;
-    long parent = 0;
-    if (stat >> id >> command >> state >> parent && parent == pid) {
-      children.push_back(std::stoi(id));
-    }
-  }
-  return children;
-}
-
 // Whether the process still runs (an ended one may wait to be reaped).
 bool Runs(pid_t pid) {
   const char state = test::ProcessState(pid);
   return state != 'Z' && state != 'X' && state != '?';
 }
 
-// Waits, a step at a time, until done() holds or the steps run out; whether it holds.
+// Waits, a step at a time, until done() holds or the time is up; whether it holds.
 template <class Done>
-bool WaitFor(Done done) {
-  for (int step = 0; step < 3000; ++step) {
+bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return done();
 }
+
+// While it lives, this process and the programs it starts write no core file: a program a test
+// ends with SIGQUIT would leave one.
+class NoCoreFiles {
+ public:
+  NoCoreFiles() {
+    getrlimit(RLIMIT_CORE, &old_);
+    rlimit none = old_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  NoCoreFiles(const NoCoreFiles&) = delete;
+  NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+  ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &old_); }
+
+ private:
+  rlimit old_{};
+};
 
 TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
   test::TempDir dir;
@@ -276,13 +283,18 @@ TEST(TextCommandTest, StandardInputIsReadAsAPageWithoutAFolder) {
       "<meta charset=gbk><link rel=stylesheet href=hide.css><p>\xD6\xD0\xCE\xC4<p class=ad>ad";
   dir.Write("site/p.html", page);
   EXPECT_EQ(Text({dir / "site/p.html"}).out, "\xE4\xB8\xAD\xE6\x96\x87\n");
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"-"}, {"--jobs", "1", "--", "-"}}) {
-    const ProgramResult r =
-        Text(args, ProgramRun().Input(page).Environment({"TMPDIR=" + dir / "tmp"}));
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(r.out, "\xE4\xB8\xAD\xE6\x96\x87\n\nad\n") << Joined(args);
-    EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{"hide.css"});
+  // The temporary folder by its absolute path, or by one relative to the working folder.
+  const ProgramRun runs[] = {ProgramRun().Environment({"TMPDIR=" + dir / "tmp"}),
+                             ProgramRun().Environment({"TMPDIR=tmp"}).Folder(dir.path())};
+  for (const ProgramRun& run : runs) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"-"}, {"--jobs", "1", "--", "-"}}) {
+      const ProgramResult r = Text(args, ProgramRun(run).Input(page));
+      EXPECT_EQ(r.status, kExitOk) << r.err;
+      EXPECT_EQ(r.out, "\xE4\xB8\xAD\xE6\x96\x87\n\nad\n")
+          << Joined(args) << " " << run.environment[0];
+      EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{"hide.css"});
+    }
   }
   // A page in GBK that does not say so: found out by its bytes, as from its file.
   std::ifstream file(std::string(QUORVEL_SOURCE_DIR) +
@@ -396,30 +408,39 @@ TEST(TextCommandTest, TheSpooledPageIsPrivateAndGoesOnEveryWayOut) {
   EXPECT_EQ(r.err, "quorvel: -: takes longer than 1 s to read; reading it was stopped\n");
   EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
 
-  std::vector<pid_t> workers;
-  r = Text({}, ProgramRun().Input(slow).Environment(environment).WhileRunning([&](pid_t pid) {
-    std::string spooled;
-    const bool reading = WaitFor([&] {
-      const std::vector<std::string> names = Names(dir / "tmp");
-      if (names.size() != 1) return false;
-      spooled = dir / "tmp/" + names[0];
-      workers = ChildrenOf(pid);
-      return !workers.empty();
-    });
-    EXPECT_TRUE(reading) << "no page read from standard input";
-    struct stat st {};
-    EXPECT_EQ(stat(spooled.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(st.st_uid, geteuid());
-    EXPECT_EQ(dir.Read("tmp/" + spooled.substr(spooled.rfind('/') + 1)), slow);
-    EXPECT_TRUE(spooled.ends_with(".html")) << spooled;
-    kill(pid, SIGTERM);
-  }));
-  EXPECT_EQ(r.signal, SIGTERM);
-  EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
-  for (const pid_t worker : workers) {
-    EXPECT_TRUE(WaitFor([&] { return !Runs(worker); })) << "worker " << worker << " still runs";
+  // Signals whose default action ends the program, those that dump a core (SIGQUIT) and a
+  // real-time one among them. The worker is killed in the middle of its page, once it has
+  // spent a while on it (its start takes a tenth of that), and must end with the program: the
+  // page would take it far longer than the wait for its end.
+  const NoCoreFiles noCoreFiles;
+  for (const int signal : {SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::vector<pid_t> workers;
+    r = Text({}, ProgramRun().Input(slow).Environment(environment).WhileRunning([&](pid_t pid) {
+      std::string spooled;
+      const bool reading = WaitFor([&] {
+        const std::vector<std::string> names = Names(dir / "tmp");
+        if (names.size() != 1) return false;
+        spooled = dir / "tmp/" + names[0];
+        workers = test::ChildrenOf(pid);
+        return workers.size() == 1 && test::ProcessCpuTime(workers[0]) >= std::chrono::seconds(1);
+      });
+      EXPECT_TRUE(reading) << "no page read from standard input";
+      struct stat st {};
+      EXPECT_EQ(stat(spooled.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_EQ(st.st_uid, geteuid());
+      EXPECT_EQ(dir.Read("tmp/" + spooled.substr(spooled.rfind('/') + 1)), slow);
+      EXPECT_TRUE(spooled.ends_with(".html")) << spooled;
+      kill(pid, signal);
+    }));
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
+    for (const pid_t worker : workers) {
+      EXPECT_TRUE(WaitFor([&] { return !Runs(worker); }, std::chrono::seconds(3)))
+          << "worker " << worker << " still runs";
+    }
   }
 
   r = Text({}, ProgramRun().Input("<p>page").Environment({"TMPDIR=" + dir / "missing"}));

@@ -1,13 +1,11 @@
 #include "core/PagePool.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <thread>
 
@@ -32,22 +30,8 @@ PagePool::Options Pool(int jobs, int readAhead,
   return options;
 }
 
-// Processes whose parent is this one.
-std::vector<pid_t> ChildPids() {
-  std::vector<pid_t> pids;
-  DIR* proc = opendir("/proc");
-  while (const dirent* e = readdir(proc)) {
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string pid, name, state;
-    long ppid = 0;
-    if (stat >> pid >> name >> state >> ppid && ppid == getpid()) pids.push_back(std::stoi(pid));
-  }
-  closedir(proc);
-  return pids;
-}
-
 int Children() {
-  return static_cast<int>(ChildPids().size());
+  return static_cast<int>(test::ChildrenOf(getpid()).size());
 }
 
 using test::SlowPage;
@@ -223,7 +207,7 @@ TEST(PagePoolTest, AWorkerThatCannotBeReplacedGivesThePageAnError) {
   pool.WillRead({dir / "a.html"});
   EXPECT_EQ(pool.GetPageText(dir / "a.html"), "a");
   // The worker ends, as one stopped at a page's limit does.
-  for (const pid_t child : ChildPids()) {
+  for (const pid_t child : test::ChildrenOf(getpid())) {
     kill(child, SIGKILL);
     while (test::ProcessState(child) != 'Z')
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,11 +1,16 @@
 #include "core/PageReader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/Path.h"
+#include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
@@ -16,6 +21,7 @@ using enum PageWait;
 class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public HtmlElement {
  public:
   std::vector<std::string> navigated;
+  std::vector<std::string> prefetched;
   std::function<void()> onNavigate;  // runs inside Navigate
   bool busy = false;
   bool hasDocument = true;
@@ -26,6 +32,7 @@ class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public Html
     navigated.emplace_back(address);
     if (onNavigate) onNavigate();
   }
+  void Prefetch(const std::vector<std::string>& addresses) override { prefetched = addresses; }
   bool Busy() override { return busy; }
   HtmlDocument* Document() override { return hasDocument ? this : nullptr; }
   HtmlElement* Body() override { return hasBody ? this : nullptr; }
@@ -130,6 +137,54 @@ TEST(PageReaderTest, TextAndPathCrossTheBoundaryInTheNarrowCodePage) {
   engine.text = "\xE4\xB8\xAD\xE6\x96\x87 \xE0\xB8\x81";
   EXPECT_EQ(reader.GetPageText("/\xD6\xD0 dir/p.html"), "\xD6\xD0\xCE\xC4 ?");
   EXPECT_EQ(engine.navigated[0], "/\xE4\xB8\xAD dir/p.html");
+}
+
+// The working folder of this process, changed for as long as it lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
+    EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  ~InFolder() {
+    EXPECT_EQ(fchdir(previous_), 0);
+    close(previous_);
+  }
+
+ private:
+  int previous_;
+};
+
+// An engine takes an address that is no absolute path for the web's, and loads nothing from
+// it: a relative path reaches it from the working folder, announced and read alike, and a path
+// that cannot be made absolute (the working folder is gone) is an error, never an empty text.
+TEST(PageReaderTest, APageReachesTheEngineByItsAbsolutePath) {
+  test::TempDir dir;
+  dir.MakeFolder("site/a");
+  dir.MakeFolder("gone");
+  Fixture f;
+  f.engine.onNavigate = [&] { f.engine.Complete(); };
+  {
+    const InFolder in(dir / "site");
+    const std::string page = path::Canonical(dir / "site") + "/a/p.html";
+    f.reader.WillRead({"a/p.html"});
+    EXPECT_EQ(f.engine.prefetched, std::vector<std::string>{page});
+    EXPECT_EQ(f.reader.GetPageText("a/p.html"), "text");
+    EXPECT_EQ(f.engine.navigated, std::vector<std::string>{page});
+  }
+  f.engine.navigated.clear();
+  {
+    const InFolder in(dir / "gone");
+    ASSERT_EQ(rmdir((dir / "gone").c_str()), 0);
+    try {
+      f.reader.GetPageText("p.html");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Page \"p.html\" cannot be read: No such file or directory");
+    }
+    EXPECT_EQ(f.engine.navigated, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -203,6 +203,25 @@ TEST(SettingsTest, TheInstalledProgramKeepsItsSettingsInTheConfigHome) {
   EXPECT_FALSE(dir.Exists("home/.config/quorvel/Config.ini"));
 }
 
+// A config home whose folders are missing, however many above it, is made whole as mkdir -p
+// makes it: each folder made is private to the user, and those already there keep their modes.
+TEST(SettingsTest, TheWholeChainOfAMissingConfigHomeIsMade) {
+  test::TempDir dir;
+  dir.MakeFolder("bin");
+  dir.MakeFolder("home/u");
+  ASSERT_EQ(chmod((dir / "home/u").c_str(), 0755), 0);
+  const ScopedVariable xdg("XDG_CONFIG_HOME", dir / "home/u/cfg/x/y");
+  const ConfigLocation at = ConfigLocation::ForProgram(dir / "bin", dir / "bin");
+  SaveSettings(Changed(), at);
+  EXPECT_EQ(dir.Read("home/u/cfg/x/y/quorvel/Config.ini"), kSavedFile);
+  EXPECT_EQ(LoadSettings(at), Changed());
+  EXPECT_EQ(ModeOf(dir / "home/u"), 0755u);
+  for (const char* made :
+       {"home/u/cfg", "home/u/cfg/x", "home/u/cfg/x/y", "home/u/cfg/x/y/quorvel"}) {
+    EXPECT_EQ(ModeOf(dir / made), 0700u) << made;
+  }
+}
+
 // A config home that cannot be made loses the settings as any other failed write does: quietly,
 // with nothing written anywhere, and the defaults read next time.
 TEST(SettingsTest, AConfigHomeThatCannotBeMadeKeepsNothing) {
@@ -212,7 +231,7 @@ TEST(SettingsTest, AConfigHomeThatCannotBeMadeKeepsNothing) {
     std::string file;        // a file already there
   };
   const Case cases[] = {{"under a file", "file/config", "file"},
-                        {"two folders missing above it", "missing/deeper/config", ""},
+                        {"under a file two folders up", "file/deeper/config", "file"},
                         {"a file in the program's folder's place", "config", "config/quorvel"}};
   for (const Case& k : cases) {
     test::TempDir dir;
@@ -224,7 +243,6 @@ TEST(SettingsTest, AConfigHomeThatCannotBeMadeKeepsNothing) {
     EXPECT_EQ(LoadSettings(at), Settings()) << k.what;
     EXPECT_FALSE(dir.Exists(k.configHome + "/quorvel/Config.ini")) << k.what;
     EXPECT_FALSE(dir.Exists("bin/Config.ini")) << k.what;
-    EXPECT_FALSE(dir.Exists("missing")) << k.what;
     if (!k.file.empty()) {
       EXPECT_EQ(dir.Read(k.file), "kept") << k.what;
     }

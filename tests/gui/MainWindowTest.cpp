@@ -17,10 +17,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -502,25 +504,31 @@ TEST(MainWindowTest, ScriptsZeroShowsNoscriptWithTheBuiltInEngine) {
 }
 
 // Under a GBK locale, a line Encoding=… in Config.ini chooses the bytes of the text and of the
-// header typed in the window; a name the window does not know leaves GBK, "?" standing for the
-// emoji it lacks. The window never writes the line.
+// header and footer typed in the window, which reach it whole whatever the locale lacks; a name
+// the window does not know leaves GBK, "?" standing for the emoji it lacks. The window never
+// writes the line.
 TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
   struct Case {
     std::string line;
     std::string start;
-    std::string header;  // 页眉
+    std::string header;  // 页眉😀
     std::string text;    // 中文😀
+    std::string footer;  // 页脚😀
   };
-  const std::string gbkHeader = "\xD2\xB3\xC3\xBC";
-  const std::string utf8Header = "\xE9\xA1\xB5\xE7\x9C\x89";
+  const std::string utf8Header = "\xE9\xA1\xB5\xE7\x9C\x89\xF0\x9F\x98\x80";
+  const std::string utf8Footer = "\xE9\xA1\xB5\xE8\x84\x9A\xF0\x9F\x98\x80";
+  const std::string gbkHeader = "\xD2\xB3\xC3\xBC?";
+  const std::string gbkFooter = "\xD2\xB3\xBD\xC5?";
+  const std::string gbkText = "\xD6\xD0\xCE\xC4?";
   const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80";
   const Case cases[] = {
-      {"", "", gbkHeader, "\xD6\xD0\xCE\xC4?"},
-      {"Encoding=utf-8\r\n", "", utf8Header, utf8},
-      {"Encoding=UTF-8-BOM\r\n", "\xEF\xBB\xBF", utf8Header, utf8},
-      {"Encoding=gbk\r\n", "", gbkHeader, "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36"},
-      {"Encoding=latin9\r\n", "", gbkHeader, "\xD6\xD0\xCE\xC4?"},
-      {"Encoding=\r\n", "", gbkHeader, "\xD6\xD0\xCE\xC4?"},
+      {"", "", gbkHeader, gbkText, gbkFooter},
+      {"Encoding=utf-8\r\n", "", utf8Header, utf8, utf8Footer},
+      {"Encoding=UTF-8-BOM\r\n", "\xEF\xBB\xBF", utf8Header, utf8, utf8Footer},
+      {"Encoding=gbk\r\n", "", "\xD2\xB3\xC3\xBC\x94\x39\xFC\x36",
+       "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36", "\xD2\xB3\xBD\xC5\x94\x39\xFC\x36"},
+      {"Encoding=latin9\r\n", "", gbkHeader, gbkText, gbkFooter},
+      {"Encoding=\r\n", "", gbkHeader, gbkText, gbkFooter},
   };
   for (const Case& c : cases) {
     Window w("[Main]\r\n" + c.line + "HtmlEquateTxt=1\r\n", std::chrono::seconds(60),
@@ -528,8 +536,11 @@ TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
     w.dir.Write("site/a/1.html", "<meta charset=utf-8><p>" + utf8);
     w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
     w.form->mmoBegin->setPlainText(QString::fromUtf8(utf8Header));
+    w.form->mmoEnd->setPlainText(QString::fromUtf8(utf8Footer));
     w.form->btnStartSwith->click();
-    EXPECT_EQ(w.dir.Read("site/a/1.txt"), c.start + c.header + "\r\n" + c.text + "\r\n") << c.line;
+    EXPECT_EQ(w.dir.Read("site/a/1.txt"),
+              c.start + c.header + "\r\n" + c.text + "\r\n" + c.footer + "\r\n")
+        << c.line;
     w.form->FormClose();
     EXPECT_TRUE(w.Config().starts_with("[Main]\r\n" + c.line + "HtmlEquateTxt=1\r\nHtmlDir="))
         << w.Config();
@@ -676,12 +687,19 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
   }
 }
 
-// A local folder, or a page file for its folder, dropped on the window fills the folder text;
-// anything else is refused during the drag and leaves the text as it was.
+// A local folder, or a page file (.htm, .html) for its folder, dropped on the window fills the
+// folder text; anything else, other files too, is refused during the drag and leaves the text
+// as it was.
 TEST(MainWindowTest, ADroppedFolderOrPageFillsTheFolderText) {
   Window w;
   w.dir.Write("site/a/1.html", "<p>x</p>");
+  for (const char* other : {"2.htm", "3.HTML", "notes.txt", "README", "4.html.txt", "5.htmlx"}) {
+    w.dir.Write("site/a/" + std::string(other), "x");
+  }
   const std::string folder = w.dir / "site/a";
+  const auto file = [&](const char* name) {
+    return Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/" + name))});
+  };
   struct Case {
     const char* name;
     std::unique_ptr<QMimeData> data;
@@ -692,7 +710,13 @@ TEST(MainWindowTest, ADroppedFolderOrPageFillsTheFolderText) {
   Case cases[] = {
       {"folder", Urls({QUrl::fromLocalFile(QString::fromStdString(folder))}), true},
       {"folder/", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/"))}), true},
-      {"page", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/1.html"))}), true},
+      {"page", file("1.html"), true},
+      {".htm page", file("2.htm"), true},
+      {"page in capitals", file("3.HTML"), true},
+      {"text file", file("notes.txt"), false},
+      {"file without an extension", file("README"), false},
+      {"text file named after a page", file("4.html.txt"), false},
+      {"longer extension", file("5.htmlx"), false},
       {"missing", Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/no"))}), false},
       {"remote", Urls({QUrl("https://example.com/site/a/")}), false},
       {"text", std::move(text), false},
@@ -773,6 +797,71 @@ TEST(MainWindowTest, TheStartButtonOrEscStopsARunAfterItsPage) {
     EXPECT_EQ(w.form->lblPercent->text(), "已完成100%") << c.name;
     EXPECT_EQ(w.dir.Read("site/b/6.txt"), "page b/6\r\n") << c.name;
     EXPECT_TRUE(w.dir.Exists("site/b/b.txt")) << c.name;
+  }
+}
+
+// A press on the stop button is a click when it is let go. Let go during the run, it stops the
+// run; let go once the run has ended (a run's last page may end under a held button), it stops
+// nothing and starts no run of its own. The next click starts one as ever.
+TEST(MainWindowTest, AClickWhosePressCameDuringARunStartsNoRun) {
+  struct Case {
+    const char* name;
+    bool releasedDuringTheRun;
+  };
+  const Case cases[] = {{"let go during the run", true}, {"let go after the run", false}};
+  const char* pages[] = {"a/1", "a/2", "a/3", "b/4", "b/5", "b/6"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    for (const char* page : pages) {
+      w.dir.Write("site/" + std::string(page) + ".html", "<p>page " + std::string(page) + "</p>");
+    }
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    QPushButton* button = w.form->btnStartSwith;
+    const auto mouse = [button](QEvent::Type type) {
+      const QPointF at = QRectF(button->rect()).center();
+      QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(button, &event);
+    };
+    bool pressed = false;
+    bool released = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (pressed && c.releasedDuringTheRun && !released) {
+        released = true;
+        mouse(QEvent::MouseButtonRelease);
+      }
+      // Once the first page's status shows.
+      if (!pressed && w.form->lblPercent->text() == QStringLiteral("已完成0%")) {
+        pressed = true;
+        mouse(QEvent::MouseButtonPress);
+      }
+    });
+    watch.start();
+    button->click();
+    watch.stop();
+    ASSERT_TRUE(pressed);
+    if (c.releasedDuringTheRun) {
+      ASSERT_TRUE(released);
+      EXPECT_TRUE(w.form->lblPercent->text().startsWith(QStringLiteral("已停止")))
+          << w.form->lblPercent->text().toStdString();
+    } else {
+      // The press alone stops nothing.
+      EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+      for (const char* page : pages) std::remove((w.dir / "site/" + page + ".txt").c_str());
+      mouse(QEvent::MouseButtonRelease);
+      for (const char* page : pages)
+        EXPECT_FALSE(w.dir.Exists("site/" + std::string(page) + ".txt")) << page;
+      EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+    }
+    EXPECT_TRUE(w.AllInputs(true));
+    EXPECT_EQ(button->text(), "开始转换");
+    button->click();
+    EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+    EXPECT_EQ(w.dir.Read("site/b/6.txt"), "page b/6\r\n");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "support/Program.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <locale.h>
 #include <sys/wait.h>
@@ -8,8 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "support/TempDir.h"
@@ -113,12 +115,53 @@ std::vector<std::string> GbkLocaleEnvironment() {
   return environment;
 }
 
+namespace {
+
+// The fields of a process's /proc stat line from its state on, the third; nothing when it is
+// gone. Read whole, by descriptor: a process may end in the middle of the reading. Its name,
+// in parentheses, may hold spaces: the fields come after the last ')'.
+std::vector<std::string> StatFields(const std::string& pid) {
+  const int fd = open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[1024];
+  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (n <= 0) return {};
+  const std::string stat(buffer, static_cast<std::size_t>(n));
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos) return {};
+  std::istringstream line(stat.substr(end + 1));
+  std::vector<std::string> fields;
+  for (std::string field; line >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
 char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string id, name;
-  char state = '?';
-  stat >> id >> name >> state;
-  return state;
+  const std::vector<std::string> fields = StatFields(std::to_string(pid));
+  return fields.empty() ? '?' : fields[0][0];
+}
+
+std::chrono::milliseconds ProcessCpuTime(pid_t pid) {
+  const std::vector<std::string> fields = StatFields(std::to_string(pid));
+  // utime and stime, the 14th and 15th fields, in clock ticks.
+  if (fields.size() < 13) return std::chrono::milliseconds(0);
+  const long long ticks = std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str());
+  return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+  if (!proc) return children;
+  while (const dirent* e = readdir(proc.get())) {
+    const std::vector<std::string> fields = StatFields(e->d_name);
+    if (fields.size() >= 2 && std::atol(fields[1].c_str()) == pid) {
+      children.push_back(std::atoi(e->d_name));
+    }
+  }
+  return children;
 }
 
 }  // namespace quorvel::test

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,5 +55,12 @@ std::vector<std::string> GbkLocaleEnvironment();
 // The state letter of a process in /proc ('Z' once it has ended, until it is reaped; '?' when
 // it is gone).
 char ProcessState(pid_t pid);
+
+// The processor time a process has used so far, its own and the system's for it (none once it
+// is gone).
+std::chrono::milliseconds ProcessCpuTime(pid_t pid);
+
+// The processes whose parent is pid, as /proc lists them now.
+std::vector<pid_t> ChildrenOf(pid_t pid);
 
 }  // namespace quorvel::test
