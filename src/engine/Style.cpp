@@ -16,6 +16,14 @@ namespace {
 // HTML standard, "Rendering": the user agent style sheet's display values.
 Display DefaultDisplay(const GumboNode* element) {
   const GumboElement& e = element->v.element;
+  if (e.tag_namespace == GUMBO_NAMESPACE_MATHML) {
+    // A formula shown apart: a block, as Chromium 102's style sheet for MathML has it; within
+    // formulas its tokens stay in one line, where MathML Core would give each a box.
+    const std::optional<std::string_view> display = AttributeValue(element, "display");
+    return SameTextAscii(TagName(element), "math") && display && SameTextAscii(*display, "block")
+               ? Display::Block
+               : Display::Inline;
+  }
   if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return Display::Inline;
   if (AttributeValue(element, "hidden")) return Display::None;
   switch (e.tag) {

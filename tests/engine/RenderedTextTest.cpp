@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<svg><text>t</text><defs><text>d</text></defs><g>g</g><title>t</title>"
                  "<text>u</text></svg>",
                  "t\nu"},
+        // As Chromium 102 (Qt WebEngine) gives it; current Chromium lays MathML Core out, each
+        // token in a line of its own.
+        TextCase{"MathShownApartIsABlock",
+                 "Euler: <math display=block><mi>e</mi><mo>=</mo><mn>2.718</mn></math> and "
+                 "<math><msup><mi>x</mi><mn>2</mn></msup></math> done",
+                 "Euler:\ne=2.718\nand x2 done"},
         TextCase{"Entities", "a&nbsp;b &lt;c&gt; &amp;",
                  "a\xC2\xA0"
                  "b <c> &"},
