@@ -27,6 +27,16 @@ class Collector {
     items_.push_back(Item{{}, count});
     LineBoundary();
   }
+  // The same for a box that does not break its line (a p laid out inline): white space around
+  // it collapses as inside one line. A space before it stays unless its line ends there.
+  void RequireLineBreaksInLine(int count) {
+    if (pendingSpace_) {
+      Append(" ");
+      pendingSpace_ = false;
+      spaceBeforeBreak_ = items_.size() - 1;
+    }
+    items_.push_back(Item{{}, count});
+  }
 
   // A forced line break or tab that the standard appends as a string.
   void AppendBreakString(std::string_view s) {
@@ -36,6 +46,11 @@ class Collector {
 
   // The start or end of a box of its own (a table cell): white space does not cross it.
   void LineBoundary() {
+    if (spaceBeforeBreak_) {
+      std::string& text = items_[*spaceBeforeBreak_].text;
+      if (!text.empty() && text.back() == ' ') text.pop_back();
+      spaceBeforeBreak_.reset();
+    }
     pendingSpace_ = false;
     lineStart_ = true;
     words_ = WordContext{};
@@ -45,6 +60,7 @@ class Collector {
   // before it stays, and its own text starts and ends lines of its own.
   void AtomicInlineStart() {
     FlushSpace();
+    spaceBeforeBreak_.reset();  // the box is content after it
     lineStart_ = true;
   }
   void AtomicInlineEnd() {
@@ -141,6 +157,7 @@ class Collector {
   }
 
   void Append(std::string_view text) {
+    spaceBeforeBreak_.reset();  // content after it keeps it
     if (transform_ == TextTransform::None) {
       Text().append(text);
       words_.Add(text);
@@ -153,7 +170,7 @@ class Collector {
     std::size_t i = 0;
     while (i < text.size()) {
       if (IsAsciiWhitespace(text[i])) {
-        if (!lineStart_) pendingSpace_ = true;
+        if (!lineStart_ && !spaceBeforeBreak_) pendingSpace_ = true;
         ++i;
         continue;
       }
@@ -168,6 +185,8 @@ class Collector {
 
   std::vector<Item> items_;
   bool pendingSpace_ = false;
+  // The item that ends in a space put before an in-line break, while nothing has followed it.
+  std::optional<std::size_t> spaceBeforeBreak_;
   bool lineStart_ = true;
   TextTransform transform_ = TextTransform::None;
   bool turkic_ = false;
@@ -217,16 +236,27 @@ bool RendersNoChildren(const GumboNode* element) {
 // The displays of an element's rendered element siblings after it.
 using SkipNode = std::function<bool(const GumboNode*)>;
 
+// Whether a table part (a cell or a row) is followed by another of the wanted display in the same
+// row or table. Inside a table's own box every later one counts, other boxes being wrapped in
+// anonymous parts of it; elsewhere the parts are a run that an anonymous table wraps (CSS 2.1,
+// "Anonymous table objects"), which any other box or text ends.
 bool HasLaterSibling(StyleCache& styles, const GumboNode* node, Display wanted,
                      const ComputedStyle& parentStyle, const SkipNode& skip) {
+  const bool inTableBox =
+      parentStyle.display == Display::Table || parentStyle.display == Display::InlineTable ||
+      parentStyle.display == Display::TableRowGroup || parentStyle.display == Display::TableRow;
   const GumboNode* parent = node->parent;
   const GumboVector& siblings = Children(parent);
   for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
     const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
-    if (IsElement(sibling) && !(skip && skip(sibling)) &&
-        styles.Compute(sibling, parentStyle).display == wanted) {
-      return true;
+    if (!IsElement(sibling)) {
+      if (!inTableBox && sibling->type == GUMBO_NODE_TEXT) return false;
+      continue;  // white space, comments
     }
+    if (skip && skip(sibling)) continue;
+    const Display display = styles.Compute(sibling, parentStyle).display;
+    if (display == wanted) return true;
+    if (!inTableBox && display != Display::None && !IsTablePart(display)) return false;
   }
   return false;
 }
@@ -451,7 +481,11 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           const bool tablePart =
               style.display == Display::TableCell || style.display == Display::TableRow;
           if (visible && IsHtml(child, GUMBO_TAG_P) && !tablePart) {
-            collector.RequireLineBreaks(2);
+            if (IsBlockLevel(style.display)) {
+              collector.RequireLineBreaks(2);
+            } else {
+              collector.RequireLineBreaksInLine(2);
+            }
           } else if (visible &&
                      (IsBlockLevel(style.display) || style.display == Display::TableCaption)) {
             collector.RequireLineBreaks(1);
@@ -489,7 +523,12 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
         collector.AppendBreakString("\n");
       }
     } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
-      collector.RequireLineBreaks(2);
+      if (IsBlockLevel(done.style.display)) {
+        collector.RequireLineBreaks(2);
+      } else {
+        collector.RequireLineBreaksInLine(2);
+        if (done.atomicInline) collector.AtomicInlineEnd();
+      }
     } else if (visible &&
                (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption)) {
       collector.RequireLineBreaks(1);

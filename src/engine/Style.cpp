@@ -13,6 +13,12 @@
 namespace quorvel {
 namespace {
 
+bool IsHiddenInput(const GumboNode* element) {
+  if (element->v.element.tag != GUMBO_TAG_INPUT) return false;
+  const std::optional<std::string_view> type = AttributeValue(element, "type");
+  return type && SameTextAscii(*type, "hidden");
+}
+
 // HTML standard, "Rendering": the user agent style sheet's display values.
 Display DefaultDisplay(const GumboNode* element) {
   const GumboElement& e = element->v.element;
@@ -50,10 +56,8 @@ Display DefaultDisplay(const GumboNode* element) {
     case GUMBO_TAG_TEMPLATE:
     case GUMBO_TAG_TITLE:
       return Display::None;
-    case GUMBO_TAG_INPUT: {
-      const std::optional<std::string_view> type = AttributeValue(element, "type");
-      return type && SameTextAscii(*type, "hidden") ? Display::None : Display::InlineBlock;
-    }
+    case GUMBO_TAG_INPUT:
+      return IsHiddenInput(element) ? Display::None : Display::InlineBlock;
     // Form controls and the marquee are boxes in their line, as browsers style them.
     case GUMBO_TAG_BUTTON:
     case GUMBO_TAG_SELECT:
@@ -350,8 +354,10 @@ bool IsReplaced(const GumboNode* element) {
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
                           ComputedStyle style, const Placement& placement, bool scripting) {
   const GumboElement& e = element->v.element;
-  // With scripting on, noscript's content is never rendered, whatever its style says.
-  if (scripting && e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
+  // With scripting on, noscript's content is never rendered, whatever its style says; nor is a
+  // hidden input ever (the HTML standard's rendering rules make both !important).
+  if (e.tag_namespace == GUMBO_NAMESPACE_HTML &&
+      ((scripting && e.tag == GUMBO_TAG_NOSCRIPT) || IsHiddenInput(element))) {
     style.display = Display::None;
   }
   // Replaced content and form controls keep boxes of their own: as a table's part one sits in
