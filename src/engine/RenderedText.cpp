@@ -212,24 +212,10 @@ bool DropsWhitespaceChildren(Display display) {
          display == Display::TableColumnGroup || display == Display::TableColumn;
 }
 
-// Replaced and embedded elements render no text of their children.
+// Replaced and embedded elements render no text of their children; a select renders its
+// options.
 bool RendersNoChildren(const GumboNode* element) {
-  if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
-  switch (element->v.element.tag) {
-    case GUMBO_TAG_IMG:
-    case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_VIDEO:
-    case GUMBO_TAG_AUDIO:
-    case GUMBO_TAG_CANVAS:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_METER:
-    case GUMBO_TAG_PROGRESS:
-      return true;
-    default:
-      return false;
-  }
+  return IsReplaced(element) && element->v.element.tag != GUMBO_TAG_SELECT;
 }
 
 // Computed styles of one walk, so that a sibling looked at ahead is not computed again.
