@@ -30,7 +30,8 @@ void StyleResolver::AddStyleRule(const css::QualifiedRule& rule) {
   const auto blockIndex = static_cast<std::uint32_t>(blocks_.size());
   blocks_.push_back(std::move(block));
   for (css::ComplexSelector& selector : *selectors) {
-    // Other pseudo-elements change nothing that the text depends on.
+    // Other pseudo-elements are not styled here: most change nothing in the text, and
+    // ::first-line and ::first-letter would need the lines that layout makes.
     if (selector.pseudoElement == css::PseudoElement::Other) continue;
     RuleIndex& index = selector.pseudoElement == css::PseudoElement::None ? elements_ : pseudo_;
     IndexedRule indexed{std::move(selector), blockIndex, order_++};
@@ -132,9 +133,13 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
   style = FinishStyle(element, parent, style, placement, scripting_);
   if (style.display != Display::None && HasGeneratedBoxes(element)) {
     const std::vector<const IndexedRule*> pseudo = Matching(pseudo_, element);
-    if (!pseudo.empty()) {
-      style.before = Generated(pseudo, css::PseudoElement::Before, element, style);
-      style.after = Generated(pseudo, css::PseudoElement::After, element, style);
+    // The HTML standard's style sheet quotes a q element.
+    const bool quotation = element->v.element.tag == GUMBO_TAG_Q;
+    if (!pseudo.empty() || quotation) {
+      style.before = Generated(pseudo, css::PseudoElement::Before, element, style,
+                               quotation ? "open-quote" : "");
+      style.after = Generated(pseudo, css::PseudoElement::After, element, style,
+                              quotation ? "close-quote" : "");
     }
   }
   return style;
@@ -142,13 +147,14 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
 
 GeneratedBox StyleResolver::Generated(const std::vector<const IndexedRule*>& pseudo,
                                       css::PseudoElement which, const GumboNode* element,
-                                      const ComputedStyle& style) const {
+                                      const ComputedStyle& style,
+                                      std::string_view defaultContent) const {
   // The pseudo-element's own cascade, of the properties its box depends on; it inherits from
   // its element, and is inline until its rules say otherwise.
   ComputedStyle defaults;
   ComputedStyle box;
   Placement placement;
-  std::string_view content;
+  std::string_view content = defaultContent;
   for (const bool important : {false, true}) {
     for (const IndexedRule* rule : pseudo) {
       if (rule->selector.pseudoElement != which) continue;

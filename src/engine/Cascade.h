@@ -69,9 +69,11 @@ class StyleResolver {
   const std::vector<IndexedRule>* Bucket(const RuleBucket& bucket, std::string_view name) const;
   // The rules of index that match element, in cascade order (specificity, then order).
   std::vector<const IndexedRule*> Matching(const RuleIndex& index, const GumboNode* element) const;
-  // The box of the element's ::before or ::after, from the rules of pseudo that match it.
+  // The box of the element's ::before or ::after, from the rules of pseudo that match it, over
+  // the content that the HTML standard's style sheet gives it.
   GeneratedBox Generated(const std::vector<const IndexedRule*>& pseudo, css::PseudoElement which,
-                         const GumboNode* element, const ComputedStyle& style) const;
+                         const GumboNode* element, const ComputedStyle& style,
+                         std::string_view defaultContent) const;
 
   bool quirks_ = false;
   bool scripting_ = true;

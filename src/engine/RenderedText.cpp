@@ -62,10 +62,19 @@ class Collector {
     FlushSpace();
     spaceBeforeBreak_.reset();  // the box is content after it
     lineStart_ = true;
+    outerWords_.push_back(words_);  // its words are its own
+    words_ = WordContext{};
   }
-  void AtomicInlineEnd() {
+  // An object (an image, a control, generated content) parts the words on each side of it; the
+  // words after another atomic inline go on from those before it, as in Chromium.
+  void AtomicInlineEnd(bool object) {
     pendingSpace_ = false;
     lineStart_ = false;
+    if (!outerWords_.empty()) {
+      words_ = outerWords_.back();
+      outerWords_.pop_back();
+    }
+    if (object) words_.AddObject();
   }
 
   // A ::before or ::after box: one with content keeps the white space on each side apart, as
@@ -76,7 +85,7 @@ class Collector {
         break;
       case GeneratedBox::Content:
         AtomicInlineStart();
-        AtomicInlineEnd();
+        AtomicInlineEnd(true);
         break;
       case GeneratedBox::ContentEndingInSpace:
         FlushSpace();
@@ -185,6 +194,7 @@ class Collector {
 
   std::vector<Item> items_;
   bool pendingSpace_ = false;
+  std::vector<WordContext> outerWords_;  // the lines around the atomic inlines entered
   // The item that ends in a space put before an in-line break, while nothing has followed it.
   std::optional<std::size_t> spaceBeforeBreak_;
   bool lineStart_ = true;
@@ -210,6 +220,11 @@ bool DropsWhitespaceChildren(Display display) {
   return display == Display::Table || display == Display::InlineTable ||
          display == Display::TableRowGroup || display == Display::TableRow ||
          display == Display::TableColumnGroup || display == Display::TableColumn;
+}
+
+// Replaced content in its line, whose box is an object there: an image, a control, an svg.
+bool IsObject(const GumboNode* element) {
+  return IsReplaced(element) || element->v.element.tag_namespace == GUMBO_NAMESPACE_SVG;
 }
 
 // Replaced and embedded elements render no text of their children; a select renders its
@@ -434,6 +449,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
   // element, its opening steps on entry and its closing steps when its children are done.
   std::vector<Frame> stack;
   stack.push_back(ChildFrame(Frame{element, *rootStyle}, element, *rootStyle));
+  collector.GeneratedBox(rootStyle->before);
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const GumboVector& children = Children(frame.node);
@@ -513,7 +529,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
         collector.RequireLineBreaks(2);
       } else {
         collector.RequireLineBreaksInLine(2);
-        if (done.atomicInline) collector.AtomicInlineEnd();
+        if (done.atomicInline) collector.AtomicInlineEnd(IsObject(done.node));
       }
     } else if (visible &&
                (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption)) {
@@ -521,7 +537,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
     } else if (IsBlockLevel(done.style.display)) {
       collector.LineBoundary();
     } else if (done.atomicInline) {
-      collector.AtomicInlineEnd();
+      collector.AtomicInlineEnd(IsObject(done.node));
     } else if (visible && StartsSvgText(stack.back(), done)) {
       collector.RequireLineBreaks(1);
     }

@@ -351,6 +351,20 @@ bool IsReplaced(const GumboNode* element) {
   }
 }
 
+namespace {
+
+bool KeepsItsOwnBox(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  if (e.tag_namespace == GUMBO_NAMESPACE_SVG) {
+    return element->parent == nullptr || element->parent->type != GUMBO_NODE_ELEMENT ||
+           element->parent->v.element.tag_namespace != GUMBO_NAMESPACE_SVG;
+  }
+  return IsReplaced(element) || (e.tag_namespace == GUMBO_NAMESPACE_HTML &&
+                                 (e.tag == GUMBO_TAG_BUTTON || e.tag == GUMBO_TAG_FIELDSET));
+}
+
+}  // namespace
+
 ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
                           ComputedStyle style, const Placement& placement, bool scripting) {
   const GumboElement& e = element->v.element;
@@ -360,9 +374,9 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
       ((scripting && e.tag == GUMBO_TAG_NOSCRIPT) || IsHiddenInput(element))) {
     style.display = Display::None;
   }
-  // Replaced content and form controls keep boxes of their own: as a table's part one sits in
-  // an anonymous cell, as in Chromium, and is no cell or row itself.
-  if (IsTablePart(style.display) && IsReplaced(element)) style.display = Display::InlineBlock;
+  // Replaced content, form controls and an outermost svg keep boxes of their own: as a table's
+  // part one sits in an anonymous cell, as in Chromium, and is no cell or row itself.
+  if (IsTablePart(style.display) && KeepsItsOwnBox(element)) style.display = Display::InlineBlock;
   const bool flexOrGridItem = parent.display == Display::Flex || parent.display == Display::Grid ||
                               parent.display == Display::InlineFlex ||
                               parent.display == Display::InlineGrid;
@@ -388,10 +402,11 @@ GeneratedBox InlineContent(const std::vector<css::ComponentValue>& values,
                            const GumboNode* element) {
   const auto isSpace = [](char c) { return css::IsCssWhitespace(static_cast<char32_t>(c)); };
   GeneratedBox box = GeneratedBox::None;
-  // Text that is all white space joins the white space around it.
+  // Text that is all white space is a space of the line, which the white space after it joins.
   const auto text = [&](std::string_view s) {
+    if (s.empty()) return;
     if (std::all_of(s.begin(), s.end(), isSpace)) {
-      if (!s.empty() && box != GeneratedBox::None) box = GeneratedBox::ContentEndingInSpace;
+      box = GeneratedBox::ContentEndingInSpace;
       return;
     }
     box = isSpace(s.back()) ? GeneratedBox::ContentEndingInSpace : GeneratedBox::Content;

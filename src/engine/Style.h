@@ -34,8 +34,8 @@ enum class TextTransform { None, Uppercase, Lowercase, Capitalize, FullWidth };
 // rendered text, but the box is: in Chromium a box with content (text, an image, a counter) or
 // an atomic inline one keeps the white space on each side of it apart, as an image does, and a
 // block-level one ends the line without a line break of its own. A floated or positioned box,
-// one without content and an empty inline one do nothing.
-// Generated text that ends in white space takes in the white space after it.
+// one without content and an empty inline one do nothing. Generated text that ends in white
+// space (or is only white space) takes in the white space after it.
 enum class GeneratedBox : unsigned char { None, Content, ContentEndingInSpace, Block };
 
 // The properties that rendered text depends on.

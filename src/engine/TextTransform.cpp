@@ -73,10 +73,11 @@ std::string ApplyTextTransform(std::string_view text, TextTransform transform, b
         const qsizetype length = c > 0xFFFF ? 2 : 1;
         const QString one = s.mid(i, length);
         words.setPosition(offset + i);
-        if (words.isAtBoundary() && QChar::isLetter(c)) {
-          // Titlecase: a letter whose capital is two (ß) keeps the second one small.
-          const QString upper = Upper(one, turkic);
-          out += upper.left(1) + Lower(upper.mid(1), turkic);
+        // A letter's simple titlecase mapping, one character for one, as Chromium maps it: ß
+        // and ﬁ stay, ǆ becomes ǅ; letters beyond the Basic Multilingual Plane stay too.
+        if (length == 1 && words.isAtBoundary() && QChar::isLetter(c)) {
+          const char32_t title = QChar::toTitleCase(c);  // Chromium: no Turkic rule here
+          out += QString::fromUcs4(&title, 1);
         } else {
           out += one;
         }

@@ -18,6 +18,8 @@ struct WordContext {
 
   // Takes in text (UTF-8) that went into the line.
   void Add(std::string_view text);
+  // Takes in an object of the line (an image) that parts the words on each side of it.
+  void AddObject() { Add("\xEF\xBF\xBC"); }  // U+FFFC OBJECT REPLACEMENT CHARACTER
   // The context's characters: its bytes from the first whole UTF-8 sequence.
   std::string_view Text() const;
 };
@@ -26,7 +28,8 @@ struct WordContext {
 // Turkic ones for the dotted and dotless i where turkic is set. capitalize titlecases a letter
 // that begins a word, words as Unicode's word boundaries (UAX #29) part them, as browsers do:
 // "op-ed" and "a/b" are two words each, "don't" and "x.y" one, "_x" one that begins with no
-// letter. before is the line's text so far, and takes in this text.
+// letter; its mapping is the simple one, as Chromium's. before is the line's text so far, and
+// takes in this text.
 std::string ApplyTextTransform(std::string_view text, TextTransform transform, bool turkic,
                                WordContext& before);
 

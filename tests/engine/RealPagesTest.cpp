@@ -46,7 +46,7 @@ int ExpectChromiumsText(const std::filesystem::path& folder) {
 
 TEST(RealPagesTest, TextAsChromiumRendersIt) {
   EXPECT_GE(ExpectChromiumsText(kEngineTests / "pages"), 3);
-  EXPECT_GE(ExpectChromiumsText(kEngineTests / "chromium"), 1);
+  EXPECT_GE(ExpectChromiumsText(kEngineTests / "chromium"), 9);
 }
 
 }  // namespace

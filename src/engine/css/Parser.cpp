@@ -274,6 +274,32 @@ std::vector<Declaration> ParseDeclarations(std::string_view text) {
   return ConsumeDeclarationList(in);
 }
 
+namespace {
+
+// CSSOM, "serialize a string": in double quotes, with what would end or break it escaped, so that
+// the text reads back as the same string.
+void SerializeString(std::string_view value, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += '\\';
+      if (byte >= 0x10) out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
 std::string Serialize(const std::vector<ComponentValue>& values) {
   std::string out;
   for (const ComponentValue& v : values) {
@@ -306,7 +332,7 @@ std::string Serialize(const std::vector<ComponentValue>& values) {
         out += "@" + t.value;
         break;
       case TokenType::String:
-        out += "\"" + t.value + "\"";
+        SerializeString(t.value, out);
         break;
       case TokenType::Url:
         out += "url(" + t.value + ")";

@@ -158,6 +158,7 @@ class SelectorParser {
   // goes to pseudo; only pseudo-classes of the user's actions may follow it, which never match.
   bool Compound(ValueSpan values, std::size_t& i, CompoundSelector& compound, int depth,
                 PseudoElement& pseudo) {
+    bool statesAfter = false;  // pseudo-classes may follow the pseudo-element
     const std::size_t start = i;
     // A type or universal selector comes first.
     if (i < values.size() && IsToken(values[i], TokenType::Ident)) {
@@ -170,9 +171,9 @@ class SelectorParser {
     }
     while (i < values.size()) {
       const ComponentValue& v = values[i];
-      const bool simple = IsToken(v, TokenType::Hash) || IsDelim(v, ".") ||
-                          (v.kind == ComponentValue::Kind::Block &&
-                           v.token.type == TokenType::OpenSquare);
+      const bool simple =
+          IsToken(v, TokenType::Hash) || IsDelim(v, ".") ||
+          (v.kind == ComponentValue::Kind::Block && v.token.type == TokenType::OpenSquare);
       if (simple && pseudo != PseudoElement::None) return false;
       if (IsToken(v, TokenType::Hash)) {
         if (!v.token.isId) return false;
@@ -193,19 +194,27 @@ class SelectorParser {
         const bool twoColons = IsToken(values[i], TokenType::Colon);
         if (twoColons) ++i;
         if (i >= values.size()) return false;
-        if (const std::optional<PseudoElement> element = PseudoElementNamed(values[i], twoColons)) {
+        bool takesStates = false;
+        if (const std::optional<PseudoElement> element =
+                PseudoElementNamed(values[i], twoColons, takesStates)) {
           // Not inside :is() or :not(), and one to a selector.
           if (depth > 0 || pseudo != PseudoElement::None) return false;
           pseudo = *element;
+          statesAfter = takesStates;
           ++i;
           continue;
         }
         if (twoColons) return false;
+        if (pseudo != PseudoElement::None) {
+          // Blink takes states (:hover, a scroll bar's :horizontal...) only after its own
+          // prefixed pseudo-elements; none of them is ever in a saved page's text.
+          if (!statesAfter || !IsToken(values[i], TokenType::Ident)) return false;
+          compound.simple.push_back(Make(SimpleSelector::Kind::Never));
+          ++i;
+          continue;
+        }
         SimpleSelector pseudoClass;
         if (!PseudoClass(values[i], pseudoClass, depth)) return false;
-        if (pseudo != PseudoElement::None && pseudoClass.kind != SimpleSelector::Kind::Never) {
-          return false;
-        }
         compound.simple.push_back(std::move(pseudoClass));
         ++i;
       } else {
@@ -216,7 +225,10 @@ class SelectorParser {
   }
 
   // The pseudo-element that v names after one colon or two; nothing when it names none.
-  static std::optional<PseudoElement> PseudoElementNamed(const ComponentValue& v, bool twoColons) {
+  // statesAfter tells whether Blink takes pseudo-classes after it.
+  static std::optional<PseudoElement> PseudoElementNamed(const ComponentValue& v, bool twoColons,
+                                                         bool& statesAfter) {
+    statesAfter = false;
     if (IsToken(v, TokenType::Ident)) {
       const std::string name = AsciiLowerCase(v.token.value);
       if (name == "before") return PseudoElement::Before;
@@ -229,8 +241,9 @@ class SelectorParser {
           "grammar-error", "spelling-error",       "target-text",
           "search-text",   "details-content",      "scroll-marker",
           "column"};
-      if (std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers) ||
-          name.starts_with("-webkit-")) {
+      statesAfter = name.starts_with("-webkit-") || name == "file-selector-button";
+      if (statesAfter ||
+          std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers)) {
         return PseudoElement::Other;
       }
       return std::nullopt;
@@ -239,6 +252,7 @@ class SelectorParser {
       const std::string name = AsciiLowerCase(v.token.value);
       if (name == "part" || name == "slotted" || name == "highlight" || name == "cue" ||
           name == "picker" || name.starts_with("-webkit-")) {
+        statesAfter = name == "part" || name.starts_with("-webkit-");
         return PseudoElement::Other;
       }
     }

@@ -54,7 +54,7 @@ struct CompoundSelector {
 };
 
 // The pseudo-element a selector ends in: the generated boxes before and after an element's
-// content, or one that the text does not depend on (::first-line, ::selection, ::marker...).
+// content, or another (::selection, ::marker, ::first-line...), which this engine does not style.
 enum class PseudoElement { None, Before, After, Other };
 
 struct ComplexSelector {

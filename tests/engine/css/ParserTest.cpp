@@ -69,6 +69,20 @@ TEST(ParserTest, StyleAttributesAreDeclarationLists) {
   EXPECT_TRUE(d[1].important);
 }
 
+// A string serialized reads back as the same string: the cascade keeps values as text.
+TEST(ParserTest, ASerializedStringReadsBackTheSame) {
+  for (const char* value : {R"("\"")", R"('"')", R"("a\\b")", R"("line\Anext")", R"("\9 tab")",
+                            R"("\201C quoted\201D")"}) {
+    const std::vector<Declaration> once = ParseDeclarations(std::string("content:") + value);
+    ASSERT_EQ(once.size(), 1u) << value;
+    const std::vector<Declaration> twice = ParseDeclarations("content:" + Serialize(once[0].value));
+    ASSERT_EQ(twice.size(), 1u) << value;
+    ASSERT_EQ(twice[0].value.size(), 1u) << value;
+    EXPECT_EQ(twice[0].value[0].token.type, TokenType::String) << value;
+    EXPECT_EQ(twice[0].value[0].token.value, once[0].value[0].token.value) << value;
+  }
+}
+
 TEST(ParserTest, DeepNestingCostsNoStack) {
   std::string css = "a{x:";
   for (int i = 0; i < 200000; ++i) css += "(";

@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpecificityCase{"p::before", S(0, 0, 2)}, SpecificityCase{".a:after", S(0, 1, 1)},
         SpecificityCase{"::selection", S(0, 0, 1)},
         SpecificityCase{"p::-webkit-scrollbar", S(0, 0, 2)},
-        SpecificityCase{"p::before:hover", S(0, 1, 2)},
+        // States only after Blink's own pseudo-elements, as Blink takes them.
+        SpecificityCase{"p::before:hover", std::nullopt},
+        SpecificityCase{"::placeholder:focus", std::nullopt},
+        SpecificityCase{"::-webkit-scrollbar-thumb:horizontal", S(0, 1, 1)},
         SpecificityCase{"p::before .x", std::nullopt}, SpecificityCase{"p::before.x", std::nullopt},
         SpecificityCase{"p::before::after", std::nullopt},
         SpecificityCase{":is(p::before)", std::nullopt},
