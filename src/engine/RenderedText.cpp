@@ -27,15 +27,20 @@ class Collector {
     items_.push_back(Item{{}, count});
     LineBoundary();
   }
-  // The same for a box that does not break its line (a p laid out inline): white space around
-  // it collapses as inside one line. A space before it stays unless its line ends there.
-  void RequireLineBreaksInLine(int count) {
+  // A p element's two, at its start or end. One laid out inline does not break its line: white
+  // space around it collapses as inside one line, and a space before it stays unless its line
+  // ends there.
+  void RequireParagraphBreaks(bool blockLevel) {
+    if (blockLevel) {
+      RequireLineBreaks(2);
+      return;
+    }
     if (pendingSpace_) {
       Append(" ");
       pendingSpace_ = false;
       spaceBeforeBreak_ = items_.size() - 1;
     }
-    items_.push_back(Item{{}, count});
+    items_.push_back(Item{{}, 2});
   }
 
   // A forced line break or tab that the standard appends as a string.
@@ -217,14 +222,13 @@ bool IsWhitespaceOnly(std::string_view text) {
 
 // Boxes that hold no text of their own: white space between their children is not rendered.
 bool DropsWhitespaceChildren(Display display) {
-  return display == Display::Table || display == Display::InlineTable ||
-         display == Display::TableRowGroup || display == Display::TableRow ||
-         display == Display::TableColumnGroup || display == Display::TableColumn;
+  return IsTableBox(display) || display == Display::TableColumnGroup ||
+         display == Display::TableColumn;
 }
 
 // Replaced content in its line, whose box is an object there: an image, a control, an svg.
 bool IsObject(const GumboNode* element) {
-  return IsReplaced(element) || element->v.element.tag_namespace == GUMBO_NAMESPACE_SVG;
+  return IsReplaced(element) || IsOutermostSvg(element);
 }
 
 // Replaced and embedded elements render no text of their children; a select renders its
@@ -243,9 +247,7 @@ using SkipNode = std::function<bool(const GumboNode*)>;
 // "Anonymous table objects"), which any other box or text ends.
 bool HasLaterSibling(StyleCache& styles, const GumboNode* node, Display wanted,
                      const ComputedStyle& parentStyle, const SkipNode& skip) {
-  const bool inTableBox =
-      parentStyle.display == Display::Table || parentStyle.display == Display::InlineTable ||
-      parentStyle.display == Display::TableRowGroup || parentStyle.display == Display::TableRow;
+  const bool inTableBox = IsTableBox(parentStyle.display);
   const GumboNode* parent = node->parent;
   const GumboVector& siblings = Children(parent);
   for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
@@ -303,10 +305,10 @@ struct Frame {
   ComputedStyle style;
   bool atomicInline = false;
   ChildBoxes children = ChildBoxes::All;
-  bool svgText = false;      // inside an SVG text content element
-  bool svgHidden = false;    // inside an SVG element that is never rendered
-  bool summarySeen = false;  // the one child of FirstSummary or FirstElement has been seen
-  unsigned next = 0;         // index of the next child to visit
+  bool svgText = false;       // inside an SVG text content element
+  bool svgHidden = false;     // inside an SVG element that is never rendered
+  bool oneChildSeen = false;  // the one child of FirstSummary or FirstElement has been seen
+  unsigned next = 0;          // index of the next child to visit
 };
 
 bool IsHtml(const GumboNode* element, GumboTag tag) {
@@ -331,12 +333,12 @@ bool HasBox(Frame& parent, const GumboNode* child) {
     case ChildBoxes::Options:
       return IsHtml(child, GUMBO_TAG_OPTION);
     case ChildBoxes::FirstSummary:
-      if (parent.summarySeen || !IsHtml(child, GUMBO_TAG_SUMMARY)) return false;
-      parent.summarySeen = true;
+      if (parent.oneChildSeen || !IsHtml(child, GUMBO_TAG_SUMMARY)) return false;
+      parent.oneChildSeen = true;
       return true;
     case ChildBoxes::FirstElement:
-      if (parent.summarySeen) return false;
-      parent.summarySeen = true;
+      if (parent.oneChildSeen) return false;
+      parent.oneChildSeen = true;
       return true;
   }
   return true;
@@ -355,11 +357,9 @@ bool RendersText(const Frame& parent) {
 // The frame for a child element entered from parent.
 Frame ChildFrame(const Frame& parent, const GumboNode* child, const ComputedStyle& style) {
   Frame frame{child, style};
-  // An outermost svg element is replaced content in its HTML parent's line (CSS, SVG 2).
-  const bool outerSvg = child->v.element.tag_namespace == GUMBO_NAMESPACE_SVG &&
-                        parent.node->v.element.tag_namespace != GUMBO_NAMESPACE_SVG;
-  frame.atomicInline = IsAtomicInline(style.display) ||
-                       (style.display == Display::Inline && (RendersNoChildren(child) || outerSvg));
+  frame.atomicInline =
+      IsAtomicInline(style.display) ||
+      (style.display == Display::Inline && (RendersNoChildren(child) || IsOutermostSvg(child)));
   if (IsHtml(child, GUMBO_TAG_SELECT)) {
     frame.children = ChildBoxes::OptionsAndGroups;
   } else if (IsHtml(child, GUMBO_TAG_OPTGROUP) && parent.children == ChildBoxes::OptionsAndGroups) {
@@ -483,11 +483,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           const bool tablePart =
               style.display == Display::TableCell || style.display == Display::TableRow;
           if (visible && IsHtml(child, GUMBO_TAG_P) && !tablePart) {
-            if (IsBlockLevel(style.display)) {
-              collector.RequireLineBreaks(2);
-            } else {
-              collector.RequireLineBreaksInLine(2);
-            }
+            collector.RequireParagraphBreaks(IsBlockLevel(style.display));
           } else if (visible &&
                      (IsBlockLevel(style.display) || style.display == Display::TableCaption)) {
             collector.RequireLineBreaks(1);
@@ -525,12 +521,8 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
         collector.AppendBreakString("\n");
       }
     } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
-      if (IsBlockLevel(done.style.display)) {
-        collector.RequireLineBreaks(2);
-      } else {
-        collector.RequireLineBreaksInLine(2);
-        if (done.atomicInline) collector.AtomicInlineEnd(IsObject(done.node));
-      }
+      collector.RequireParagraphBreaks(IsBlockLevel(done.style.display));
+      if (done.atomicInline) collector.AtomicInlineEnd(IsObject(done.node));
     } else if (visible &&
                (IsBlockLevel(done.style.display) || done.style.display == Display::TableCaption)) {
       collector.RequireLineBreaks(1);

@@ -355,10 +355,7 @@ namespace {
 
 bool KeepsItsOwnBox(const GumboNode* element) {
   const GumboElement& e = element->v.element;
-  if (e.tag_namespace == GUMBO_NAMESPACE_SVG) {
-    return element->parent == nullptr || element->parent->type != GUMBO_NODE_ELEMENT ||
-           element->parent->v.element.tag_namespace != GUMBO_NAMESPACE_SVG;
-  }
+  if (e.tag_namespace == GUMBO_NAMESPACE_SVG) return IsOutermostSvg(element);
   return IsReplaced(element) || (e.tag_namespace == GUMBO_NAMESPACE_HTML &&
                                  (e.tag == GUMBO_TAG_BUTTON || e.tag == GUMBO_TAG_FIELDSET));
 }
@@ -460,6 +457,18 @@ GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style
   }
   if (IsAtomicInline(display)) return GeneratedBox::Content;
   return InlineContent(css::ParsePrelude(value), element);
+}
+
+bool IsOutermostSvg(const GumboNode* element) {
+  const GumboNode* parent = element->parent;
+  return element->v.element.tag_namespace == GUMBO_NAMESPACE_SVG &&
+         (parent == nullptr || parent->type != GUMBO_NODE_ELEMENT ||
+          parent->v.element.tag_namespace != GUMBO_NAMESPACE_SVG);
+}
+
+bool IsTableBox(Display display) {
+  return display == Display::Table || display == Display::InlineTable ||
+         display == Display::TableRowGroup || display == Display::TableRow;
 }
 
 bool IsTablePart(Display display) {

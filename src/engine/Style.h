@@ -73,6 +73,9 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
 // Replaced content and form controls: an image, a form control, a video, a frame...
 bool IsReplaced(const GumboNode* element);
 
+// An svg element whose parent is not one: replaced content of its HTML parent's line (SVG 2).
+bool IsOutermostSvg(const GumboNode* element);
+
 // Whether an element has ::before and ::after boxes at all: an HTML element that is not
 // replaced content.
 bool HasGeneratedBoxes(const GumboNode* element);
@@ -87,6 +90,8 @@ bool IsBlockLevel(Display display);
 
 // The parts of a table inside it: captions, row groups, rows, columns, cells.
 bool IsTablePart(Display display);
+// The boxes that hold a table's rows and cells: tables, row groups, rows.
+bool IsTableBox(Display display);
 
 // Atomic inlines: content of their line, with lines of their own inside.
 bool IsAtomicInline(Display display);
