@@ -41,6 +41,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.collapseBlankLines = true;
     } else if (arg == "--natural-order") {
       parsed.options.naturalOrder = true;
+    } else if (arg == "-k" || arg == "--keep-going") {
+      parsed.options.keepGoing = true;
     } else if (std::optional<std::string> header = OptionValue(args, i, "--header", message)) {
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = OptionValue(args, i, "--footer", message)) {
@@ -104,6 +106,14 @@ class TerminalView final : public RunView {
     ++position_;
     Draw();
   }
+  void PageNotRead(const UnreadPage& page) override {
+    Say("quorvel: " + page.page + ": " + page.reason);
+  }
+  void TextReplaced(const ReplacedText& replaced) override {
+    Say("quorvel: " + replaced.file + ": the text of " + replaced.earlier + " is replaced by " +
+        (replaced.byMergedText ? std::string("the merged text of its folder")
+                               : "that of " + replaced.later));
+  }
   // The summary after the run says what the window's status says.
   void Status(const RunStatus&) override {}
   void ProgressEnd(int pages) override {
@@ -119,6 +129,13 @@ class TerminalView final : public RunView {
   }
 
  private:
+  // A line of its own, between the bar's drawings.
+  void Say(const std::string& line) {
+    if (tty_ && position_ > 0) std::fputs("\r\033[K", err_);
+    std::fprintf(err_, "%s\n", line.c_str());
+    Draw();
+  }
+
   static std::string Narrow(const std::string& utf8) { return CodePage::Ansi().FromUtf8(utf8); }
 
   void Draw() {
@@ -179,18 +196,24 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   if (view.warned()) return kExitBadInput;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const std::size_t unread = summary.foldersNotRead.size();
-  const std::string notRead = unread == 0 ? ""
-                                          : ", " + std::to_string(unread) +
-                                                (unread == 1 ? " folder" : " folders") +
-                                                " could not be read";
   // to_chars, not printf: the user's locale would print "1,23 s".
   char secondsText[32];
   const auto written = std::to_chars(secondsText, secondsText + sizeof secondsText, seconds,
                                      std::chars_format::fixed, 2);
-  std::fprintf(err, "%d pages converted, %d skipped, %d files written%s, %.*s s\n",
-               summary.pagesConverted, summary.pagesSkipped, summary.filesWritten, notRead.c_str(),
-               static_cast<int>(written.ptr - secondsText), secondsText);
+  std::string counts = std::to_string(summary.pagesConverted) + " pages converted, " +
+                       std::to_string(summary.pagesSkipped) + " skipped, " +
+                       std::to_string(summary.filesWritten) + " files written";
+  const auto count = [&](std::size_t n, const char* one, const char* many) {
+    if (n > 0) counts += ", " + std::to_string(n) + (n == 1 ? one : many);
+  };
+  count(summary.pagesNotRead.size(), " page could not be read", " pages could not be read");
+  count(summary.textsReplaced.size(), " text replaced by another of the same name",
+        " texts replaced by others of the same name");
+  count(summary.foldersNotRead.size(), " folder could not be read", " folders could not be read");
+  std::fprintf(err, "%s, %.*s s\n", counts.c_str(), static_cast<int>(written.ptr - secondsText),
+               secondsText);
+  // Pages passed over are a failure of the run, even one that went on past them.
+  if (!summary.pagesNotRead.empty()) return kExitError;
   return kExitOk;
 }
 

@@ -251,13 +251,6 @@ std::optional<std::string> CannotRead(const std::string& path) {
   return std::nullopt;
 }
 
-// A page's error names the page first; the line that reports it names it already.
-std::string Reason(std::string message, const std::string& path) {
-  const std::string named = "Page \"" + path + "\" ";
-  if (message.starts_with(named)) message.erase(0, named.size());
-  return message;
-}
-
 // A page of the command: the name it was given by, the file that is read, and why it cannot
 // be when it cannot.
 struct Page {
@@ -343,7 +336,7 @@ int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, st
       try {
         text = source->GetPageText(page.path);
       } catch (const Error& e) {
-        report(page, Reason(e.what(), page.path));
+        report(page, WithoutPageName(e.what(), page.path));
         continue;
       }
       StringList lines;

@@ -7,10 +7,13 @@ constexpr const char* kConvertSynopsis = "quorvel convert FOLDER [OPTIONS]";
 constexpr const char* kTextSynopsis = "quorvel text [OPTIONS] [FILE...|-]";
 
 constexpr const char* kConvertAbout =
-    "Converts every page (.htm, .html) in the subfolders of FOLDER, at any depth, into\n"
-    "plain text: the text of the page's body as a browser renders it. Pages directly in\n"
-    "FOLDER are skipped. Text files are written in the locale's code page (or as\n"
-    "--encoding says) with CR LF line ends; existing files of the same name are replaced.\n";
+    "Converts every page (a file named .htm or .html, in any letter case) in the\n"
+    "subfolders of FOLDER, at any depth, into plain text: the text of the page's body as\n"
+    "a browser renders it. Pages directly in FOLDER are skipped. Text files are written\n"
+    "in the locale's code page (or as --encoding says) with CR LF line ends; existing\n"
+    "files of the same name are replaced. Two pages whose texts go to one file (a.htm\n"
+    "and a.html, or a page named after its folder with --merge) are named on standard\n"
+    "error: the later text is kept.\n";
 
 constexpr const char* kConvertOptions =
     "  --no-per-page            do not write a .txt beside each page\n"
@@ -21,12 +24,16 @@ constexpr const char* kConvertOptions =
     "                           their value (ch2 before ch10); default: by name, letters\n"
     "                           compared without case\n"
     "  --header TEXT            first line of every file written, unless blank\n"
-    "  --footer TEXT            last line of every file written, unless blank\n";
+    "  --footer TEXT            last line of every file written, unless blank\n"
+    "  -k, --keep-going         go on past a page that cannot be read: it is named on\n"
+    "                           standard error, gets no .txt and is left out of its\n"
+    "                           merged file; the run ends with status 1\n";
 
 constexpr const char* kConvertEnd =
     "Folders that cannot be read are named on standard error and their pages left out.\n"
-    "Exit status: 0 done, 1 an error stopped the run (files written before it stay),\n"
-    "2 the folder does not exist or the arguments are wrong.\n";
+    "Exit status: 0 done, 1 an error stopped the run (files written before it stay) or,\n"
+    "with --keep-going, a page could not be read, 2 the folder does not exist or the\n"
+    "arguments are wrong.\n";
 
 constexpr const char* kTextAbout =
     "Writes the text of each page FILE to standard output, in the order given: the text\n"

@@ -5,13 +5,12 @@
 
 #include "core/FolderScan.h"
 #include "core/TextCleanup.h"
+#include "platform/Error.h"
 #include "platform/Path.h"
 #include "platform/StringList.h"
 
 namespace quorvel {
 namespace {
-
-constexpr const char* kPageFilter = ".html.htm";
 
 // Reports Unlocked on every way out of the run.
 class UnlockOnExit {
@@ -61,16 +60,14 @@ class MergedTexts {
   // Writes the merged file of each folder that has a text, inside it and named after it, in
   // the folders' scan order. Each text is let go once written, so that a large tree does not
   // hold them all to the end.
-  void Write(FileSystem& fs, const RunOptions& options, int& filesWritten) {
+  template <typename Save>
+  void Write(const RunOptions& options, Save&& save) {
     for (std::size_t k = 0; k < folders_.size(); ++k) {
       StringList& merged = texts_[k];
       if (merged.Empty()) continue;
       AddHeaderAndFooter(merged, options);
       const FolderEntry& folder = folders_[k];
-      // The pages' texts went in without a mark: the file has the one at its start.
-      merged.SaveToFile(fs, path::Join(folder.Path(), folder.name + ".txt"),
-                        TextStart(options.encoding));
-      ++filesWritten;
+      save(path::Join(folder.Path(), folder.name + ".txt"), folder.Path(), merged);
       merged.Clear();
     }
   }
@@ -123,7 +120,7 @@ class Run {
   void Scan() {
     const NameOrder order =
         options_.naturalOrder ? NameOrder::Natural(cp_) : NameOrder::ByName(cp_);
-    summary_.foldersNotRead = ScanFolder(fs_, folder_, kPageFilter, pages_, folders_, order);
+    summary_.foldersNotRead = ScanFolder(fs_, folder_, kPageExtensions, pages_, folders_, order);
     // Pages left out must not pass unnoticed.
     const std::size_t unread = summary_.foldersNotRead.size();
     if (unread > 0) view_.FoldersNotRead(summary_.foldersNotRead);
@@ -138,24 +135,52 @@ class Run {
     view_.ProgressStart(n);
     view_.Status({RunStatus::Kind::Started});
     for (int i = 0; i < n; ++i) {
-      // A stopped run writes no merged file: it would hold only part of its folder.
-      if (view_.StopRequested()) {
-        summary_.stopped = true;
-        RunStatus stopped{RunStatus::Kind::Stopped};
-        stopped.pagesDone = summary_.pagesConverted;
-        view_.Status(stopped);
-        return;
-      }
+      if (view_.StopRequested()) return Stopped();
       // The bar shows i + 1 while this page is converted; the status, the share of the pages
       // before it once it is done.
       view_.ProgressStep();
-      ConvertPage(pages_[static_cast<std::size_t>(i)], merged);
+      try {
+        ConvertPage(pages_[static_cast<std::size_t>(i)], merged);
+      } catch (const PageReadStopped&) {
+        return Stopped();
+      }
       view_.Status(
           {RunStatus::Kind::Percent, static_cast<int>(static_cast<long long>(i) * 100 / n)});
     }
-    if (options_.merged) merged.Write(fs_, options_, summary_.filesWritten);
+    if (options_.merged) {
+      merged.Write(options_, [&](const std::string& file, const std::string& folder,
+                                 const StringList& text) { Save(text, file, folder, true); });
+    }
     view_.ProgressEnd(n);
-    view_.Status({RunStatus::Kind::Done, 100, summary_.foldersNotRead.size()});
+    RunStatus done{RunStatus::Kind::Done, 100, summary_.foldersNotRead.size()};
+    done.pagesNotRead = summary_.pagesNotRead.size();
+    done.textsReplaced = summary_.textsReplaced.size();
+    view_.Status(done);
+  }
+
+  // A stopped run writes no merged file: it would hold only part of its folder.
+  void Stopped() {
+    summary_.stopped = true;
+    RunStatus stopped{RunStatus::Kind::Stopped};
+    stopped.pagesDone = summary_.pagesConverted;
+    view_.Status(stopped);
+  }
+
+  // Writes a text file, counting each file once and naming a text that an earlier write in
+  // this run put there: two pages with one base name, or a page named after its folder, whose
+  // text the merged file takes the place of.
+  void Save(const StringList& lines, const std::string& file, const std::string& writer,
+            bool mergedText) {
+    lines.SaveToFile(fs_, file, TextStart(options_.encoding));
+    const auto [earlier, first] = writers_.try_emplace(file, writer);
+    if (first) {
+      ++summary_.filesWritten;
+      return;
+    }
+    ReplacedText replaced{file, earlier->second, mergedText ? std::string() : writer, mergedText};
+    earlier->second = writer;
+    view_.TextReplaced(replaced);
+    summary_.textsReplaced.push_back(std::move(replaced));
   }
 
   // The pages that will be read, so that reading can go ahead of the run.
@@ -177,16 +202,22 @@ class Run {
     }
     const std::string baseName = ExtractFileNameNoExt(cp_, page);
     StringList lines;
-    lines.SetText(source_.GetPageText(page));
+    try {
+      lines.SetText(source_.GetPageText(page));
+    } catch (const Error& e) {
+      if (!options_.keepGoing) throw;
+      UnreadPage unread{page, WithoutPageName(e.what(), page)};
+      view_.PageNotRead(unread);
+      summary_.pagesNotRead.push_back(std::move(unread));
+      return;
+    }
     ++summary_.pagesConverted;
     if (options_.collapseBlankLines) CollapseBlankLines(textCp_, lines);
     // The merged file takes the text without the page's header and footer.
     std::string mergeText = lines.Text();
     if (options_.perPage) {
       AddHeaderAndFooter(lines, options_);
-      lines.SaveToFile(fs_, std::string(path::Prefix(cp_, page)) + baseName + ".txt",
-                       TextStart(options_.encoding));
-      ++summary_.filesWritten;
+      Save(lines, std::string(path::Prefix(cp_, page)) + baseName + ".txt", page, false);
     }
     if (options_.merged) merged.Add(pageFolder, baseName, std::move(mergeText));
   }
@@ -200,6 +231,7 @@ class Run {
   RunOptions options_;
   StringList pages_;
   std::vector<FolderEntry> folders_;
+  std::unordered_map<std::string, std::string> writers_;  // text files written: by which page
   RunSummary summary_;
 };
 

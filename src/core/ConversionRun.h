@@ -24,6 +24,28 @@ struct RunOptions {
   bool headerFooterInUtf8 = false;
   bool naturalOrder = false;                     // digit runs in names by value: ch2 before ch10
   TextEncoding encoding = TextEncoding::Locale;  // of the text in the files written
+  // A page that cannot be read is reported and passed over (no text file, not merged) instead
+  // of ending the run.
+  bool keepGoing = false;
+};
+
+// A page that could not be read, and why: the engine's reason, without the page's name.
+struct UnreadPage {
+  std::string page;
+  std::string reason;
+
+  friend bool operator==(const UnreadPage&, const UnreadPage&) = default;
+};
+
+// A text file written twice in one run: the text of the page `earlier` in it was replaced by
+// that of the page `later`, or by its folder's merged text.
+struct ReplacedText {
+  std::string file;
+  std::string earlier;
+  std::string later;  // empty when the merged text replaced it
+  bool byMergedText = false;
+
+  friend bool operator==(const ReplacedText&, const ReplacedText&) = default;
 };
 
 // How far a run has come. The run only counts; the window words it.
@@ -39,6 +61,8 @@ struct RunStatus {
   int percent = 0;                 // Percent; 100 when Done
   std::size_t foldersNotRead = 0;  // Done, NothingFound
   int pagesDone = 0;               // Stopped
+  std::size_t pagesNotRead = 0;    // Done: pages passed over, with keepGoing
+  std::size_t textsReplaced = 0;   // Done: text files written twice
 };
 
 // What a run reads from and reports to: the window, or the command line. A run reports, in
@@ -51,12 +75,16 @@ struct RunStatus {
 //   ProgressStart(n)         n pages found (none: the run ends)
 //   Status Started
 //   ProgressStep             for each page, as it is converted,
+//   PageNotRead(page)        with keepGoing, when it cannot be read
+//   TextReplaced(replaced)   when its text file was written earlier in the run
 //   Status Percent           and once it is done
+//   TextReplaced(replaced)   for each merged file that replaces a page's text file
 //   ProgressEnd(n)
 //   Status Done
 //   Unlocked                 on every way out, errors included
 // Before each page the run asks StopRequested(); on true it writes no merged file, reports
-// Status Stopped in place of ProgressEnd and Done, and unlocks. The files written stay.
+// Status Stopped in place of ProgressEnd and Done, and unlocks. The files written stay. A page
+// source that raises PageReadStopped stops the run the same way, writing nothing for that page.
 // Texts are in the narrow code page. The run tells the page source the code page of the text
 // it writes (PageTextSource::SetTextCodePage) once it has taken the options.
 class RunView {
@@ -76,6 +104,8 @@ class RunView {
   virtual void FoldersNotRead(const std::vector<UnreadFolder>& folders) = 0;
   virtual void ProgressStart(int pages) = 0;
   virtual void ProgressStep() = 0;
+  virtual void PageNotRead(const UnreadPage& page) = 0;
+  virtual void TextReplaced(const ReplacedText& replaced) = 0;
   virtual void Status(const RunStatus& status) = 0;
   virtual void ProgressEnd(int pages) = 0;
   virtual void Unlocked() = 0;
@@ -87,14 +117,17 @@ struct RunSummary {
   int pages = 0;           // pages found by the scan
   int pagesConverted = 0;  // pages whose text was read
   int pagesSkipped = 0;    // gone before their turn, or directly in the chosen folder
-  int filesWritten = 0;
-  bool stopped = false;                      // at the view's request, before the last page
+  int filesWritten = 0;    // files, each counted once however often it was written
+  bool stopped = false;    // at the view's request, before the last page
   std::vector<UnreadFolder> foldersNotRead;  // listed in part or not at all
+  std::vector<UnreadPage> pagesNotRead;      // passed over, with keepGoing
+  std::vector<ReplacedText> textsReplaced;
 };
 
 // Converts the folder tree named by the view's folder text: every page in its subfolders, at
 // any depth, gives a text file beside it and/or its text in its folder's merged file. Stops at
-// the first error, which it raises after unlocking the inputs; files written before stay.
+// the first error, which it raises after unlocking the inputs; files written before stay. With
+// keepGoing, an error in reading a page is that page's alone; writing errors still stop the run.
 RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, const CodePage& cp);
 
 }  // namespace quorvel

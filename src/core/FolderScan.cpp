@@ -2,17 +2,26 @@
 
 #include <memory>
 
+#include "platform/Ascii.h"
 #include "platform/Path.h"
 
 namespace quorvel {
 namespace {
 
-// The extension is the name from its last dot on, dot included; empty without a dot.
+// The extension is the name from its last dot on, dot included; empty without a dot. The
+// filter lists extensions, each with its dot, run together.
 bool PassesFilter(std::string_view name, std::string_view filter) {
   if (filter.empty()) return true;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  return filter.find(name.substr(dot)) != std::string_view::npos;
+  const std::string_view extension = name.substr(dot);
+  for (std::size_t start = 0; start < filter.size();) {
+    std::size_t end = filter.find('.', start + 1);
+    if (end == std::string_view::npos) end = filter.size();
+    if (SameTextAscii(filter.substr(start, end - start), extension)) return true;
+    start = end;
+  }
+  return false;
 }
 
 // One level of the walk: a folder's entries, read whole and put in order when the level
@@ -34,6 +43,10 @@ Level ListLevel(FileSystem& fs, std::string path, const NameOrder& order,
 }
 
 }  // namespace
+
+bool IsPageFile(std::string_view path) {
+  return PassesFilter(path.substr(path.rfind('/') + 1), kPageExtensions);
+}
 
 std::string FolderEntry::Text() const {
   return parent + "*" + name + "=" + name;

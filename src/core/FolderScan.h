@@ -31,10 +31,17 @@ struct UnreadFolder {
   friend bool operator==(const UnreadFolder&, const UnreadFolder&) = default;
 };
 
+// The extensions of saved pages, for the filter of ScanFolder.
+inline constexpr std::string_view kPageExtensions = ".html.htm";
+
+// Whether a file is a saved page by its name: it ends in .htm or .html, in any letter case.
+bool IsPageFile(std::string_view path);
+
 // Walks the tree below folder depth first, each folder's entries in the given order. Appends to
-// pages the path of every file whose extension occurs in filter as a piece of text (every
-// file when filter is empty), and to folders one entry per folder, before everything found
-// inside it. A folder that cannot be listed contributes what was listed of it and is named in
+// pages the path of every file whose extension, from the last dot of its name on, is one of
+// those that filter lists, each with its dot, run together (".html.htm"), in any ASCII letter
+// case (every file when filter is empty), and to folders one entry per folder, before everything
+// found inside it. A folder that cannot be listed contributes what was listed of it and is named in
 // the result. Links to folders are not followed, so a link can neither make the walk loop nor
 // lead it out of the tree.
 std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,

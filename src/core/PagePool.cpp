@@ -137,6 +137,10 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
 void PagePool::SetMainContent(bool mainContent) {
   if (mainContent == options_.mainContent) return;
   options_.mainContent = mainContent;
+  StopAll();
+}
+
+void PagePool::StopAll() {
   for (Worker& worker : workers_) Stop(worker);
   pages_.clear();
   next_ = cursor_ = 0;

@@ -58,6 +58,10 @@ class PagePool final : public PageTextSource {
   // far: a text read with the old choice must not reach a run that asked for the new one.
   void SetMainContent(bool mainContent);
 
+  // Ends every worker at once, the pages they are reading included, and drops the pages
+  // announced: a stopped run's reading must not go on behind it.
+  void StopAll();
+
   // Without waiting: the page's result when it is ready (taken, like GetPageText takes it),
   // else nothing; reading goes on meanwhile.
   std::optional<Result> Poll(const std::string& path);

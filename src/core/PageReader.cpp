@@ -46,6 +46,12 @@ std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds 
   return "Page \"" + page + "\" takes longer than " + seconds + " to read; reading it was stopped";
 }
 
+std::string WithoutPageName(std::string message, const std::string& page) {
+  const std::string named = "Page \"" + page + "\" ";
+  if (message.starts_with(named)) message.erase(0, named.size());
+  return message;
+}
+
 PageReader::PageReader(HtmlEngine& engine, EventQueue& events, const CodePage& cp,
                        std::function<void(PageWait)> onWait)
     : engine_(engine), events_(events), cp_(cp), textCp_(cp), onWait_(std::move(onWait)) {
@@ -71,6 +77,10 @@ std::string PageReader::GetPageText(const std::string& path) {
     events_.ProcessPendingEvents();
     Report(PageWait::Step);
     if (PageLoaded_) break;
+    if (stopRequested_ && stopRequested_()) {
+      engine_.Stop();
+      throw PageReadStopped();
+    }
     auto sleep = kIndicatorPeriod;
     if (pageTimeout_.count() > 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,16 @@ namespace quorvel {
 
 // The error text of a page that took longer than the limit to read.
 std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds limit);
+
+// A page error's reason without the page's name, for a line that names the page itself.
+std::string WithoutPageName(std::string message, const std::string& page);
+
+// Raised by a page source whose read was stopped at the user's request: the run ends as
+// stopped, with nothing written for the page.
+class PageReadStopped final : public std::exception {
+ public:
+  const char* what() const noexcept override { return "The page's reading was stopped"; }
+};
 
 // Where the conversion run gets a page's text.
 class PageTextSource {
@@ -65,6 +76,12 @@ class PageReader final : public PageTextSource {
   // is stopped and raises an error naming it.
   void SetPageTimeout(std::chrono::milliseconds limit) { pageTimeout_ = limit; }
 
+  // Asked at every pass of the wait: true stops the engine's load and raises PageReadStopped,
+  // so that a stop does not wait for a page that may never end.
+  void SetStopRequested(std::function<bool()> stopRequested) {
+    stopRequested_ = std::move(stopRequested);
+  }
+
   // How often the wait steps while nothing else happens.
   static constexpr std::chrono::milliseconds kIndicatorPeriod{50};
 
@@ -81,6 +98,7 @@ class PageReader final : public PageTextSource {
   std::function<void(PageWait)> onWait_;
   bool PageLoaded_ = false;
   std::chrono::milliseconds pageTimeout_{0};
+  std::function<bool()> stopRequested_;
 };
 
 }  // namespace quorvel

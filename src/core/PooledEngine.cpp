@@ -79,6 +79,13 @@ void PooledEngine::Poll(unsigned generation) {
   });
 }
 
+void PooledEngine::Stop() {
+  ++generation_;  // a completion already posted is stale now
+  watch_.reset();
+  busy_ = false;
+  pool_.StopAll();
+}
+
 void PooledEngine::SetPageTimeout(std::chrono::milliseconds timeout) {
   pool_.SetPageTimeout(timeout);
   // The watch of a load under way wakes at the new limit, not the old one.

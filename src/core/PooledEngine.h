@@ -26,6 +26,8 @@ class PooledEngine final : public HtmlEngine {
   bool Busy() override { return busy_; }
   HtmlDocument* Document() override;
   void Prefetch(const std::vector<std::string>& addresses) override;
+  // Ends the load under way with its worker, and the reading ahead: nothing of it is reported.
+  void Stop() override;
 
   // A time limit on every page from now on (zero: none), the page being loaded included.
   void SetPageTimeout(std::chrono::milliseconds timeout);

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -96,16 +95,14 @@ constexpr BoxSetting kBoxSettings[] = {
     {&MainWindow::chkMainContent, &Settings::mainContent},
 };
 
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
+// PageTimeout=SECONDS in the Main section: 0 (the default, as the wait has none) to a day.
+std::chrono::milliseconds PageTimeoutSetting(const ConfigLocation& config) {
+  const std::int32_t seconds = ReadConfigInteger("Main", "PageTimeout", 0, config);
+  return std::chrono::seconds(std::clamp<std::int32_t>(seconds, 0, 86400));
 }
 
-// Whether a file is a saved page by its name: it ends in .htm or .html, in any case.
-bool IsPageFile(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view extension = path.substr(dot);
-  return SameTextAscii(extension, ".htm") || SameTextAscii(extension, ".html");
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
 }
 
 }  // namespace
@@ -220,6 +217,11 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
                   .value_or(TextEncoding::Locale);
   // Scripts=0 reads pages as saved: no script runs, noscript shows.
   const bool scripts = ReadConfigInteger("Main", "Scripts", 1, env_.config) != 0;
+  // KeepGoing=1 reads on past a page that cannot be read; PageTimeout=SECONDS (0, the default:
+  // none) gives up a page that takes longer, so that a run with both passes a runaway page by
+  // itself.
+  keepGoing_ = ReadConfigInteger("Main", "KeepGoing", 0, env_.config) != 0;
+  pageTimeout_ = PageTimeoutSetting(env_.config);
 #if QUORVEL_HAVE_BROWSER
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
     auto browser = std::make_unique<BrowserEngine>(env_.cp);
@@ -233,7 +235,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     PagePool::Options pool;
     pool.executable = env_.workerProgram.empty() ? path::ExecutablePath() : env_.workerProgram;
     pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    pool.pageTimeout = std::chrono::milliseconds(0);
+    pool.pageTimeout = pageTimeout_;
     pool.scripting = scripts;
     auto pooled = std::make_unique<PooledEngine>(events_, pool, env_.cp);
     pooled_ = pooled.get();
@@ -246,6 +248,9 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   pbSwithBar_ = std::make_unique<QtProgressBar>(pbSwith);
   reader_ = std::make_unique<PageReader>(*wbMain_, events_, env_.cp,
                                          [this](PageWait wait) { PageWaitReport(wait); });
+  if (pooled_ == nullptr) reader_->SetPageTimeout(pageTimeout_);
+  // A stop ends the page under way at once, however long that page would take.
+  reader_->SetStopRequested([this] { return stopRequested_; });
   wbMain_->SetOnDocumentComplete([this] { wbMainDocumentComplete(); });
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -338,10 +343,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // The window stays on the screen until the program ends. The run goes on with all its
   // pages, but none may now hold the end of the program for good.
   if (running_) {
+    const std::chrono::milliseconds limit = pageTimeout_.count() > 0
+                                                ? std::min(pageTimeout_, env_.closingPageTimeout)
+                                                : env_.closingPageTimeout;
     if (pooled_ != nullptr) {
-      pooled_->SetPageTimeout(env_.closingPageTimeout);
+      pooled_->SetPageTimeout(limit);
     } else {
-      reader_->SetPageTimeout(env_.closingPageTimeout);
+      reader_->SetPageTimeout(limit);
     }
     event->ignore();
   } else {
@@ -362,7 +370,11 @@ std::optional<QString> MainWindow::DroppedFolder(const QMimeData* data) const {
   if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
   const QUrl url = data->urls().constFirst();
   if (!url.isLocalFile()) return std::nullopt;
-  const std::string dropped = Narrow(QDir::cleanPath(url.toLocalFile()));
+  // The path's own bytes, from the URL's escapes: toLocalFile() would decode them as UTF-8 and
+  // lose those of a name in another code page.
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  std::string dropped(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  while (dropped.size() > 1 && dropped.ends_with('/')) dropped.pop_back();
   if (env_.fs.IsFolder(dropped)) return Wide(dropped);
   if (env_.fs.IsFile(dropped) && IsPageFile(dropped)) {
     return Wide(std::string(path::Parent(env_.cp, dropped)));
@@ -429,6 +441,7 @@ void MainWindow::Locked() {
   btnStartSwith->setEnabled(true);
   btnStartSwith->setText(Text(texts::kBtnStop));
   unreadFolders_.clear();
+  runNotes_.clear();
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
   // the eye can see.
   pnl1->setUpdatesEnabled(false);
@@ -472,6 +485,7 @@ RunOptions MainWindow::Options() {
   options.headerFooterInUtf8 = true;
   options.naturalOrder = chkNaturalOrder->isChecked();
   options.encoding = encoding_;
+  options.keepGoing = keepGoing_;
   return options;
 }
 
@@ -482,6 +496,15 @@ void MainWindow::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
     lines << texts::FolderNotReadTip(Wide(f.path), Wide(SystemReason(f.error)));
   }
   unreadFolders_ = lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::PageNotRead(const UnreadPage& page) {
+  runNotes_ << texts::PageNotReadTip(Wide(page.page), Wide(page.reason));
+}
+
+void MainWindow::TextReplaced(const ReplacedText& replaced) {
+  runNotes_ << texts::TextReplacedTip(Wide(replaced.file), Wide(replaced.earlier),
+                                      replaced.byMergedText ? QString() : Wide(replaced.later));
 }
 
 void MainWindow::ProgressStart(int pages) {
@@ -497,7 +520,9 @@ void MainWindow::ProgressStep() {
 void MainWindow::Status(const RunStatus& status) {
   lblPercent->setText(texts::StatusText(status));
   // The tip goes with the status it explains: a run that shows none leaves both as they were.
-  lblPercent->setToolTip(unreadFolders_);
+  QStringList tip = runNotes_;
+  if (!unreadFolders_.isEmpty()) tip << unreadFolders_;
+  lblPercent->setToolTip(tip.join(QLatin1Char('\n')));
   FitStatus();
   if (const std::optional<QColor> colour = texts::StatusColour(status)) {
     SetTextColour(lblPercent, *colour);
@@ -534,11 +559,11 @@ void MainWindow::PageWaitReport(PageWait wait) {
 }
 
 QString MainWindow::Wide(const std::string& narrow) const {
-  return QString::fromStdString(env_.cp.ToUtf8(narrow));
+  return QStringFromEscapedUtf8(env_.cp.ToUtf8(narrow));
 }
 
 std::string MainWindow::Narrow(const QString& text) const {
-  return env_.cp.FromUtf8(text.toStdString());
+  return env_.cp.FromUtf8(EscapedUtf8FromQString(text));
 }
 
 std::string MainWindow::MemoText(const QPlainTextEdit* memo) const {

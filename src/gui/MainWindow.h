@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -119,6 +120,8 @@ class MainWindow final : public QWidget, private RunView {
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override;
   void ProgressStart(int pages) override;
   void ProgressStep() override;
+  void PageNotRead(const UnreadPage& page) override;
+  void TextReplaced(const ReplacedText& replaced) override;
   void Status(const RunStatus& status) override;
   void ProgressEnd(int pages) override;
   void Unlocked() override;
@@ -146,11 +149,15 @@ class MainWindow final : public QWidget, private RunView {
   // Of the text the runs write: Encoding=… in the Main section of Config.ini (read only, as
   // Engine is), else the locale's code page.
   TextEncoding encoding_ = TextEncoding::Locale;
+  // KeepGoing=1 and PageTimeout=SECONDS in the Main section of Config.ini, read only as well.
+  bool keepGoing_ = false;
+  std::chrono::milliseconds pageTimeout_{0};
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;
   QTimer statusPaint_;
   QString unreadFolders_;  // of the run under way: which, and why
+  QStringList runNotes_;   // of the run under way: pages not read and texts replaced, and why
   bool running_ = false;
   bool stopRequested_ = false;  // the run under way is asked to stop before its next page
   bool pressedInRun_ = false;   // btnStartSwith's press, not let go yet, came during a run

@@ -6,6 +6,51 @@
 
 namespace quorvel {
 
+namespace {
+
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+}  // namespace
+
+QString QStringFromEscapedUtf8(std::string_view utf8) {
+  QString text;
+  std::size_t run = 0;  // start of the text not yet taken
+  const auto takeRun = [&](std::size_t end) {
+    text += QString::fromUtf8(utf8.data() + run, static_cast<qsizetype>(end - run));
+  };
+  for (std::size_t pos = 0; pos + 2 < utf8.size(); ++pos) {
+    const auto b0 = static_cast<unsigned char>(utf8[pos]);
+    const auto b1 = static_cast<unsigned char>(utf8[pos + 1]);
+    const auto b2 = static_cast<unsigned char>(utf8[pos + 2]);
+    if (b0 != 0xED || (b1 != 0xB2 && b1 != 0xB3) || b2 < 0x80 || b2 > 0xBF) continue;
+    takeRun(pos);
+    text += QChar(static_cast<char16_t>(0xD000 | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu)));
+    pos += 2;
+    run = pos + 1;
+  }
+  takeRun(utf8.size());
+  return text;
+}
+
+std::string EscapedUtf8FromQString(const QString& text) {
+  std::string utf8;
+  qsizetype run = 0;
+  const auto takeRun = [&](qsizetype end) { utf8 += text.mid(run, end - run).toStdString(); };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const bool paired = i > 0 && text[i - 1].isHighSurrogate();
+    if (c < kFirstEscape || c > kLastEscape || paired) continue;
+    takeRun(i);
+    utf8 += static_cast<char>(0xED);
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    run = i + 1;
+  }
+  takeRun(text.size());
+  return utf8;
+}
+
 void QtProgressBar::StepIt() {
   bar_->setValue(SteppedPosition(std::max(bar_->value(), 0), step_, bar_->maximum()));
 }

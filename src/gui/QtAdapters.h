@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QObject>
 #include <QProgressBar>
+#include <QString>
+#include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -26,6 +29,14 @@ class QtProgressBar final {
   QProgressBar* bar_;
   int step_ = 10;
 };
+
+// The program's UTF-8, where a byte of a narrow string that its code page cannot decode is
+// escaped as U+DC80..U+DCFF (CodePage::ToUtf8), to Qt's text and back. An escape stays a lone
+// surrogate in the QString, so that a path holding such bytes (a GBK name under a UTF-8
+// locale) survives a control and the settings byte for byte; Qt's own UTF-8 would make it
+// U+FFFD.
+QString QStringFromEscapedUtf8(std::string_view utf8);
+std::string EscapedUtf8FromQString(const QString& text);
 
 // A label that reports clicks.
 class ClickLabel final : public QLabel {

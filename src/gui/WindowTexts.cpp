@@ -11,6 +11,11 @@ QString FoldersNotRead(std::size_t count) {
   return QString::number(count) + QStringLiteral("个目录无法读取");
 }
 
+// Whether a finished run has passed over something the user should look at.
+bool HasWarnings(const RunStatus& status) {
+  return status.pagesNotRead > 0 || status.textsReplaced > 0;
+}
+
 }  // namespace
 
 QString StatusText(const RunStatus& status) {
@@ -20,9 +25,21 @@ QString StatusText(const RunStatus& status) {
       return Done(1);
     case RunStatus::Kind::Percent:
       return Done(status.percent);
-    case RunStatus::Kind::Done:
-      if (status.foldersNotRead == 0) return Done(100);
-      return Done(100) + QStringLiteral("，") + FoldersNotRead(status.foldersNotRead);
+    case RunStatus::Kind::Done: {
+      QString text = Done(100);
+      if (status.pagesNotRead > 0) {
+        text += QStringLiteral("，") + QString::number(status.pagesNotRead) +
+                QStringLiteral("页无法读取");
+      }
+      if (status.textsReplaced > 0) {
+        text += QStringLiteral("，") + QString::number(status.textsReplaced) +
+                QStringLiteral("个同名文本被覆盖");
+      }
+      if (status.foldersNotRead > 0) {
+        text += QStringLiteral("，") + FoldersNotRead(status.foldersNotRead);
+      }
+      return text;
+    }
     case RunStatus::Kind::NothingFound:
       return FoldersNotRead(status.foldersNotRead);
     case RunStatus::Kind::Stopped:
@@ -39,6 +56,8 @@ std::optional<QColor> StatusColour(const RunStatus& status) {
     case RunStatus::Kind::Percent:
       return std::nullopt;
     case RunStatus::Kind::Done:
+      if (HasWarnings(status)) return kWarningColour;
+      return QColor(255, 0, 0);
     case RunStatus::Kind::NothingFound:
     case RunStatus::Kind::Stopped:
       return QColor(255, 0, 0);
@@ -48,6 +67,16 @@ std::optional<QColor> StatusColour(const RunStatus& status) {
 
 QString FolderNotReadTip(const QString& folder, const QString& reason) {
   return folder + QStringLiteral("：") + reason;
+}
+
+QString PageNotReadTip(const QString& page, const QString& reason) {
+  return page + QStringLiteral("：无法读取，") + reason;
+}
+
+QString TextReplacedTip(const QString& file, const QString& earlier, const QString& later) {
+  return file + QStringLiteral("：") + earlier + QStringLiteral("的文本被") +
+         (later.isEmpty() ? QStringLiteral("目录的合并文本") : later + QStringLiteral("的文本")) +
+         QStringLiteral("覆盖");
 }
 
 }  // namespace quorvel::texts

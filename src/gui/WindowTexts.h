@@ -45,12 +45,21 @@ inline constexpr const char* kWarning = "警告";
 inline constexpr const char* kConfirmExit = "确定退出？";
 inline constexpr const char* kQuestion = "询问";
 
-// The status label lblPercent: "已完成N%" during and after a run, with the count of folders
-// that could not be read ("K个目录无法读取") after it; "已停止，已转换N页" after a stop.
+// The status label lblPercent: "已完成N%" during and after a run, with what the run passed
+// over after it ("P页无法读取", "T个同名文本被覆盖", "K个目录无法读取"); "已停止，已转换N页"
+// after a stop.
 QString StatusText(const RunStatus& status);
-// Its colour where it changes: black at the start, red at the end, a stop's included.
+// The status's colour at the end of a run that passed over pages or replaced texts.
+inline const QColor kWarningColour{204, 102, 0};
+// Its colour where it changes: black at the start, red at the end, a stop's included, and the
+// warning colour.
 std::optional<QColor> StatusColour(const RunStatus& status);
 // A line of the status's tip: a folder that could not be read, and why.
 QString FolderNotReadTip(const QString& folder, const QString& reason);
+// A line of the tip: a page that could not be read, and why.
+QString PageNotReadTip(const QString& page, const QString& reason);
+// A line of the tip: a text file written twice, the earlier page's text replaced by the later
+// page's, or by the folder's merged text when later is empty.
+QString TextReplacedTip(const QString& file, const QString& earlier, const QString& later);
 
 }  // namespace quorvel::texts

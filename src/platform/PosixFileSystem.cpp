@@ -147,6 +147,12 @@ class PosixFileSystem final : public FileSystem {
 
   Listing List(const std::string& path) override {
     Listing listing;
+    // A folder that can be listed but not entered (read without search permission) names
+    // entries that can be neither read nor told apart: its pages would be lost without a word.
+    if (faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+      listing.error = errno;
+      return listing;
+    }
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr) {
       listing.error = errno;

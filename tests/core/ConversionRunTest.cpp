@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -150,22 +151,38 @@ TEST(ConversionRunTest, IndexPagesComeFirstInTheMergedFile) {
   EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/f.txt"});
 }
 
-// a.htm comes before a.html in name order, whatever the listing's order.
-TEST(ConversionRunTest, TheLaterOfTwoPagesWithOneBaseNameWins) {
+// a.htm comes before a.html in name order, whatever the listing's order. The text lost is
+// named, and the file is counted once.
+TEST(ConversionRunTest, TheLaterOfTwoPagesWithOneBaseNameWinsAndIsNamed) {
   RunFixture run;
   run.Page("/site/f/a.html", "later");
   run.Page("/site/f/a.htm", "earlier");
-  run.Go();
+  const RunSummary summary = run.Go();
   EXPECT_EQ(run.fs.Content("/site/f/a.txt"), "later\r\n");
+  const ReplacedText replaced{"/site/f/a.txt", "/site/f/a.htm", "/site/f/a.html", false};
+  EXPECT_EQ(summary.textsReplaced, std::vector<ReplacedText>{replaced});
+  EXPECT_EQ(summary.filesWritten, 1);
+  EXPECT_EQ(summary.pagesConverted, 2);
+  EXPECT_NE(std::find(run.view.log.begin(), run.view.log.end(),
+                      "replaced /site/f/a.txt: /site/f/a.htm by /site/f/a.html"),
+            run.view.log.end());
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status done 100%, 1 replaced");
 }
 
-TEST(ConversionRunTest, TheMergedFileReplacesAPageFileOfTheSameName) {
+TEST(ConversionRunTest, TheMergedFileReplacesAPageFileOfTheSameNameAndSaysSo) {
   RunFixture run;
   run.view.options = {true, true, false, "H", ""};
   run.Page("/site/F/F.html", "page");
-  run.Go();
-  EXPECT_EQ(run.fs.writes(), (std::vector<std::string>{"/site/F/F.txt", "/site/F/F.txt"}));
-  EXPECT_EQ(run.fs.Content("/site/F/F.txt"), "H\r\npage\r\n\r\n");
+  run.Page("/site/F/G.html", "other");
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.fs.writes(),
+            (std::vector<std::string>{"/site/F/F.txt", "/site/F/G.txt", "/site/F/F.txt"}));
+  EXPECT_EQ(run.fs.Content("/site/F/F.txt"), "H\r\npage\r\n\r\nother\r\n\r\n");
+  const ReplacedText replaced{"/site/F/F.txt", "/site/F/F.html", "", true};
+  EXPECT_EQ(summary.textsReplaced, std::vector<ReplacedText>{replaced});
+  EXPECT_EQ(summary.filesWritten, 2);
+  EXPECT_EQ(run.view.log[run.view.log.size() - 4],
+            "replaced /site/F/F.txt: /site/F/F.html by merged");
 }
 
 TEST(ConversionRunTest, HeaderAndFooterAreAddedWhenNotBlank) {
@@ -365,6 +382,68 @@ TEST(ConversionRunTest, AnEngineErrorStopsTheRun) {
   EXPECT_THROW(run.Go(), Error);
   EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/1.txt"});
   EXPECT_EQ(run.view.log.back(), "unlock");
+}
+
+// With keepGoing a page that cannot be read is named and passed over: no text file (an older
+// one stays), nothing in the merged file, not counted as converted. Writing errors and stops
+// still end the run.
+TEST(ConversionRunTest, KeepGoingPassesOverPagesThatCannotBeRead) {
+  RunFixture run;
+  run.view.options.merged = true;
+  run.view.options.keepGoing = true;
+  run.Page("/site/f/1.html", "one");
+  run.Page("/site/f/2.html", "two");
+  run.Page("/site/f/3.html", "three");
+  run.fs.AddFile("/site/f/2.txt", "older");
+  run.pages.actions["/site/f/2.html"] = [] {
+    throw Error("Page \"/site/f/2.html\" takes longer than 1 s to read; reading it was stopped");
+  };
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.fs.writes(),
+            (std::vector<std::string>{"/site/f/1.txt", "/site/f/3.txt", "/site/f/f.txt"}));
+  EXPECT_EQ(run.fs.Content("/site/f/2.txt"), "older");
+  EXPECT_EQ(run.fs.Content("/site/f/f.txt"), "one\r\n\r\nthree\r\n\r\n");
+  EXPECT_EQ(summary.pagesConverted, 2);
+  const UnreadPage unread{"/site/f/2.html",
+                          "takes longer than 1 s to read; reading it was stopped"};
+  EXPECT_EQ(summary.pagesNotRead, std::vector<UnreadPage>{unread});
+  EXPECT_EQ(run.view.log,
+            (std::vector<std::string>{
+                "lock", "start 3", "status started", "step", "status 0%", "step",
+                "not read /site/f/2.html: takes longer than 1 s to read; reading it was stopped",
+                "status 33%", "step", "status 66%", "end 3", "status done 100%, 1 pages not read",
+                "unlock"}));
+}
+
+TEST(ConversionRunTest, KeepGoingStillEndsAtAFileThatCannotBeWritten) {
+  RunFixture run;
+  run.view.options.keepGoing = true;
+  run.Page("/site/f/1.html", "one");
+  run.Page("/site/f/2.html", "two");
+  run.fs.FailWrites("/site/f/1.txt", ENOSPC);
+  EXPECT_THROW(run.Go(), Error);
+  EXPECT_EQ(run.pages.read.size(), 1u);
+}
+
+// A source that stops the page under way (the window's stop during a long page) ends the run
+// as a stop: nothing is written for that page, the files before it stay, no merged file.
+TEST(ConversionRunTest, AReadStoppedMidPageEndsTheRunAsAStop) {
+  for (const bool keepGoing : {false, true}) {
+    RunFixture run;
+    run.view.options.merged = true;
+    run.view.options.keepGoing = keepGoing;
+    run.Page("/site/f/1.html", "one");
+    run.Page("/site/f/2.html", "two");
+    run.Page("/site/f/3.html", "three");
+    run.pages.actions["/site/f/2.html"] = [] { throw PageReadStopped(); };
+    const RunSummary summary = run.Go();
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.pagesConverted, 1);
+    EXPECT_TRUE(summary.pagesNotRead.empty());
+    EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/f/1.txt"});
+    EXPECT_EQ(std::vector<std::string>(run.view.log.end() - 3, run.view.log.end()),
+              (std::vector<std::string>{"step", "status stopped after 1", "unlock"}));
+  }
 }
 
 TEST(ConversionRunTest, AFailingMergedFileKeepsTheMergedFilesBeforeIt) {

@@ -46,9 +46,9 @@ TEST(ScanFolderTest, DepthFirstInNameOrderWithEachFolderBeforeItsContents) {
   StringList files;
   std::vector<FolderEntry> folders;
   ScanFolder(fs, "/pages", ".html.htm", files, folders, ByName());
-  EXPECT_EQ(files.Items(),
-            (std::vector<std::string>{"/pages/a.htm", "/pages/c.html", "/pages/news/b.htm",
-                                      "/pages/news/old/d.html", "/pages/z.htm"}));
+  EXPECT_EQ(files.Items(), (std::vector<std::string>{"/pages/a.htm", "/pages/c.html",
+                                                     "/pages/logo.HTM", "/pages/news/b.htm",
+                                                     "/pages/news/old/d.html", "/pages/z.htm"}));
   EXPECT_EQ(Texts(folders), (std::vector<std::string>{"/pages*news=news", "/pages/news*old=old"}));
 }
 
@@ -74,7 +74,8 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
 
 class ScanFilterTest : public testing::TestWithParam<FilterCase> {};
 
-// The filter is searched as a text, letter case included.
+// The filter lists whole extensions, compared without letter case: a C header or a name
+// ending in a dot is no page.
 TEST_P(ScanFilterTest, TakesExtensionsInTheFilter) {
   test::MemoryFileSystem fs;
   fs.AddFile("/d/" + GetParam().name);
@@ -86,16 +87,17 @@ TEST_P(ScanFilterTest, TakesExtensionsInTheFilter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScanFilterTest,
-    testing::Values(FilterCase{"a.htm", ".html.htm", true}, FilterCase{"a.html", ".html.htm", true},
-                    FilterCase{"a.ht", ".html.htm", true}, FilterCase{"a.h", ".html.htm", true},
-                    FilterCase{"a.", ".html.htm", true}, FilterCase{".htm", ".html.htm", true},
-                    FilterCase{"a.b.htm", ".html.htm", true},
-                    FilterCase{"a.HTM", ".html.htm", false},
-                    FilterCase{"a.Html", ".html.htm", false},
-                    FilterCase{"a.txt", ".html.htm", false},
-                    FilterCase{"a.htm.bak", ".html.htm", false},
-                    FilterCase{"a.shtml", ".html.htm", false}, FilterCase{"a", ".html.htm", false},
-                    FilterCase{"a", "", true}, FilterCase{"a.txt", "", true}),
+    testing::Values(
+        FilterCase{"a.htm", ".html.htm", true}, FilterCase{"a.html", ".html.htm", true},
+        FilterCase{"a.ht", ".html.htm", false}, FilterCase{"a.h", ".html.htm", false},
+        FilterCase{"a.", ".html.htm", false}, FilterCase{"readme.h", ".html.htm", false},
+        FilterCase{".htm", ".html.htm", true}, FilterCase{"a.b.htm", ".html.htm", true},
+        FilterCase{"a.HTM", ".html.htm", true}, FilterCase{"a.Html", ".html.htm", true},
+        FilterCase{"PAGE.HTML", ".html.htm", true}, FilterCase{"a.xhtml", ".html.htm", false},
+        FilterCase{"a.tm", ".html.htm", false}, FilterCase{"a.htmlx", ".html.htm", false},
+        FilterCase{"a.txt", ".html.htm", false}, FilterCase{"a.htm.bak", ".html.htm", false},
+        FilterCase{"a.shtml", ".html.htm", false}, FilterCase{"a", ".html.htm", false},
+        FilterCase{"a", "", true}, FilterCase{"a.txt", "", true}),
     test::CaseName());
 
 TEST(ScanFolderTest, FoldersAreNeverFilteredAndNamesAreJoinedAsTheyAre) {

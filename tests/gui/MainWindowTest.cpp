@@ -343,7 +343,8 @@ TEST(WindowSettingsTest, AClickPutsTheTagInStepWithTheBox) {
   EXPECT_EQ(box->property("Tag").toInt(), 0);
 }
 
-// The window words the run's status; only its start and its end change the colour.
+// The window words the run's status; only its start and its end change the colour, and what a
+// run passed over shows in the warning colour.
 TEST(WindowTextsTest, TheStatusSaysWhatTheRunReports) {
   using Kind = RunStatus::Kind;
   struct Case {
@@ -362,6 +363,11 @@ TEST(WindowTextsTest, TheStatusSaysWhatTheRunReports) {
       {{Kind::NothingFound, 0, 1}, "1个目录无法读取", red},
       {{Kind::Stopped, 0, 0, 12}, "已停止，已转换12页", red},
       {{Kind::Stopped, 0, 0, 0}, "已停止，已转换0页", red},
+      {{Kind::Done, 100, 0, 0, 3}, "已完成100%，3页无法读取", texts::kWarningColour},
+      {{Kind::Done, 100, 0, 0, 0, 2}, "已完成100%，2个同名文本被覆盖", texts::kWarningColour},
+      {{Kind::Done, 100, 1, 0, 3, 2},
+       "已完成100%，3页无法读取，2个同名文本被覆盖，1个目录无法读取",
+       texts::kWarningColour},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(texts::StatusText(c.status), QString::fromUtf8(c.text)) << c.text;

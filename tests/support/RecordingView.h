@@ -33,6 +33,13 @@ class RecordingView final : public RunView {
   }
   void ProgressStart(int n) override { log.push_back("start " + std::to_string(n)); }
   void ProgressStep() override { log.push_back("step"); }
+  void PageNotRead(const UnreadPage& page) override {
+    log.push_back("not read " + page.page + ": " + page.reason);
+  }
+  void TextReplaced(const ReplacedText& replaced) override {
+    log.push_back("replaced " + replaced.file + ": " + replaced.earlier + " by " +
+                  (replaced.byMergedText ? std::string("merged") : replaced.later));
+  }
   void Status(const RunStatus& status) override {
     std::string line = "status ";
     switch (status.kind) {
@@ -52,6 +59,9 @@ class RecordingView final : public RunView {
         line += "stopped after " + std::to_string(status.pagesDone);
         break;
     }
+    if (status.pagesNotRead > 0)
+      line += ", " + std::to_string(status.pagesNotRead) + " pages not read";
+    if (status.textsReplaced > 0) line += ", " + std::to_string(status.textsReplaced) + " replaced";
     if (status.foldersNotRead > 0)
       line += ", " + std::to_string(status.foldersNotRead) + " not read";
     log.push_back(line);
