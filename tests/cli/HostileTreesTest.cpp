@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "cli/ConvertCommand.h"
 #include "support/Convert.h"
+#include "support/SlowPage.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -165,15 +167,18 @@ TEST(HostileTreesTest, LinksLoopsAndPipesNeitherHangNorStopTheRun) {
 }
 
 // Runs as an ordinary user when the tests run as root, for whom no permission bit holds; the
-// tree is opened up to that user.
-ConvertResult ConvertAsOrdinaryUser(const test::TempDir& dir, std::vector<std::string> args) {
+// tree is opened up to that user, but for the folders whose modes are to be kept.
+ConvertResult ConvertAsOrdinaryUser(const test::TempDir& dir, std::vector<std::string> args,
+                                    const std::vector<std::string>& keepModes = {}) {
   if (geteuid() != 0) return ConvertProcess(args);
   const passwd* nobody = getpwnam("nobody");
   if (nobody == nullptr) return {};
   namespace fs = std::filesystem;
   chmod(dir.path().c_str(), 0777);
   for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
-    if (e.is_directory() && (e.status().permissions() & fs::perms::owner_read) != fs::perms::none)
+    const bool keep = std::find(keepModes.begin(), keepModes.end(), e.path()) != keepModes.end();
+    if (e.is_directory() && !keep &&
+        (e.status().permissions() & fs::perms::owner_read) != fs::perms::none)
       chmod(e.path().c_str(), 0777);
   }
   test::ProcessLimits limits;
@@ -207,6 +212,94 @@ TEST(HostileTreesTest, AnUnreadableFolderIsSkippedAndAnUnreadablePageNamed) {
       r.err, "Cannot open file \"" + dir / "site/open/secret.html" + "\". Permission denied"))
       << r.err;
   EXPECT_FALSE(dir.Exists("site/open/secret.txt"));
+}
+
+// A folder that can be listed but not entered names pages that can be neither read nor told
+// apart from folders: it is a folder not read, not a run that says nothing.
+TEST(HostileTreesTest, AFolderThatCanBeListedButNotEnteredIsNamed) {
+  test::TempDir dir;
+  dir.Write("site/open/page.html", "<p>page</p>");
+  dir.Write("site/listed/chapter.html", "<p>chapter</p>");
+  ASSERT_EQ(chmod((dir / "site/listed").c_str(), 0644), 0);
+  const ConvertResult r = ConvertAsOrdinaryUser(dir, {dir / "site"}, {dir / "site/listed"});
+  ASSERT_EQ(chmod((dir / "site/listed").c_str(), 0755), 0);
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(Contains(r.err, "cannot read folder \"" + dir / "site/listed" +
+                                  "\" (Permission denied); its pages are left out"))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err,
+                       "1 pages converted, 0 skipped, 1 files written, 1 folder could "
+                       "not be read"))
+      << r.err;
+  EXPECT_FALSE(dir.Exists("site/listed/chapter.txt"));
+}
+
+// With --keep-going, pages that cannot be read (no rights, over the time limit) are named and
+// passed over; every other page is converted and every merged file written, and the status
+// tells that pages are missing.
+TEST(HostileTreesTest, KeepGoingConvertsEveryPageThatCanBeRead) {
+  test::TempDir dir;
+  dir.Write("site/book/1.html", "<p>one</p>");
+  dir.Write("site/book/2.html", "<p>two</p>");
+  dir.Write("site/book/3.html", "<p>three</p>");
+  dir.Write("site/book/2.txt", "older");
+  dir.Write("site/other/slow.html", test::SlowPage());
+  dir.Write("site/other/fine.html", "<p>fine</p>");
+  ASSERT_EQ(chmod((dir / "site/book/2.html").c_str(), 0), 0);
+  const ConvertResult r = ConvertAsOrdinaryUser(
+      dir, {dir / "site", "--merge", "-k", "--page-timeout", "1", "--jobs", "2"});
+  EXPECT_EQ(r.status, kExitError) << r.err;
+  EXPECT_TRUE(Contains(r.err, "quorvel: " + dir / "site/book/2.html" + ": Cannot open file \"" +
+                                  dir / "site/book/2.html" + "\". Permission denied\n"))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err, "quorvel: " + dir / "site/other/slow.html" +
+                                  ": takes longer than 1 s to read; reading it was stopped\n"))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err,
+                       "3 pages converted, 0 skipped, 5 files written, 2 pages could not "
+                       "be read, "))
+      << r.err;
+  EXPECT_EQ(dir.Read("site/book/book.txt"), "one\r\n\r\nthree\r\n\r\n");
+  EXPECT_EQ(dir.Read("site/book/2.txt"), "older");
+  EXPECT_EQ(dir.Read("site/other/other.txt"), "fine\r\n\r\n");
+  EXPECT_FALSE(dir.Exists("site/other/slow.txt"));
+  // Without it the run ends at the first of them, as before.
+  const ConvertResult stopped = ConvertAsOrdinaryUser(dir, {dir / "site", "--merge"});
+  EXPECT_EQ(stopped.status, kExitError);
+  EXPECT_TRUE(Contains(stopped.err, "quorvel convert: Cannot open file")) << stopped.err;
+}
+
+// Only files named .htm or .html, in any letter case, are pages: a C header beside a text of
+// the user's took that text's place. Two texts for one file are named, and files are counted
+// once.
+TEST(HostileTreesTest, OnlyPagesArePagesAndNoTextIsLostWithoutAWord) {
+  test::TempDir dir;
+  dir.Write("site/src/readme.h", "<p>int x;</p>");
+  dir.Write("site/src/readme.txt", "the user's own");
+  dir.Write("site/src/note.", "<p>dot</p>");
+  dir.Write("site/src/PAGE.HTM", "<p>upper</p>");
+  dir.Write("site/f/a.htm", "<p>first</p>");
+  dir.Write("site/f/a.html", "<p>second</p>");
+  dir.Write("site/sub/sub.html", "<p>named after its folder</p>");
+  const ConvertResult r = Convert({dir / "site", "--merge"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/src/readme.txt"), "the user's own");
+  EXPECT_EQ(dir.Read("site/src/PAGE.txt"), "upper\r\n");
+  EXPECT_FALSE(dir.Exists("site/src/note.txt"));
+  EXPECT_EQ(dir.Read("site/f/a.txt"), "second\r\n");
+  EXPECT_TRUE(Contains(r.err, "quorvel: " + dir / "site/f/a.txt" + ": the text of " +
+                                  dir / "site/f/a.htm" + " is replaced by that of " +
+                                  dir / "site/f/a.html" + "\n"))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err, "quorvel: " + dir / "site/sub/sub.txt" + ": the text of " +
+                                  dir / "site/sub/sub.html" +
+                                  " is replaced by the merged text of its folder\n"))
+      << r.err;
+  // PAGE.txt, src.txt, a.txt, f.txt, sub.txt.
+  EXPECT_TRUE(Contains(r.err,
+                       "4 pages converted, 0 skipped, 5 files written, 2 texts replaced "
+                       "by others of the same name, "))
+      << r.err;
 }
 
 TEST(HostileTreesTest, AFullDiskNamesTheFileAndLeavesNoPartOfIt) {
