@@ -32,6 +32,8 @@
 #include "gui/WindowTexts.h"
 #include "platform/StringList.h"
 #include "support/CaseName.h"
+#include "support/Program.h"
+#include "support/SlowPage.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -804,6 +806,100 @@ TEST(MainWindowTest, TheStartButtonOrEscStopsARunAfterItsPage) {
     EXPECT_EQ(w.dir.Read("site/b/6.txt"), "page b/6\r\n") << c.name;
     EXPECT_TRUE(w.dir.Exists("site/b/b.txt")) << c.name;
   }
+}
+
+// A stop during a page that would take long ends that page at once, its worker with it: nothing
+// is written for it, and the next run reads every page afresh.
+TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
+  Window w;
+  w.dir.Write("site/a/1.html", "<p>one</p>");
+  w.dir.Write("site/a/2.html", test::SlowPage());
+  w.dir.Write("site/a/3.html", "<p>three</p>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  bool stopped = false;
+  std::chrono::steady_clock::time_point stopAt;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    // The first page is done and the slow one under way.
+    if (stopped || w.form->lblPercent->text() != QStringLiteral("已完成0%")) return;
+    stopped = true;
+    stopAt = std::chrono::steady_clock::now();
+    w.form->btnStartSwith->click();
+  });
+  watch.start();
+  w.form->btnStartSwith->click();
+  watch.stop();
+  const auto tookAfterStop = std::chrono::steady_clock::now() - stopAt;
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已停止，已转换1页"));
+  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "one\r\n");
+  EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
+  EXPECT_FALSE(w.dir.Exists("site/a/3.txt"));
+  EXPECT_TRUE(w.AllInputs(true));
+  // No worker is left reading the slow page.
+  EXPECT_TRUE(test::ChildrenOf(getpid()).empty());
+  std::cout << "run ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(tookAfterStop).count()
+            << " ms after the stop\n";
+  // The next run reads every page afresh.
+  w.dir.Write("site/a/2.html", "<p>two</p>");
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%"));
+  EXPECT_EQ(w.dir.Read("site/a/2.txt"), "two\r\n");
+  EXPECT_EQ(w.dir.Read("site/a/3.txt"), "three\r\n");
+}
+
+// KeepGoing=1 with PageTimeout=1 passes a runaway page and one without rights by itself: the
+// other pages are converted and merged, and the status says what was passed over, in the
+// warning colour, the pages and their reasons in its tip; no error box.
+TEST(MainWindowTest, KeepGoingPassesOverPagesThatCannotBeRead) {
+  Window w("[Main]\r\nKeepGoing=1\r\nPageTimeout=1\r\n");
+  w.dir.Write("site/a/1.html", "<p>one</p>");
+  w.dir.Write("site/a/2.html", test::SlowPage());
+  w.dir.Write("site/a/3.html", "<p>three</p>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  w.form->chk2->setChecked(true);
+  const auto box = AnswerNextBox(QMessageBox::Ok);
+  w.form->btnStartSwith->click();
+  EXPECT_FALSE(box->seen) << box->text.toStdString();
+  EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%，1页无法读取"));
+  EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), texts::kWarningColour);
+  EXPECT_TRUE(w.form->lblPercent->toolTip().startsWith(
+      QString::fromStdString(w.dir / "site/a/2.html") + QStringLiteral("：无法读取，takes longer")))
+      << w.form->lblPercent->toolTip().toStdString();
+  EXPECT_EQ(w.dir.Read("site/a/a.txt"), "one\r\n\r\nthree\r\n\r\n");
+  EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
+  // The window never writes these lines.
+  const auto yes = AnswerNextBox(QMessageBox::Yes);
+  w.form->close();
+  EXPECT_NE(w.Config().find("KeepGoing=1"), std::string::npos);
+  EXPECT_NE(w.Config().find("PageTimeout=1"), std::string::npos);
+}
+
+// A folder whose name holds bytes that are no character of the locale's code page (a GBK name
+// under a UTF-8 locale) survives the folder text, a drop and the settings byte for byte.
+TEST(MainWindowTest, AFolderNameInAnotherCodePageKeepsItsBytes) {
+  const std::string name = "\xD5\xC2\xBD\xDA";  // 章节 in GBK: not UTF-8
+  Window w;
+  w.dir.Write("x/" + name + "/book/1.html", "<p>one</p>");
+  w.form->edtHtmlDir->setText(QStringLiteral("/elsewhere"));
+  // Dropped, as a file manager gives it: the name's bytes escaped in the URL.
+  QByteArray encoded = "file://" + QByteArray::fromStdString(w.dir / "x").toPercentEncoding("/") +
+                       "/" + QByteArray::fromStdString(name).toPercentEncoding("/");
+  const auto data = Urls({QUrl::fromEncoded(encoded)});
+  ASSERT_TRUE(DragAndDrop(*w.form, *data));
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%"));
+  EXPECT_EQ(w.dir.Read("x/" + name + "/book/1.txt"), "one\r\n");
+  const auto yes = AnswerNextBox(QMessageBox::Yes);
+  w.form->close();
+  EXPECT_NE(w.Config().find("HtmlDir=" + (w.dir / "x") + "/" + name + "\r\n"), std::string::npos)
+      << w.Config();
+  // And read back from the settings.
+  Window again(w.Config());
+  again.form->btnStartSwith->click();
+  EXPECT_EQ(again.form->lblPercent->text(), QStringLiteral("已完成100%"));
 }
 
 // A press on the stop button is a click when it is let go. Let go during the run, it stops the
