@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -279,7 +280,32 @@ void MainWindow::btnSelDirClick() {
   const QString start = env_.fs.IsFolder(text) ? Wide(text) : QStringLiteral("/");
   const QString chosen = QFileDialog::getExistingDirectory(this, Text(texts::kSelectFolder), start,
                                                            QFileDialog::ShowDirsOnly);
-  if (!chosen.isEmpty()) edtHtmlDir->setText(chosen);
+  if (!chosen.isEmpty()) edtHtmlDir->setText(Wide(ChosenFolder(chosen)));
+}
+
+// Qt's dialog names files as QFile::decodeName gives them, which puts U+FFFD for the bytes of a
+// name that the locale cannot decode: such a folder is found again by matching each such name
+// against its folder's entries, decoded the same way.
+std::string MainWindow::ChosenFolder(const QString& chosen) const {
+  const std::string narrow = Narrow(chosen);
+  if (env_.fs.IsFolder(narrow) || !chosen.contains(QChar::ReplacementCharacter)) return narrow;
+  std::string path;
+  for (const QString& part : chosen.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (!part.contains(QChar::ReplacementCharacter)) {
+      path += "/" + Narrow(part);
+      continue;
+    }
+    std::optional<std::string> found;
+    for (const FileSystem::Entry& entry : env_.fs.List(path.empty() ? "/" : path).entries) {
+      const QByteArray bytes(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+      if (QFile::decodeName(bytes) != part) continue;
+      if (found) return narrow;  // two names read alike: neither is taken for the other
+      found = entry.name;
+    }
+    if (!found) return narrow;
+    path += "/" + *found;
+  }
+  return path;
 }
 
 void MainWindow::btnStartSwithClick() {

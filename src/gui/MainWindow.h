@@ -136,6 +136,8 @@ class MainWindow final : public QWidget, private RunView {
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.
   void PaintStatusNow();
+  // The folder a dialog's path names, bytes that Qt could not decode included.
+  std::string ChosenFolder(const QString& chosen) const;
   QString Wide(const std::string& narrow) const;
   std::string Narrow(const QString& text) const;
   // A memo's text in UTF-8, with its line breaks as the run writes them: the run narrows it to

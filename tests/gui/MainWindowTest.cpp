@@ -896,6 +896,18 @@ TEST(MainWindowTest, AFolderNameInAnotherCodePageKeepsItsBytes) {
   w.form->close();
   EXPECT_NE(w.Config().find("HtmlDir=" + (w.dir / "x") + "/" + name + "\r\n"), std::string::npos)
       << w.Config();
+  // Chosen in the folder picker, which shows the name with U+FFFD in place of its bytes.
+  w.form->edtHtmlDir->setText(QStringLiteral("/elsewhere"));
+  QTimer::singleShot(50, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(w.dir / "x"));
+    dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  w.form->btnSelDir->click();
+  w.form->btnStartSwith->click();
+  EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%"));
   // And read back from the settings.
   Window again(w.Config());
   again.form->btnStartSwith->click();
