@@ -41,6 +41,11 @@ void OutOfMemory() {
   _exit(3);
 }
 
+// Pages read ahead of the run: far enough that the other workers go on while one is held by a
+// slow page (which holds the run at its turn, up to its limit), within a bound on the texts kept.
+constexpr int kReadAheadPerWorker = 64;
+constexpr std::size_t kHeldTextBytes = std::size_t{64} << 20;
+
 // The worker's arguments: its memory limit, then its choices in this order.
 constexpr const char* kPageWorker = "--page-worker";
 constexpr const char* kMainContentWorker = "main-content";
@@ -108,7 +113,7 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
 PagePool::PagePool(Options options, CodePage cp)
     : options_(std::move(options)), cp_(std::move(cp)) {
   options_.jobs = std::max(1, options_.jobs);
-  if (options_.readAhead <= 0) options_.readAhead = 4 * options_.jobs;
+  if (options_.readAhead <= 0) options_.readAhead = kReadAheadPerWorker * options_.jobs;
   workers_.resize(static_cast<std::size_t>(options_.jobs));
 }
 
@@ -146,6 +151,7 @@ void PagePool::StopAll() {
   next_ = cursor_ = 0;
   retry_.clear();
   results_.clear();
+  heldBytes_ = 0;
 }
 
 void PagePool::WillRead(const std::vector<std::string>& paths) {
@@ -157,6 +163,7 @@ void PagePool::WillRead(const std::vector<std::string>& paths) {
   next_ = cursor_ = 0;
   retry_.clear();
   results_.clear();
+  heldBytes_ = 0;
   Dispatch();
 }
 
@@ -168,7 +175,9 @@ void PagePool::Dispatch() {
     while (!retry_.empty() && retry_.front() < cursor_) retry_.pop_front();
     const bool again = !retry_.empty();
     const std::size_t page = again ? retry_.front() : next_;
-    if (!again && (next_ >= pages_.size() || next_ >= window)) return;
+    if (!again && (next_ >= pages_.size() || next_ >= window || heldBytes_ >= kHeldTextBytes)) {
+      return;
+    }
     auto least = std::min_element(
         workers_.begin(), workers_.end(),
         [](const Worker& a, const Worker& b) { return a.pending.size() < b.pending.size(); });
@@ -184,8 +193,8 @@ void PagePool::Dispatch() {
     if (!least->process) {
       if (const std::optional<std::string> reason = Start(*least)) {
         if (page >= cursor_) {
-          results_[page] =
-              Result{Result::Kind::Error, "Page \"" + path + "\" cannot be read: " + *reason};
+          Keep(page,
+               Result{Result::Kind::Error, "Page \"" + path + "\" cannot be read: " + *reason});
         }
         taken();
         continue;
@@ -201,7 +210,7 @@ void PagePool::Dispatch() {
       Fail(*least, std::nullopt);
       if (++startFailures_ < 3) continue;
       startFailures_ = 0;
-      if (page >= cursor_) results_[page] = Result{Result::Kind::Error, reason};
+      if (page >= cursor_) Keep(page, Result{Result::Kind::Error, reason});
       taken();
       continue;
     }
@@ -216,7 +225,7 @@ void PagePool::Dispatch() {
 void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
   std::deque<std::size_t> again = std::move(worker.pending);
   if (reason && !again.empty()) {
-    if (again.front() >= cursor_) results_[again.front()] = Result{Result::Kind::Error, *reason};
+    if (again.front() >= cursor_) Keep(again.front(), Result{Result::Kind::Error, *reason});
     again.pop_front();
   }
   retry_.insert(retry_.begin(), again.begin(), again.end());
@@ -274,10 +283,10 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
       worker.pending.pop_front();
       worker.started = std::chrono::steady_clock::now();
       if (page < cursor_) continue;  // a page the run has passed over
-      results_[page] = Result{kind == kText     ? Result::Kind::Text
-                              : kind == kNoBody ? Result::Kind::NoBody
-                                                : Result::Kind::Error,
-                              std::move(payload)};
+      Keep(page, Result{kind == kText     ? Result::Kind::Text
+                        : kind == kNoBody ? Result::Kind::NoBody
+                                          : Result::Kind::Error,
+                        std::move(payload)});
       continue;
     }
     if (options_.pageTimeout.count() > 0 &&
@@ -316,17 +325,28 @@ std::size_t PagePool::Seek(const std::string& path) {
     WillRead({path});
     return 0;
   }
-  for (std::size_t i = cursor_; i < index; ++i) results_.erase(i);
+  for (std::size_t i = cursor_; i < index; ++i) {
+    if (const auto it = results_.find(i); it != results_.end()) {
+      heldBytes_ -= it->second.text.size();
+      results_.erase(it);
+    }
+  }
   cursor_ = index;
   // Pages passed over before they were sent are not sent at all.
   next_ = std::max(next_, cursor_);
   return index;
 }
 
+void PagePool::Keep(std::size_t page, Result result) {
+  heldBytes_ += result.text.size();
+  results_[page] = std::move(result);
+}
+
 std::optional<PagePool::Result> PagePool::Take(std::size_t index) {
   const auto it = results_.find(index);
   if (it == results_.end()) return std::nullopt;
   Result result = std::move(it->second);
+  heldBytes_ -= result.text.size();
   results_.erase(it);
   cursor_ = index + 1;
   Dispatch();

@@ -27,7 +27,7 @@ class PagePool final : public PageTextSource {
     int jobs = 1;            // worker processes
     std::chrono::milliseconds pageTimeout{60000};        // zero: no limit
     std::uint64_t memoryLimit = std::uint64_t{2} << 30;  // bytes of address space per worker
-    int readAhead = 0;         // pages read ahead of the run; zero: four per worker
+    int readAhead = 0;         // pages read ahead of the run; zero: 64 per worker
     bool mainContent = false;  // the text of the page's main content, not of its whole body
     // False for pages without a folder of their own (a page spooled from standard input into
     // the temporary folder): the style sheets they link to are not read.
@@ -82,6 +82,8 @@ class PagePool final : public PageTextSource {
   // dropping pages passed over; gives that place.
   std::size_t Seek(const std::string& path);
   std::optional<Result> Take(std::size_t index);
+  // Holds a page's result until the run takes it.
+  void Keep(std::size_t page, Result result);
   void Dispatch();
   void Collect(std::chrono::milliseconds wait);
   void Fail(Worker& worker, const std::optional<std::string>& reason);
@@ -113,6 +115,7 @@ class PagePool final : public PageTextSource {
   std::size_t cursor_ = 0;                 // next page the run may ask for
   std::deque<std::size_t> retry_;          // pages to send again after a worker failed
   std::map<std::size_t, Result> results_;  // read, not yet taken
+  std::size_t heldBytes_ = 0;              // of the texts in results_
 };
 
 // The worker's side: reads requests on standard input, answers on standard output, until the
