@@ -1,13 +1,19 @@
 #include "browser/BrowserEngine.h"
 
+#include <signal.h>
+
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -20,6 +26,16 @@
 
 namespace quorvel {
 
+namespace {
+
+// A URL without its fragment as the bytes it names, so that the spellings of one file, escaped
+// or not, are one page; a file's name need not be text in any encoding.
+QByteArray PageOf(const QUrl& url) {
+  return QByteArray::fromPercentEncoding(url.adjusted(QUrl::RemoveFragment).toEncoded());
+}
+
+}  // namespace
+
 // Lets through what stays on this machine; blocks and notes everything else.
 class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
  public:
@@ -27,8 +43,8 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
     const bool file = scheme == u"file";
-    const bool otherFile = file && !onlyFile.isEmpty() &&
-                           url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) != onlyFile;
+    const bool otherFile =
+        file && !onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile;
     if (!otherFile && (file || scheme == u"data" || scheme == u"blob" || scheme == u"about")) {
       return;
     }
@@ -36,10 +52,12 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     blocked.push_back(url.toString().toStdString());
   }
   std::vector<std::string> blocked;
-  QUrl onlyFile;  // when set, the one file that may load
+  QByteArray onlyFile;  // when set, the one file that may load, as PageOf gives it
 };
 
-// The page, with its ways out under the engine's control.
+// The page, with its ways out under the engine's control. What would wait for a user is
+// answered at once, as one who says no would: nobody is there to answer, and a dialog left
+// open holds the page, and the thread that waits for it, for ever.
 class BrowserEngine::Page final : public QWebEnginePage {
  public:
   Page(QWebEngineProfile* profile, BrowserEngine& engine)
@@ -55,6 +73,22 @@ class BrowserEngine::Page final : public QWebEnginePage {
     engine_.console_(source.toStdString() + ':' + std::to_string(line) + ": " +
                      message.toStdString());
   }
+  void javaScriptAlert(const QUrl&, const QString&) override {}
+  bool javaScriptConfirm(const QUrl&, const QString& message) override {
+    // Qt asks a page's beforeunload here too, in these words; the page may always be left,
+    // since only the engine's own loads leave it.
+    return message == QCoreApplication::translate(
+                          "QWebEnginePage",
+                          "Are you sure you want to leave this page? Changes that you made may "
+                          "not be saved.");
+  }
+  bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
+    return false;
+  }
+  QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
+    return {};
+  }
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
  private:
   BrowserEngine& engine_;
@@ -118,20 +152,14 @@ BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemo
   profile_->setUrlRequestInterceptor(blocker_.get());
   profile_->setHttpCacheType(QWebEngineProfile::NoCache);
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  page_ = std::make_unique<Page>(profile_.get(), *this);
-  // A page without a view is laid out in no room at all (0x0), where a site's rules for the
-  // narrowest phones apply. A view that is never shown gives it a desktop's window, the one
-  // the built-in engine lays pages out for; the page stays hidden, as before.
-  view_ = std::make_unique<QWebEngineView>();
-  view_->setPage(page_.get());
-  view_->resize(kViewportWidth, kViewportHeight);
+  // Scripts and settings are the profile's, so that every page it makes has them.
   QWebEngineScript stayOnPage;
   stayOnPage.setSourceCode(QString::fromUtf16(kStayOnPage));
   stayOnPage.setInjectionPoint(QWebEngineScript::DocumentCreation);
   stayOnPage.setWorldId(QWebEngineScript::ApplicationWorld);
   stayOnPage.setRunsOnSubFrames(false);
-  page_->scripts().insert(stayOnPage);
-  QWebEngineSettings* settings = page_->settings();
+  profile_->scripts()->insert(stayOnPage);
+  QWebEngineSettings* settings = profile_->settings();
   settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);  // no text in pictures
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -139,12 +167,45 @@ BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemo
                          !chromiumRefusesRemote);
   settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+  poll_.setInterval(kPollPeriod);
+  QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
+    if (probesAnswered_ == probesSent_ ||
+        std::chrono::steady_clock::now() - lastProbe_ >= kUnanswered)
+      Probe();
+  });
+  NewPage();
+}
+
+BrowserEngine::~BrowserEngine() {
+  // A text still on its way may come while the page goes; it finds nothing to report to.
+  ++generation_;
+  poll_.stop();
+  SetOnDocumentComplete(nullptr);
+  if (busy_) EndPage();
+  busy_ = false;
+  view_.reset();
+  page_.reset();
+  profile_.reset();
+}
+
+void BrowserEngine::NewPage() {
+  // The page's signals and questions go with it.
+  view_.reset();
+  page_ = std::make_unique<Page>(profile_.get(), *this);
+  pageSpent_ = false;
+  // A page without a view is laid out in no room at all (0x0), where a site's rules for the
+  // narrowest phones apply. A view that is never shown gives it a desktop's window, the one
+  // the built-in engine lays pages out for; the page stays hidden, as before.
+  view_ = std::make_unique<QWebEngineView>();
+  view_->setPage(page_.get());
+  view_->resize(kViewportWidth, kViewportHeight);
+  QWebEnginePage* page = page_.get();
   // A report names the URL the page had last, which may be another load's: any end of a load
   // only has the document asked. A failure of our page's load, after its start since the last
   // Navigate, fails it; refused loads elsewhere, and late ones of an earlier load, do not.
-  QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, page_.get(),
+  QObject::connect(page, &QWebEnginePage::loadingChanged, page,
                    [this](const QWebEngineLoadingInfo& info) {
-                     const bool ours = info.url().adjusted(QUrl::RemoveFragment) == ourUrl_;
+                     const bool ours = PageOf(info.url()) == ourPage_;
                      switch (info.status()) {
                        case QWebEngineLoadingInfo::LoadStartedStatus:
                          if (ours) started_ = true;
@@ -162,15 +223,10 @@ BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemo
                      }
                      if (busy_) Probe();
                    });
-  poll_.setInterval(kPollPeriod);
-  QObject::connect(&poll_, &QTimer::timeout, page_.get(), [this] {
-    if (probesAnswered_ == probesSent_ ||
-        std::chrono::steady_clock::now() - lastProbe_ >= kUnanswered)
-      Probe();
-  });
   // A page whose process dies (crashed, killed, out of memory) will never finish loading.
-  QObject::connect(page_.get(), &QWebEnginePage::renderProcessTerminated, page_.get(),
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
                    [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                     pageSpent_ = true;
                      if (!busy_) return;
                      const char* how =
                          status == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
@@ -179,32 +235,44 @@ BrowserEngine::BrowserEngine(const CodePage& fileNames, bool chromiumRefusesRemo
                      Fail(std::string("The browser's page process ") + how + " (status " +
                           std::to_string(exitCode) + ")");
                    });
+  // What a browser would ask its user about is refused.
+  QObject::connect(page, &QWebEnginePage::fullScreenRequested, page,
+                   [](QWebEngineFullScreenRequest request) { request.reject(); });
+  QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                   [page](const QUrl& origin, QWebEnginePage::Feature feature) {
+                     page->setFeaturePermission(origin, feature,
+                                                QWebEnginePage::PermissionDeniedByUser);
+                   });
+  QObject::connect(page, &QWebEnginePage::fileSystemAccessRequested, page,
+                   [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+  QObject::connect(page, &QWebEnginePage::registerProtocolHandlerRequested, page,
+                   [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
 }
 
-BrowserEngine::~BrowserEngine() {
-  // A text still on its way may come while the page goes; it finds nothing to report to.
-  ++generation_;
-  busy_ = false;
-  poll_.stop();
-  SetOnDocumentComplete(nullptr);
-  view_.reset();
-  page_.reset();
-  profile_.reset();
+void BrowserEngine::EndPage() {
+  // Chromium may hand the next page of the same site to this page's process, where a script
+  // that never ends would hold it too.
+  if (const qint64 pid = page_->renderProcessPid(); pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
+  pageSpent_ = true;
 }
 
 void BrowserEngine::Navigate(std::string_view address) {
   ++generation_;
+  if (pageSpent_) NewPage();
   address_ = address;
   busy_ = true;
   loaded_ = false;
   error_.reset();
+  // A file's URL is made of its path's own bytes, escaped: they need not be UTF-8.
   const bool file = address.starts_with('/');
-  ourUrl_ = file ? QUrl::fromLocalFile(
-                       QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())))
+  ourUrl_ = file ? QUrl::fromEncoded("file://" + QByteArray(address.data(),
+                                                            static_cast<qsizetype>(address.size()))
+                                                     .toPercentEncoding("/"))
                  : QUrl(QStringLiteral("about:blank"));
+  ourPage_ = PageOf(ourUrl_);
   ourLoadSent_ = false;
   started_ = false;
-  blocker_->onlyFile = linkedFiles_ ? QUrl() : ourUrl_;
+  blocker_->onlyFile = linkedFiles_ ? QByteArray() : ourPage_;
   page_->load(ourUrl_);
   // Asked at once, the document still shown answers for an earlier load, or not at all.
   Probe();
@@ -214,7 +282,7 @@ void BrowserEngine::Navigate(std::string_view address) {
 bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
   // The page's frames may load what the blocker lets through.
   if (!isMainFrame) return true;
-  if (!ourLoadSent_ && url.adjusted(QUrl::RemoveFragment) == ourUrl_) {
+  if (!ourLoadSent_ && PageOf(url) == ourPage_) {
     // Its start may go unreported, after a page that left in the middle of its load.
     ourLoadSent_ = started_ = true;
     return true;
@@ -240,7 +308,7 @@ void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& 
   // Not done yet, read by an earlier load, or another page's document: a later report or the
   // poll asks again.
   if (said.size() != 2) return;
-  if (QUrl(said[0].toString()).adjusted(QUrl::RemoveFragment) != ourUrl_) return;
+  if (PageOf(QUrl(said[0].toString())) != ourPage_) return;
   if (said[1].isNull()) {
     Finish(std::nullopt);
   } else {
@@ -249,7 +317,8 @@ void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& 
 }
 
 void BrowserEngine::Fail(const std::string& reason) {
-  error_ = fileNames_.FromUtf8("Cannot load page \"" + address_ + "\". " + reason);
+  error_ =
+      fileNames_.FromUtf8("Cannot load page \"") + address_ + fileNames_.FromUtf8("\". " + reason);
   ++generation_;  // an answer still on its way is stale now
   busy_ = false;
   poll_.stop();
@@ -272,9 +341,10 @@ HtmlDocument* BrowserEngine::Document() {
 
 void BrowserEngine::Stop() {
   ++generation_;  // reports of the stopped load are stale now
-  busy_ = false;
   poll_.stop();
-  page_->triggerAction(QWebEnginePage::Stop);
+  // Its scripts may be running still, or for ever.
+  if (busy_) EndPage();
+  busy_ = false;
 }
 
 const std::vector<std::string>& BrowserEngine::BlockedRequests() const {
@@ -282,7 +352,7 @@ const std::vector<std::string>& BrowserEngine::BlockedRequests() const {
 }
 
 void BrowserEngine::SetScripts(bool allowed) {
-  page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowed);
+  profile_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowed);
 }
 
 void BrowserEngine::SetConsoleHandler(ConsoleHandler handler) {

@@ -27,10 +27,14 @@ namespace quorvel {
 //
 // Nothing leaves the machine, by two locks: Chromium refuses remote content to local pages, and
 // behind it our blocker refuses every request that is not for a file, data, blob or about: URL.
-// The start page is never fetched.
+// The start page is a blank one.
 //
 // The page read stays the page asked for: a page that sends itself elsewhere (a script, a
-// refresh, a form) is kept where it is, and its text is read as it stands.
+// refresh, a form) is kept where it is, and its text is read as it stands. Nothing a page asks
+// for shows on screen or waits for a user: its dialogs, file choosers, print and full-screen
+// requests, windows and permissions are answered at once, as a user who says no would. A page
+// that is stopped, or whose process dies, takes its process with it; the next load starts on a
+// new page in a new process, so that nothing it left running holds the next.
 class BrowserEngine final : public HtmlEngine {
  public:
   // A line a page wrote to its console, in UTF-8.
@@ -44,12 +48,13 @@ class BrowserEngine final : public HtmlEngine {
   BrowserEngine(const BrowserEngine&) = delete;
   BrowserEngine& operator=(const BrowserEngine&) = delete;
 
-  // A file path loads the file; anything else (the start page's host name) loads an empty page.
+  // A file path loads the file; anything else (the start page) loads a blank page.
   void Navigate(std::string_view address) override;
   // Busy until the page has loaded and its text has been read.
   bool Busy() override { return busy_; }
   // The loaded page; a failed load raises Error with the engine's reason.
   HtmlDocument* Document() override;
+  // Ends the load under way at once, and reports nothing of it.
   void Stop() override;
 
   // The requests blocked so far, by URL.
@@ -73,6 +78,10 @@ class BrowserEngine final : public HtmlEngine {
   class Blocker;
   class Page;
 
+  // The page to load into: a new one, in a process of its own, when the last is spent.
+  void NewPage();
+  // Kills the page's process, which may be running still, and spends the page.
+  void EndPage();
   // Whether the page may go to url: only the load that Navigate started, and the page's frames.
   bool AcceptNavigation(const QUrl& url, bool isMainFrame);
   // Asks the document in the page whether it is ours and done; its answer may end the load.
@@ -89,7 +98,9 @@ class BrowserEngine final : public HtmlEngine {
   std::unique_ptr<LoadedPage> document_;
   const CodePage fileNames_;
   std::string address_;
-  QUrl ourUrl_;               // the page Navigate asked for, without a fragment
+  bool pageSpent_ = false;    // stopped or its process gone: the next load takes a new page
+  QUrl ourUrl_;               // the page Navigate asked for
+  QByteArray ourPage_;        // the same as PageOf gives it
   bool ourLoadSent_ = false;  // its navigation has been let through
   bool started_ = false;      // its load has started since the last Navigate
   unsigned generation_ = 0;

@@ -23,10 +23,10 @@ class EndOnExit {
   const std::function<void(PageWait)>& onWait_;
 };
 
-// The engine's address of a page: its absolute path in UTF-8. An engine takes any other address
-// for the web's, which it never loads: a relative path is taken from the working folder, and
-// a page whose path cannot be made absolute is an error, never an empty text.
-std::string PageAddress(const std::string& path, const CodePage& cp) {
+// The engine's address of a page: its absolute path, byte for byte. An engine takes any other
+// address for a blank page: a relative path is taken from the working folder, and a page whose
+// path cannot be made absolute is an error, never an empty text.
+std::string PageAddress(const std::string& path) {
   errno = 0;
   const std::string absolute = path::Absolute(path);
   if (!absolute.starts_with(path::kSeparator)) {
@@ -34,7 +34,7 @@ std::string PageAddress(const std::string& path, const CodePage& cp) {
     throw Error("Page \"" + path +
                 "\" cannot be read: " + SystemReason(errno != 0 ? errno : ENOENT));
   }
-  return cp.ToUtf8(absolute);
+  return absolute;
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ std::string WithoutPageName(std::string message, const std::string& page) {
 
 PageReader::PageReader(HtmlEngine& engine, EventQueue& events, const CodePage& cp,
                        std::function<void(PageWait)> onWait)
-    : engine_(engine), events_(events), cp_(cp), textCp_(cp), onWait_(std::move(onWait)) {
+    : engine_(engine), events_(events), textCp_(cp), onWait_(std::move(onWait)) {
   engine_.SetOnDocumentComplete([this] { DocumentComplete(); });
 }
 
@@ -67,7 +67,7 @@ std::string PageReader::GetPageText(const std::string& path) {
   PageLoaded_ = false;
   // The wait ends however the read ends.
   const EndOnExit end(onWait_);
-  engine_.Navigate(PageAddress(path, cp_));
+  engine_.Navigate(PageAddress(path));
   Report(PageWait::Started);
   // Handle what is waiting until the completion report has come; no limit unless one was
   // set for an unwatched run. Between passes the wait sleeps until the next event, or until
@@ -111,7 +111,7 @@ void PageReader::WillRead(const std::vector<std::string>& paths) {
   addresses.reserve(paths.size());
   for (const std::string& path : paths) {
     try {
-      addresses.push_back(PageAddress(path, cp_));
+      addresses.push_back(PageAddress(path));
     } catch (const Error&) {
       // Its turn raises the error.
     }

@@ -85,15 +85,14 @@ class PageReader final : public PageTextSource {
   // How often the wait steps while nothing else happens.
   static constexpr std::chrono::milliseconds kIndicatorPeriod{50};
 
-  // A portal's home page, as a bare host name.
-  static constexpr const char* kStartPage = "www.hao123.com";
+  // A blank page: nothing leaves the machine.
+  static constexpr const char* kStartPage = "about:blank";
 
  private:
   void Report(PageWait wait) const;
 
   HtmlEngine& engine_;
   EventQueue& events_;
-  const CodePage cp_;  // of the paths
   CodePage textCp_;
   std::function<void(PageWait)> onWait_;
   bool PageLoaded_ = false;

@@ -16,17 +16,13 @@ class PooledEngine::Page final : public HtmlDocument, public HtmlElement {
 
 PooledEngine::PooledEngine(EventQueue& events, PagePool::Options options, CodePage fileNames)
     : events_(events),
-      fileNames_(fileNames),
-      pool_(std::move(options), fileNames),
+      pool_(std::move(options), std::move(fileNames)),
       self_(std::make_shared<PooledEngine*>(this)) {}
 
 PooledEngine::~PooledEngine() = default;
 
 void PooledEngine::Prefetch(const std::vector<std::string>& addresses) {
-  std::vector<std::string> paths;
-  paths.reserve(addresses.size());
-  for (const std::string& a : addresses) paths.push_back(fileNames_.FromUtf8(a));
-  pool_.WillRead(paths);
+  pool_.WillRead(addresses);
 }
 
 void PooledEngine::Navigate(std::string_view address) {
@@ -36,7 +32,7 @@ void PooledEngine::Navigate(std::string_view address) {
   error_.reset();
   busy_ = true;
   // Only absolute paths are pages; anything else completes without a document.
-  path_ = address.starts_with('/') ? fileNames_.FromUtf8(address) : std::string();
+  path_ = address.starts_with('/') ? std::string(address) : std::string();
   Poll(generation_);
 }
 

@@ -40,7 +40,6 @@ class PooledEngine final : public HtmlEngine {
   void Poll(unsigned generation);
 
   EventQueue& events_;
-  CodePage fileNames_;
   PagePool pool_;
   unsigned generation_ = 0;
   bool busy_ = false;

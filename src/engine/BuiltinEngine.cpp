@@ -9,8 +9,8 @@
 namespace quorvel {
 namespace {
 
-// An address names a local file when it is an absolute path; anything else (a bare host
-// name, a URL) is not loaded: this engine has no network.
+// An address names a local file when it is an absolute path; anything else (about:blank, a
+// URL) is not loaded: this engine has no network.
 bool IsLocalPath(std::string_view address) {
 #ifdef _WIN32
   return (address.size() >= 3 && address[1] == ':' && (address[2] == '\\' || address[2] == '/')) ||
@@ -180,9 +180,9 @@ void BuiltinEngine::Navigate(std::string_view address) {
   ++generation_;
   loaded_.reset();
   std::optional<std::string> path;
-  if (IsLocalPath(address)) path = fileNames_.FromUtf8(address);
+  if (IsLocalPath(address)) path = address;
   busy_ = true;
-  std::shared_ptr<Loaded> loaded = Loaded::From(fs_, fileNames_, path, std::string(address));
+  std::shared_ptr<Loaded> loaded = Loaded::From(fs_, fileNames_, path, fileNames_.ToUtf8(address));
   if (loaded->error) {
     busy_ = false;
     throw Error(*loaded->error);

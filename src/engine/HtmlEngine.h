@@ -23,14 +23,15 @@ class HtmlDocument {
   virtual HtmlElement* Body() = 0;
 };
 
-// An HTML engine, with just what page reading needs of a browser. Strings are UTF-8.
+// An HTML engine, with just what page reading needs of a browser.
 class HtmlEngine {
  public:
   virtual ~HtmlEngine() = default;
 
-  // Starts loading an address: an absolute file path as it stands (no scheme, nothing
-  // escaped) or a bare host name. May return before the load has finished. A failure that
-  // the engine reports raises Error.
+  // Starts loading an address: an absolute file path in the file system's own bytes (no scheme,
+  // nothing escaped, no encoding assumed: a name need not be text in the locale's code page),
+  // or anything else, such as about:blank, for a blank page without a document. May return
+  // before the load has finished. A failure that the engine reports raises Error.
   virtual void Navigate(std::string_view address) = 0;
   // Whether the engine is still loading. Raises Error.
   virtual bool Busy() = 0;

@@ -1,6 +1,5 @@
 #include "browser/BrowserEngine.h"
 
-#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -9,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 
 #include "browser/BrowserEnvironment.h"
 #include "cli/ConvertCommand.h"
@@ -133,7 +131,7 @@ TEST(BrowserEngineTest, NoRequestLeavesTheMachine) {
     }
     EXPECT_EQ(server.Connections(), 0);
 
-    // The start page is never fetched.
+    // The start page is a blank one: nothing is asked for.
     const std::size_t before = blocked.size();
     browser.reader.LoadStartPage();
     while (browser.engine.Busy()) browser.events.ProcessPendingEvents();
@@ -296,30 +294,20 @@ TEST(BrowserEngineTest, APageThatTriesToLeaveKeepsItsOwnText) {
   EXPECT_EQ(server.Connections(), 0);
 }
 
-// Kills the browser's page processes: Chromium's zygotes are children of this process, and the
-// page processes they fork are its grandchildren.
-int KillPageProcesses() {
-  std::map<pid_t, pid_t> parents;
-  DIR* proc = opendir("/proc");
-  while (const dirent* e = readdir(proc)) {
-    const std::string pid = e->d_name;
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat("/proc/" + pid + "/stat");
-    const std::string line{std::istreambuf_iterator<char>(stat), {}};
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    parents[std::stoi(pid)] = parent;
+// The browser's page processes: Chromium's zygotes are children of this process, and the page
+// processes they fork are its grandchildren.
+std::vector<pid_t> PageProcesses() {
+  std::vector<pid_t> pages;
+  for (const pid_t child : test::ChildrenOf(getpid())) {
+    for (const pid_t grandchild : test::ChildrenOf(child)) pages.push_back(grandchild);
   }
-  closedir(proc);
+  return pages;
+}
+
+int KillPageProcesses(int signal = SIGKILL) {
   int killed = 0;
-  for (const auto& [pid, parent] : parents) {
-    const auto grandparent = parents.find(parent);
-    if (grandparent != parents.end() && grandparent->second == getpid() && kill(pid, SIGKILL) == 0)
-      ++killed;
+  for (const pid_t pid : PageProcesses()) {
+    if (kill(pid, signal) == 0) ++killed;
   }
   return killed;
 }
@@ -345,6 +333,204 @@ TEST(BrowserEngineTest, APageWhoseProcessDiesRaisesInsteadOfWaitingForEver) {
   // The engine reads the next page with a new process.
   dir.Write("fine.html", "<p>fine</p>");
   EXPECT_EQ(browser.reader.GetPageText(dir / "fine.html"), "fine");
+}
+
+// Handles the events of ms milliseconds, or fewer once done says so.
+void Pump(
+    QtEventQueue& events, int ms, const std::function<bool()>& done = [] { return false; }) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    events.ProcessPendingEvents();
+    events.Idle(std::chrono::milliseconds(20));
+  }
+}
+
+// A click in the page, as a user's: what a page may do only then (open a window, a file
+// chooser, full screen, ask before it is left) it can do now.
+void ClickThePage() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (!widget->inherits("QWebEngineView") || widget->focusProxy() == nullptr) continue;
+    QWidget* target = widget->focusProxy();
+    const QPointF at(10, 10);
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
+
+// Nothing a page does holds the engine: what would wait for a user is answered at once, a page
+// past its time or whose process dies is given up, and the next page reads as it should.
+TEST(BrowserEngineTest, AHostilePageLeavesTheEngineReadyForTheNext) {
+  enum class Then { Nothing, Click, CrashItsProcess };
+  const struct {
+    const char* name;
+    const char* page;
+    std::string text;             // the hostile page's own, when it reads
+    const char* error = nullptr;  // or the start of its error, the page named for {page}
+    Then then = Then::Nothing;    // done once it has read
+    const char* said = nullptr;   // what its console says when its click has been handled
+  } cases[] = {
+      {"Alert", "<p>before</p><script>alert('hello')</script><p>after</p>", "before\n\nafter"},
+      {"Confirm", "<p id=o></p><script>o.textContent = 'confirm ' + confirm('sure?')</script>",
+       "confirm false"},
+      {"Prompt",
+       "<p id=o></p><script>o.textContent = 'prompt ' + prompt('name?', 'default')</script>",
+       "prompt null"},
+      {"AlertOnLoad", "<p>text</p><script>onload = () => alert('loaded')</script>", "text"},
+      {"AlertsForEver", "<p>text</p><script>setInterval(() => alert('again'), 10)</script>",
+       "text"},
+      {"Print", "<p>text</p><script>print()</script>", "text"},
+      {"OpensWindows",
+       "<p>text</p><script>window.open('other.html'); onclick = () => { "
+       "window.open('other.html', '', 'popup'); window.open('other.html'); "
+       "console.log('clicked') }</script>",
+       "text", nullptr, Then::Click, "clicked"},
+      {"PrintOnClick",
+       "<p>text</p><script>onclick = () => { print(); console.log('clicked') }</script>", "text",
+       nullptr, Then::Click, "clicked"},
+      {"FileChooser",
+       "<p>text</p><input type=file id=f><script>onclick = () => { f.click(); "
+       "console.log('clicked') }</script>",
+       "text", nullptr, Then::Click, "clicked"},
+      {"FullScreen",
+       "<p>text</p><script>onclick = () => document.documentElement.requestFullscreen().then("
+       "() => console.log('full screen'), () => console.log('refused'))</script>",
+       "text", nullptr, Then::Click, "refused"},
+      {"AsksBeforeItIsLeft",
+       "<p>text</p><script>onbeforeunload = (e) => { e.preventDefault(); "
+       "return e.returnValue = 'stay'; }; onclick = () => console.log('clicked')</script>",
+       "text", nullptr, Then::Click, "clicked"},
+      {"BusyLoop", "<p>text</p><script>while (true) {}</script>", "",
+       "Page \"{page}\" takes longer than 3 s"},
+      {"BusyLoopAfterAnAlert", "<p>text</p><script>alert('x'); while (true) {}</script>", "",
+       "Page \"{page}\" takes longer than 3 s"},
+      {"Crash", "<p>text</p><script>while (true) {}</script>", "",
+       "Cannot load page \"{page}\". The browser's page process crashed", Then::CrashItsProcess},
+  };
+  test::TempDir dir;
+  dir.Write("other.html", "<p>other page</p>");
+  BrowserReader browser;
+  std::vector<std::string> said;
+  browser.engine.SetConsoleHandler([&](std::string_view line) { said.emplace_back(line); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = dir / (std::string(c.name) + ".html");
+    dir.Write(std::string(c.name) + ".html", c.page);
+    said.clear();
+    // A page that never ends is given up at the limit; for the others it only guards the test.
+    const bool endless =
+        c.error != nullptr && std::string_view(c.error).find("takes longer") != std::string::npos;
+    browser.reader.SetPageTimeout(std::chrono::seconds(endless ? 3 : 60));
+    if (c.then == Then::CrashItsProcess) {
+      QTimer::singleShot(500, [] { KillPageProcesses(SIGSEGV); });
+    }
+    try {
+      EXPECT_EQ(browser.reader.GetPageText(page), c.text);
+      EXPECT_EQ(c.error, nullptr) << "no error";
+    } catch (const Error& e) {
+      const std::string error = e.what();
+      if (c.error == nullptr) {
+        ADD_FAILURE() << error;
+      } else {
+        std::string expected = c.error;
+        expected.replace(expected.find("{page}"), 6, page);
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+      }
+    }
+    if (c.then == Then::Click) {
+      ClickThePage();
+      Pump(browser.events, 5000, [&] {
+        return std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+          return line.ends_with(std::string(": ") + c.said);
+        });
+      });
+      EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+        return line.ends_with(std::string(": ") + c.said);
+      })) << c.said;
+    }
+    const std::string next = std::string("after ") + c.name;
+    dir.Write(std::string(c.name) + "-next.html", "<p>" + next + "</p>");
+    try {
+      EXPECT_EQ(browser.reader.GetPageText(dir / (std::string(c.name) + "-next.html")), next);
+    } catch (const Error& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+// The window's stop and the time limit: the page ends at once, and so does its process, with
+// nothing reported; the next page is read.
+TEST(BrowserEngineTest, StopEndsThePageAndItsProcess) {
+  test::TempDir dir;
+  dir.Write("busy.html", "<p>busy</p><script>while (true) {}</script>");
+  dir.Write("next.html", "<p>next</p>");
+  QtEventQueue events;
+  BrowserEngine engine(CodePage::Utf8());
+  int reports = 0;
+  engine.SetOnDocumentComplete([&] { ++reports; });
+  engine.Navigate(dir / "busy.html");
+  // The busy page's process is the one that uses the processor.
+  pid_t busy = 0;
+  Pump(events, 10000, [&] {
+    for (const pid_t pid : PageProcesses()) {
+      if (test::ProcessCpuTime(pid) >= std::chrono::milliseconds(500)) busy = pid;
+    }
+    return busy != 0;
+  });
+  ASSERT_NE(busy, 0);
+  engine.Stop();
+  EXPECT_FALSE(engine.Busy());
+  Pump(events, 5000, [&] {
+    const char state = test::ProcessState(busy);
+    return state == 'Z' || state == '?';
+  });
+  EXPECT_TRUE(test::ProcessState(busy) == 'Z' || test::ProcessState(busy) == '?')
+      << test::ProcessState(busy);
+  EXPECT_EQ(reports, 0);
+  PageReader reader(engine, events, CodePage::Utf8());
+  reader.SetPageTimeout(std::chrono::seconds(60));
+  EXPECT_EQ(reader.GetPageText(dir / "next.html"), "next");
+  EXPECT_EQ(reports, 0);
+}
+
+// A page is found by its path's own bytes, whatever the code page of the names: a GBK name
+// under a UTF-8 locale, signs that a URL escapes. Its linked files are found beside it, and
+// when it loads alone it is still its own one file.
+TEST(BrowserEngineTest, APageIsFoundByItsPathsOwnBytes) {
+  const struct {
+    const char* name;
+    CodePage cp;
+    std::string file;  // the name of the page and of its folder
+  } cases[] = {
+      {"Utf8", CodePage::Utf8(), "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"GbkUnderUtf8", CodePage::Utf8(), "\xD6\xD0\xCE\xC4"},
+      {"Gbk", CodePage::Gbk(), "\xD6\xD0\xCE\xC4"},
+      {"NoCharacter", CodePage::Utf8(), "\xFF\x80"},
+      {"Signs", CodePage::Utf8(), "a b#c%d?e!f&g+h;i=j'k(l)m,n@o[p]q~r"},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = c.file + "/" + c.file + ".html";
+    dir.Write(c.file + "/hide.css", ".ad { display: none }");
+    const std::string text = std::string("found ") + c.name;
+    dir.Write(page, "<link rel=stylesheet href=hide.css><p>" + text + "</p><p class=ad>ad</p>");
+    for (const bool linked : {true, false}) {
+      SCOPED_TRACE(linked ? "linked files" : "the page alone");
+      BrowserReader browser(true, c.cp);
+      browser.engine.SetLinkedFiles(linked);
+      browser.reader.SetPageTimeout(std::chrono::seconds(20));
+      try {
+        EXPECT_EQ(browser.reader.GetPageText(dir / page), linked ? text : text + "\n\nad");
+      } catch (const Error& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  }
 }
 
 TEST(BrowserEngineTest, APageThatNeverFinishesStopsTheRunAtTheTimeLimit) {
@@ -423,6 +609,50 @@ TEST(BrowserEngineTest, TextOfStandardInputReadsNoFileBesideItsSpooledPage) {
   // Qt may leave a runtime folder of its own there; no file of ours stays.
   for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
     EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();
+  }
+}
+
+// quorvel text with the browser goes on past a page that holds it or kills its process, naming
+// it, to the next, and finds a page by its name's own bytes under a UTF-8 locale.
+TEST(BrowserEngineTest, TextGoesPastAHostilePageToTheNext) {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* page;
+    const char* limit;  // --page-timeout
+    std::string out;
+    const char* err;  // the line that names the page, {page}
+    const char* chromiumFlags = "";
+  } cases[] = {
+      {"BusyLoop", "busy.html", "<p>busy</p><script>while (true) {}</script>", "5", "next\n",
+       "quorvel: {page}: takes longer than 5 s to read; reading it was stopped\n"},
+      // A small heap for the page's scripts, which this one fills; the browser may say so too.
+      {"OutOfMemory", "hog.html",
+       "<p>hog</p><script>const a = []; for (;;) a.push(new Array(1e6).fill(1.5))</script>", "60",
+       "next\n", "quorvel: {page}: Cannot load page \"{page}\". The browser's page process crashed",
+       "--js-flags=--max-old-space-size=64"},
+      {"Alert", "alert.html", "<p>alert</p><script>alert(1)</script>", "60", "alert\nnext\n", ""},
+      {"GbkName", "\xD6\xD0\xCE\xC4.html", "<p>gbk</p>", "60", "gbk\nnext\n", ""},
+  };
+  test::TempDir dir;
+  dir.Write("next.html", "<p>next</p>");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write(c.file, c.page);
+    const test::ProgramResult r = test::RunProgram(
+        {"text", "--engine", "browser", "--page-timeout", c.limit, dir / c.file, dir / "next.html"},
+        test::ProgramRun().Environment(
+            {"LC_ALL=C.UTF-8", std::string("QTWEBENGINE_CHROMIUM_FLAGS=") + c.chromiumFlags}));
+    EXPECT_EQ(r.status, *c.err == '\0' ? kExitOk : kExitError) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    std::string err = c.err;
+    for (std::size_t at; (at = err.find("{page}")) != std::string::npos;)
+      err.replace(at, 6, dir / c.file);
+    if (*c.chromiumFlags == '\0') {
+      EXPECT_EQ(r.err, err);
+    } else {
+      EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -127,7 +127,9 @@ TEST(PageReaderTest, AFailedLoadRequestRaisesWithoutWaiting) {
   EXPECT_EQ(f.waits, std::vector<PageWait>{Ended});
 }
 
-TEST(PageReaderTest, TextAndPathCrossTheBoundaryInTheNarrowCodePage) {
+// The text comes in the narrow code page; the path goes to the engine as its own bytes, even
+// those that are no character of the code page (a name made under another locale).
+TEST(PageReaderTest, TextCrossesInTheNarrowCodePageAndThePathAsItStands) {
   ScriptedEngine engine;
   ScriptedQueue events;
   const CodePage gbk = CodePage::Gbk();
@@ -135,8 +137,8 @@ TEST(PageReaderTest, TextAndPathCrossTheBoundaryInTheNarrowCodePage) {
   engine.onNavigate = [&] { engine.Complete(); };
   // 中文 and a Thai letter that GBK lacks.
   engine.text = "\xE4\xB8\xAD\xE6\x96\x87 \xE0\xB8\x81";
-  EXPECT_EQ(reader.GetPageText("/\xD6\xD0 dir/p.html"), "\xD6\xD0\xCE\xC4 ?");
-  EXPECT_EQ(engine.navigated[0], "/\xE4\xB8\xAD dir/p.html");
+  EXPECT_EQ(reader.GetPageText("/\xD6\xD0 dir/\xFF\x80.html"), "\xD6\xD0\xCE\xC4 ?");
+  EXPECT_EQ(engine.navigated[0], "/\xD6\xD0 dir/\xFF\x80.html");
 }
 
 // The working folder of this process, changed for as long as it lives.
