@@ -6,11 +6,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Utf8.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
@@ -183,12 +185,19 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"8130813041", Utf8({0x0080, 'A'})}),
     [](const auto& info) { return info.param.hex; });
 
-// Every code against Chromium's own decoding, as scripts/chromium-gb18030 writes it to the
-// file QUORVEL_CHROMIUM_GB18030 names.
+// Every code against Chromium's own decoding: the table scripts/chromium-gb18030 writes now
+// with the installed chromium (scripts/setup installs it), or the one QUORVEL_CHROMIUM_GB18030
+// names, made earlier or by another Chromium.
 TEST(Gb18030AgainstChromiumTest, EveryCodeDecodesAsInChromium) {
-  const char* file = std::getenv("QUORVEL_CHROMIUM_GB18030");
-  if (file == nullptr)
-    GTEST_SKIP() << "no QUORVEL_CHROMIUM_GB18030 table (scripts/chromium-gb18030)";
+  const test::TempDir dir;
+  std::string file = dir / "gb18030.txt";
+  if (const char* given = std::getenv("QUORVEL_CHROMIUM_GB18030")) {
+    file = given;
+  } else {
+    const std::string command =
+        std::string(QUORVEL_SOURCE_DIR) + "/scripts/chromium-gb18030 '" + file + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
   int codes = 0, differences = 0;
