@@ -3,6 +3,8 @@
 // (sniff, decode, parse, style, rendered text), and the page's main content instead of its
 // whole text. Prints MB/s of page bytes; the whole page should keep at least 60 % of the parse's
 // speed, the main content at least 87 % of the whole page's (at most 15 % more time).
+// A table of 60,000 rows with a structural pseudo-class on its rows against the same table
+// without it: the rule should cost at most half again the time of the page without it.
 
 #include <benchmark/benchmark.h>
 
@@ -81,11 +83,42 @@ void BM_LargeWholePage(benchmark::State& state) {
   WholePage(state, {LargePage()});
 }
 
+// A page with one table of 60,000 rows, white space between them as saved pages have it, and a
+// style sheet of one rule (none when rule is empty).
+std::string LongTable(std::string_view rule) {
+  PageMaker maker(60000);
+  std::string page = "<!DOCTYPE html><html><head><meta charset=utf-8><style>" + std::string(rule) +
+                     "</style></head><body><table>\n";
+  for (int r = 0; r < 60000; ++r) {
+    page += "<tr class=r><td>" + std::to_string(r) + "</td><td>" + maker.Words(3) + "</td></tr>\n";
+  }
+  page += "</table></body></html>";
+  return page;
+}
+
+void BM_LongTable(benchmark::State& state, std::string_view rule) {
+  const std::string page = LongTable(rule);
+  WholePage(state, {page});
+}
+
 BENCHMARK(BM_CorpusParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusWholePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusMainContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, NoRule, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, NthChild, "tr:nth-child(even){color:#666}")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, NthLastChild, "tr:nth-last-child(3n+1){color:#666}")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, NthOfType, "tr:nth-of-type(odd){color:#666}")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, LastOfType, "tr:last-of-type{color:#666}")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, OnlyChild, "tr:only-child{color:#666}")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongTable, NthChildOfClass, "tr:nth-child(even of .r){color:#666}")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

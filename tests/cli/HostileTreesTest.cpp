@@ -63,6 +63,11 @@ TEST(HostileTreesTest, PagesOfAnyContentBecomeText) {
       {"utf16le", "\xFF\xFE" + utf16Text, "\xE4\xB8\xAD\xE6\x96\x87\r\n"},
       {"utf16be", "\xFE\xFF" + utf16be, "\xE4\xB8\xAD\xE6\x96\x87\r\n"},
       {"nested-100000", "<body>" + Repeat("<span>", 100000) + "deep", "deep\r\n"},
+      // Structural pseudo-classes read each parent's children once, not once a child.
+      {"nested-structural-100000",
+       "<style>span:first-child:last-of-type{text-transform:uppercase}</style><body>" +
+           Repeat("<span>", 100000) + "deep",
+       "DEEP\r\n"},
       {"unclosed-formatting", "<p>" + Repeat("<b><i><u>", 3000) + "x", "x\r\n"},
   };
   test::TempDir dir;
@@ -77,6 +82,17 @@ TEST(HostileTreesTest, PagesOfAnyContentBecomeText) {
     }
     EXPECT_NE(text, "<missing>");
   }
+}
+
+TEST(HostileTreesTest, StructuralRulesOnALongListOfSiblingsConvert) {
+  // Counted again for each sibling, 100,000 of them took minutes: past the time limit.
+  test::TempDir dir;
+  dir.Write("site/f/striped.html", "<style>li:nth-child(even){display:none}</style><ul>" +
+                                       Repeat("<li>a\n<li>b\n", 50000));
+  const ConvertResult r = Convert({dir / "site"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string text = dir.Read("site/f/striped.txt");
+  EXPECT_TRUE(text == Repeat("a\r\n", 50000)) << text.substr(0, 40);  // no diff of 50,000 lines
 }
 
 TEST(HostileTreesTest, AFiftyMegabytePageIsConverted) {

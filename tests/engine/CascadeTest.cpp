@@ -80,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<style>li:nth-child(2n){display:none} li:last-child{display:list-item}</style>"
                  "<ul><li>1<li>2<li>3<li>4</ul>",
                  "1\n3\n4"},
+        // Counted once per parent while the cascade walks in and out of nested tables.
+        PageCase{"StripedRowsOfNestedTables",
+                 "<style>tr:nth-child(even){display:none} td:last-of-type{text-transform:uppercase}"
+                 "</style><table><tr><td>a<td>b</tr>\n<!-- c --><tr><td>c</tr>\n<tr><td>"
+                 "<table><tr><td>e<td>f<tr><td>g<tr><td>h<td>i</table><td>d</tr></table>",
+                 "a\tB\n\ne\tF\nh\tI\n\tD"},
         PageCase{"TablesLaidOutByClasses",
                  "<style>.t{display:table}.r{display:table-row}.c{display:table-cell}</style>"
                  "<div class=t><div class=r><span class=c>a</span><span class=c>b</span></div>"

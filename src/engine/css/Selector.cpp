@@ -468,11 +468,15 @@ const GumboNode* ParentElement(const GumboNode* e) {
   return p != nullptr && p->type == GUMBO_NODE_ELEMENT ? p : nullptr;
 }
 
+const GumboVector& Children(const GumboNode* parent) {
+  return parent->type == GUMBO_NODE_DOCUMENT ? parent->v.document.children
+                                             : parent->v.element.children;
+}
+
 const GumboNode* SiblingElement(const GumboNode* e, int direction) {
   const GumboNode* p = e->parent;
   if (p == nullptr) return nullptr;
-  const GumboVector& siblings =
-      p->type == GUMBO_NODE_DOCUMENT ? p->v.document.children : p->v.element.children;
+  const GumboVector& siblings = Children(p);
   for (long i = static_cast<long>(e->index_within_parent) + direction;
        i >= 0 && i < static_cast<long>(siblings.length); i += direction) {
     const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
@@ -517,32 +521,31 @@ bool MatchesAttribute(const SimpleSelector& s, const GumboNode* e) {
   return false;
 }
 
-bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
-                    bool quirks);
+// What a match reads besides the selector and the element.
+struct Scope {
+  bool quirks;
+  SiblingPositions& positions;
+};
 
-bool MatchesAny(const std::vector<ComplexSelector>& list, const GumboNode* e, bool quirks) {
+bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
+                    const Scope& scope);
+
+bool MatchesAny(const std::vector<ComplexSelector>& list, const GumboNode* e, const Scope& scope) {
   for (const ComplexSelector& c : list) {
-    if (MatchesComplex(c, c.compounds.size() - 1, e, quirks)) return true;
+    if (MatchesComplex(c, c.compounds.size() - 1, e, scope)) return true;
   }
   return false;
 }
 
-bool MatchesNth(const SimpleSelector& s, const GumboNode* e, bool quirks) {
-  const std::string_view type = TagName(e);
-  long index = 1;
-  for (const GumboNode* sib = SiblingElement(e, s.fromEnd ? 1 : -1); sib != nullptr;
-       sib = SiblingElement(sib, s.fromEnd ? 1 : -1)) {
-    if (s.ofType && !SameTextAscii(TagName(sib), type)) continue;
-    if (!s.inner.empty() && !MatchesAny(s.inner, sib, quirks)) continue;
-    ++index;
-  }
-  if (!s.inner.empty() && !MatchesAny(s.inner, e, quirks)) return false;
+bool MatchesNth(const SimpleSelector& s, const GumboNode* e, const Scope& scope) {
+  if (!s.inner.empty() && !MatchesAny(s.inner, e, scope)) return false;
+  const long index = scope.positions.Index(e, s.fromEnd, s.ofType, s.inner, scope.quirks);
   if (s.a == 0) return index == s.b;
   const long diff = index - s.b;
   return diff % s.a == 0 && diff / s.a >= 0;
 }
 
-bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, bool quirks) {
+bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, const Scope& scope) {
   using K = SimpleSelector::Kind;
   switch (s.kind) {
     case K::Type:
@@ -551,11 +554,11 @@ bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, bool quirks) {
       return true;
     case K::Id: {
       const std::optional<std::string_view> id = AttributeValue(e, "id");
-      return id && Same(*id, s.value, quirks);
+      return id && Same(*id, s.value, scope.quirks);
     }
     case K::Class: {
       const std::optional<std::string_view> classes = AttributeValue(e, "class");
-      return classes && HasAsciiWord(*classes, s.value, quirks);
+      return classes && HasAsciiWord(*classes, s.value, scope.quirks);
     }
     case K::Attribute:
       return MatchesAttribute(s, e);
@@ -570,20 +573,20 @@ bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, bool quirks) {
       return true;
     }
     case K::NthChild:
-      return MatchesNth(s, e, quirks);
+      return MatchesNth(s, e, scope);
     case K::Not:
-      return !MatchesAny(s.inner, e, quirks);
+      return !MatchesAny(s.inner, e, scope);
     case K::Is:
-      return MatchesAny(s.inner, e, quirks);
+      return MatchesAny(s.inner, e, scope);
     case K::Never:
       return false;
   }
   return false;
 }
 
-bool MatchesCompound(const CompoundSelector& compound, const GumboNode* e, bool quirks) {
+bool MatchesCompound(const CompoundSelector& compound, const GumboNode* e, const Scope& scope) {
   for (const SimpleSelector& s : compound.simple) {
-    if (!MatchesSimple(s, e, quirks)) return false;
+    if (!MatchesSimple(s, e, scope)) return false;
   }
   return true;
 }
@@ -592,7 +595,7 @@ bool MatchesCompound(const CompoundSelector& compound, const GumboNode* e, bool 
 // descendant and sibling combinators never try the same element twice.
 struct MatchContext {
   const ComplexSelector& selector;
-  bool quirks;
+  const Scope& scope;
   std::vector<std::unordered_set<const GumboNode*>> failed;
 };
 
@@ -602,7 +605,7 @@ bool MatchesFrom(MatchContext& context, std::size_t k, const GumboNode* e) {
   if (memo && context.failed[k].contains(e)) return false;
   const ComplexSelector& selector = context.selector;
   bool result = false;
-  if (MatchesCompound(selector.compounds[k], e, context.quirks)) {
+  if (MatchesCompound(selector.compounds[k], e, context.scope)) {
     if (k == 0) return true;
     switch (selector.compounds[k].combinator) {
       case Combinator::Descendant:
@@ -636,8 +639,8 @@ bool MatchesFrom(MatchContext& context, std::size_t k, const GumboNode* e) {
 }
 
 bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
-                    bool quirks) {
-  if (k == 0) return MatchesCompound(selector.compounds[0], e, quirks);
+                    const Scope& scope) {
+  if (k == 0) return MatchesCompound(selector.compounds[0], e, scope);
   // One searching combinator (descendant or subsequent sibling) tries each element once by
   // itself; only more of them can retry one, which the memo prevents.
   int searching = 0;
@@ -645,7 +648,7 @@ bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboN
     const Combinator c = selector.compounds[i].combinator;
     searching += c == Combinator::Descendant || c == Combinator::SubsequentSibling;
   }
-  MatchContext context{selector, quirks, {}};
+  MatchContext context{selector, scope, {}};
   if (searching > 1) context.failed.resize(k + 1);
   return MatchesFrom(context, k, e);
 }
@@ -656,9 +659,70 @@ std::optional<std::vector<ComplexSelector>> ParseSelectorList(const Values& prel
   return SelectorParser().List(prelude);
 }
 
-bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks) {
+std::size_t SiblingPositions::KeyHash::operator()(const Key& k) const {
+  const std::size_t h = std::hash<const void*>{}(k.parent) * 31 + std::hash<const void*>{}(k.of);
+  return h * 4 + static_cast<std::size_t>(k.ofType) * 2 + static_cast<std::size_t>(k.quirks);
+}
+
+std::vector<SiblingPositions::Place> SiblingPositions::Count(const Key& key) {
+  const GumboVector& children = Children(key.parent);
+  std::vector<Place> places(children.length);
+  const auto child = [&](std::size_t i) { return static_cast<const GumboNode*>(children.data[i]); };
+  // Only element nodes count (gumbo gives a template a node type of its own); each node with a
+  // tag, a template too, stands among the elements of its type.
+  std::vector<bool> counts(children.length);
+  for (std::size_t i = 0; i < children.length; ++i) {
+    const GumboNode* c = child(i);
+    counts[i] = c->type == GUMBO_NODE_ELEMENT &&
+                (key.of == nullptr || MatchesAny(*key.of, c, Scope{key.quirks, *this}));
+  }
+  if (!key.ofType) {
+    std::uint32_t before = 0;
+    for (std::size_t i = 0; i < children.length; ++i) {
+      places[i].before = before;
+      before += counts[i];
+    }
+    for (std::size_t i = 0; i < children.length; ++i) {
+      places[i].after = before - places[i].before - counts[i];
+    }
+    return places;
+  }
+  std::unordered_map<std::string, std::uint32_t> seen;  // by lower-case name
+  std::vector<std::uint32_t*> ofItsType(children.length);
+  for (std::size_t i = 0; i < children.length; ++i) {
+    const GumboNode* c = child(i);
+    if (c->type != GUMBO_NODE_ELEMENT && c->type != GUMBO_NODE_TEMPLATE) continue;
+    std::uint32_t& count = seen[AsciiLowerCase(TagName(c))];
+    places[i].before = count;
+    count += counts[i];
+    ofItsType[i] = &count;
+  }
+  for (std::size_t i = 0; i < children.length; ++i) {
+    if (ofItsType[i] != nullptr) places[i].after = *ofItsType[i] - places[i].before - counts[i];
+  }
+  return places;
+}
+
+long SiblingPositions::Index(const GumboNode* element, bool fromEnd, bool ofType,
+                             const std::vector<ComplexSelector>& of, bool quirks) {
+  if (element->parent == nullptr) return 1;
+  const Key key{element->parent, of.empty() ? nullptr : &of, ofType, quirks};
+  auto it = places_.find(key);
+  // Counted apart and then kept: matching of may ask for the places of other keys meanwhile.
+  if (it == places_.end()) it = places_.emplace(key, Count(key)).first;
+  const Place& place = it->second[element->index_within_parent];
+  return 1 + static_cast<long>(fromEnd ? place.after : place.before);
+}
+
+bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks,
+             SiblingPositions& positions) {
   return !selector.compounds.empty() &&
-         MatchesComplex(selector, selector.compounds.size() - 1, element, quirks);
+         MatchesComplex(selector, selector.compounds.size() - 1, element, Scope{quirks, positions});
+}
+
+bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks) {
+  SiblingPositions positions;
+  return Matches(selector, element, quirks, positions);
 }
 
 }  // namespace quorvel::css

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/css/Parser.h"
@@ -69,7 +70,45 @@ struct ComplexSelector {
 std::optional<std::vector<ComplexSelector>> ParseSelectorList(
     const std::vector<ComponentValue>& prelude);
 
+// Where elements stand among their element siblings, counted for all children of a parent the
+// first time a structural pseudo-class asks of one, then read: a long list of siblings costs each
+// of them no walk along the others. Kept for the matches of one document, while it and the
+// selectors matched live.
+class SiblingPositions {
+ public:
+  // The element's place among its parent's element children (1 for the first), counted from
+  // the end when fromEnd is set, among those of its type (names compared without ASCII case)
+  // when ofType is set, and among those that match of when it is not empty.
+  long Index(const GumboNode* element, bool fromEnd, bool ofType,
+             const std::vector<ComplexSelector>& of, bool quirks);
+
+ private:
+  struct Key {
+    const GumboNode* parent;
+    const std::vector<ComplexSelector>* of;  // null when every element counts
+    bool ofType;
+    bool quirks;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  // For each child of the parent, by its index within the parent: the elements before it and
+  // after it that count.
+  struct Place {
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
+  };
+  std::vector<Place> Count(const Key& key);
+
+  std::unordered_map<Key, std::vector<Place>, KeyHash> places_;
+};
+
 // Whether element matches. In quirks mode, class and id names match without ASCII case.
+// positions keeps the sibling counts from one match of the document to the next.
+bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks,
+             SiblingPositions& positions);
+// The same for one match alone.
 bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks);
 
 }  // namespace quorvel::css

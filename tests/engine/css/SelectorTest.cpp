@@ -124,6 +124,163 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"li:empty", false}, MatchCase{"li:only-child", false}),
     test::CaseName());
 
+// Every element of a document, in tree order.
+std::vector<const GumboNode*> Elements(const GumboNode* root) {
+  std::vector<const GumboNode*> elements;
+  std::vector<const GumboNode*> stack{root};
+  while (!stack.empty()) {
+    const GumboNode* n = stack.back();
+    stack.pop_back();
+    if (n->type != GUMBO_NODE_ELEMENT) continue;
+    elements.push_back(n);
+    for (unsigned i = n->v.element.children.length; i-- > 0;) {
+      stack.push_back(static_cast<const GumboNode*>(n->v.element.children.data[i]));
+    }
+  }
+  return elements;
+}
+
+// The ids, joined by spaces, of the elements that a selector of list matches, in the order
+// given; one set of positions serves them all (each element counts its own when it is null).
+std::string MatchedIds(const std::vector<ComplexSelector>& list,
+                       const std::vector<const GumboNode*>& elements, bool quirks,
+                       SiblingPositions* positions) {
+  std::string ids;
+  for (const GumboNode* e : elements) {
+    const std::optional<std::string_view> id = AttributeValue(e, "id");
+    if (!id) continue;
+    bool any = false;
+    for (const ComplexSelector& c : list) {
+      any =
+          any || (positions != nullptr ? Matches(c, e, quirks, *positions) : Matches(c, e, quirks));
+    }
+    if (any) ids += (ids.empty() ? "" : " ") + std::string(*id);
+  }
+  return ids;
+}
+
+struct PositionCase {
+  std::string html;
+  std::string selector;
+  std::string ids;  // of the matching elements, in tree order
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) {
+  *os << c.selector;
+}
+
+class SiblingPositionTest : public testing::TestWithParam<PositionCase> {};
+
+// Positions kept from element to element give what each element's own count gives, whichever
+// child of a parent asks first.
+TEST_P(SiblingPositionTest, KeptPositionsMatchAsCountedOnes) {
+  const ParsedDocument document(GetParam().html);
+  const std::optional<std::vector<ComplexSelector>> list = Parse(GetParam().selector);
+  ASSERT_TRUE(list.has_value());
+  const std::vector<const GumboNode*> elements = Elements(document.Root());
+  const bool quirks = document.QuirksMode();
+  EXPECT_EQ(MatchedIds(*list, elements, quirks, nullptr), GetParam().ids) << "counted alone";
+  SiblingPositions inTreeOrder;
+  EXPECT_EQ(MatchedIds(*list, elements, quirks, &inTreeOrder), GetParam().ids) << "tree order";
+  // Backwards, the last children ask first; each element then alone, in tree order.
+  SiblingPositions backwards;
+  for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
+    MatchedIds(*list, {*e}, quirks, &backwards);
+  }
+  EXPECT_EQ(MatchedIds(*list, elements, quirks, &backwards), GetParam().ids) << "backwards";
+}
+
+const std::string kBetween =
+    "<!DOCTYPE html><body><ul><li id=a>1</li> text <!-- c --> <li id=b>2</li>\n<!-- c -->"
+    "<li id=c>3</li></ul>";
+const std::string kMixed =
+    "<!DOCTYPE html><body><div id=d><p id=p1></p><span id=s1></span>x<p id=p2></p><!-- c -->"
+    "<span id=s2></span><p id=p3></p></div>";
+const std::string kUnknownTypes =
+    "<!DOCTYPE html><body><div><x-a id=a></x-a><X-A id=b></X-A> <x-b id=c></x-b></div>";
+const std::string kOnly =
+    "<!DOCTYPE html><body><p id=p><b id=b>x</b> text <!-- c --></p><p id=q><i id=i></i>"
+    "<i id=j></i></p>";
+const std::string kParents =
+    "<!DOCTYPE html><body><ul><li id=a1><li id=a2></ul><ol><li id=b1><li id=b2><li id=b3>"
+    "<ol><li id=n1><li id=n2></ol><li id=b4></ol><ul><li id=c1></ul>";
+const std::string kOf =
+    "<!DOCTYPE html><body><ul><li id=l1 class=a><li id=l2><li id=l3 class=a> <li id=l4 class=a>"
+    "</ul>";
+const std::string kRoot = "<!DOCTYPE html><!-- c --><html id=h><head></head><body id=b>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SiblingPositionTest,
+    testing::Values(
+        // Text and comments between elements are no siblings.
+        PositionCase{kBetween, "li:nth-child(2)", "b"},
+        PositionCase{kBetween, "li:nth-child(odd)", "a c"},
+        PositionCase{kBetween, "li:nth-last-child(1)", "c"},
+        PositionCase{kBetween, "li:nth-last-child(-n+2)", "b c"},
+        PositionCase{kBetween, "li:first-child, li:last-child", "a c"},
+        // Of a type: each type counts apart.
+        PositionCase{kMixed, "p:nth-of-type(2)", "p2"},
+        PositionCase{kMixed, "span:last-of-type", "s2"},
+        PositionCase{kMixed, ":nth-last-of-type(2)", "s1 p2"},
+        PositionCase{kMixed, ":first-of-type", "d p1 s1"},
+        PositionCase{kMixed, ":only-of-type", "d"}, PositionCase{kMixed, ":nth-child(3)", "p2"},
+        PositionCase{kMixed, ":nth-last-child(3)", "p2"},
+        // Names the parser does not know keep their case; types compare without it.
+        PositionCase{kUnknownTypes, "x-a:nth-of-type(2)", "b"},
+        PositionCase{kUnknownTypes, ":last-of-type", "b c"},
+        PositionCase{kUnknownTypes, ":first-of-type", "a c"},
+        PositionCase{kOnly, ":only-child", "b"}, PositionCase{kOnly, ":only-of-type", "b"},
+        PositionCase{kOnly, "i:last-child", "j"},
+        // Several parents, nested ones among them, each counted for itself.
+        PositionCase{kParents, "li:nth-child(2)", "a2 b2 n2"},
+        PositionCase{kParents, "li:nth-last-child(1)", "a2 n2 b4 c1"},
+        PositionCase{kParents, "ol li:nth-of-type(4)", "b4"},
+        PositionCase{kParents, "ul:nth-of-type(2) li", "c1"},
+        PositionCase{kParents, "li:only-child", "c1"},
+        PositionCase{kParents, "li:first-child + li", "a2 b2 n2"},
+        PositionCase{kParents, "li:nth-child(3) ~ li:last-child", "b4"},
+        // An+B of S: only the siblings that match S count.
+        PositionCase{kOf, ":nth-child(2 of .a)", "l3"},
+        PositionCase{kOf, ":nth-last-child(1 of .a)", "l4"},
+        PositionCase{kOf, "li:nth-child(odd of .a)", "l1 l4"},
+        PositionCase{kOf, "li:nth-child(1 of :not(.a))", "l2"},
+        PositionCase{kOf, "li:nth-child(1 of :nth-child(even))", "l2"},
+        PositionCase{kOf, "li:nth-last-child(2 of :nth-child(2 of .a), #l1)", "l1"},
+        PositionCase{kOf, "li:nth-child(2 of .a, #l2)", "l2"},
+        // The root stands among the document's children.
+        PositionCase{kRoot, ":root:only-child", "h"}, PositionCase{kRoot, ":last-child", "h b"},
+        PositionCase{kRoot, ":nth-of-type(1)", "h b"}),
+    test::CaseName());
+
+TEST(SelectorTest, WideSiblingListsAreCountedOncePerParent) {
+  std::string html = "<!DOCTYPE html><body><ul>";
+  for (int i = 0; i < 100000; ++i) html += i % 3 == 0 ? "<li class=a>x\n" : "<li>x<!-- c -->";
+  const ParsedDocument document(html);
+  const std::vector<const GumboNode*> elements = Elements(document.Root());
+  const struct {
+    const char* selector;
+    int matches;
+  } cases[] = {{"li:nth-child(even)", 50000},
+               {"li:nth-last-of-type(3n)", 33333},
+               {"li:nth-child(odd of .a)", 16667},
+               {"li:only-child, li:last-child", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const std::vector<ComplexSelector> list = *Parse(c.selector);
+    SiblingPositions positions;
+    int matches = 0;
+    for (const GumboNode* e : elements) {
+      for (const ComplexSelector& selector : list) {
+        if (Matches(selector, e, false, positions)) {
+          ++matches;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(matches, c.matches);
+  }
+}
+
 TEST(SelectorTest, QuirksModeMatchesClassesWithoutCase) {
   const ParsedDocument quirks("<body><p id=t class=Menu>x");
   ASSERT_TRUE(quirks.QuirksMode());
