@@ -72,6 +72,9 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun&
     close(input[0]);
     close(input[1]);
     for (const int fd : run.closed) close(fd);
+    // The signals a test sends end the program as they end one started from a terminal, even
+    // where the tests run in the background of a shell, which ignores some of them.
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, SIG_DFL);
     if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
     if (run.group >= 0 && setgroups(0, nullptr) != 0) _exit(126);
     if (run.group >= 0 && setgid(static_cast<gid_t>(run.group)) != 0) _exit(126);
