@@ -141,13 +141,13 @@ TEST(ProgramTest, AStandardDescriptorClosedAtTheStartTakesNothingOfTheRun) {
     }
     test::ProgramResult r =
         test::RunProgram({"convert", dir / "top", "--merge"}, test::ProgramRun().Closed(closed));
-    // The time the run took differs from run to run.
-    r.err = std::regex_replace(r.err, std::regex("[0-9.]+ s\n$"), "T s\n");
+    // The time the run took, at the end, differs from run to run.
+    r.err.erase(std::min(r.err.size(), r.err.rfind(", ") + 2));
     return std::make_pair(r, Files(dir / "top"));
   };
   const auto [all, allFiles] = run({});
   ASSERT_EQ(all.status, kExitOk) << all.err;
-  ASSERT_EQ(all.err, "4 pages converted, 0 skipped, 5 files written, T s\n");
+  ASSERT_EQ(all.err, "4 pages converted, 0 skipped, 5 files written, ");
   ASSERT_EQ(allFiles.size(), 9u);
   for (const std::vector<int>& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 1, 2}}) {
     std::string name;
