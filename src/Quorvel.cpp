@@ -1,11 +1,15 @@
 // The program: the window without arguments, the command line with them.
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,20 @@
 #endif
 
 namespace {
+
+// A standard descriptor closed when the program starts (`quorvel convert DIR <&-`) reads and
+// writes nothing: /dev/null takes its place before any file or pipe can, so that no message
+// goes into a file of ours and no worker's pipe lands where exec would close it.
+void OpenClosedStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 int RunWindow(int argc, char** argv) {
 #if QUORVEL_HAVE_BROWSER
@@ -38,10 +56,16 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // A page reader of a conversion: started by the program itself, never by hand.
-  if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
+  // A page reader of a conversion: started by the program itself, never by hand. Started from
+  // the running image, it takes the name of the program's file, not "exe", in lists of processes.
+  if (quorvel::IsPageWorkerCall(args)) {
+    const char* slash = std::strrchr(argv[0], '/');
+    prctl(PR_SET_NAME, slash != nullptr ? slash + 1 : argv[0]);
+    return quorvel::RunPageWorker(args);
+  }
 #if QUORVEL_HAVE_BROWSER
   const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
 #else

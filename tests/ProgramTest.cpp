@@ -1,16 +1,31 @@
 // The program's own options, asked of the built program as a user would.
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "cli/SharedOptions.h"
 #include "cli/Usage.h"
+#include "support/Program.h"
+#include "support/SlowPage.h"
+#include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
@@ -75,6 +90,200 @@ TEST(ProgramTest, TheManualPageNamesEveryOptionOfTheUsageText) {
   }
   EXPECT_GE(options, 15);
   EXPECT_FALSE(NamesOption(man, "--no-such-option"));
+}
+
+// Every file under folder, by its path there, with its bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream file(e.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    files[std::filesystem::relative(e.path(), folder).string()] = bytes.str();
+  }
+  return files;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  return names;
+}
+
+// What a descriptor of a running process names: its file's path, as /proc links it.
+std::string LinkOf(pid_t pid, const std::string& fd) {
+  char target[4096];
+  const ssize_t n =
+      readlink(("/proc/" + std::to_string(pid) + "/" + fd).c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Waits, a step at a time, until done() holds or the time is up; whether it holds.
+template <class Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// A standard descriptor closed when the program starts takes nothing of the run: every page
+// is read by workers whose pipes may take its number, and the summary on standard error goes
+// into no file the run writes. Each run gives what one with all three open gives.
+TEST(ProgramTest, AStandardDescriptorClosedAtTheStartTakesNothingOfTheRun) {
+  const auto run = [](const std::vector<int>& closed) {
+    test::TempDir dir;
+    for (int i = 0; i < 4; ++i) {
+      dir.Write("top/site/p" + std::to_string(i) + ".html", "<p>page " + std::to_string(i));
+    }
+    test::ProgramResult r =
+        test::RunProgram({"convert", dir / "top", "--merge"}, test::ProgramRun().Closed(closed));
+    // The time the run took, at the end, differs from run to run.
+    r.err.erase(std::min(r.err.size(), r.err.rfind(", ") + 2));
+    return std::make_pair(r, Files(dir / "top"));
+  };
+  const auto [all, allFiles] = run({});
+  ASSERT_EQ(all.status, kExitOk) << all.err;
+  ASSERT_EQ(all.err, "4 pages converted, 0 skipped, 5 files written, ");
+  ASSERT_EQ(allFiles.size(), 9u);
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 1, 2}}) {
+    std::string name;
+    for (const int fd : closed) name += std::to_string(fd) + " ";
+    SCOPED_TRACE("closed: " + name);
+    const auto [r, files] = run(closed);
+    EXPECT_EQ(r.status, all.status) << r.err;
+    EXPECT_EQ(Names(files), Names(allFiles));
+    for (const auto& [name, bytes] : files) {
+      EXPECT_TRUE(allFiles.contains(name) && allFiles.at(name) == bytes) << name << " differs";
+    }
+    if (std::find(closed.begin(), closed.end(), STDERR_FILENO) == closed.end()) {
+      EXPECT_EQ(r.err, all.err);
+    }
+  }
+}
+
+// A worker is started from the running program, not from the file it was started by: an
+// upgrade that replaces the file, or a removal, while the program runs leaves it reading pages.
+// The page of standard input waits until the file has gone; only then are workers started.
+TEST(ProgramTest, WorkersStartFromTheRunningProgramWhenItsFileIsReplacedOrRemoved) {
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    test::TempDir dir;
+    dir.MakeFolder("bin");
+    const std::string program = dir / "bin/quorvel";
+    std::filesystem::copy_file(QUORVEL_BINARY, program);
+    const test::ProgramResult r =
+        test::RunProgram({"text", "--jobs", "2", "-"},
+                         test::ProgramRun()
+                             .Program(program)
+                             .Input("<p>page")
+                             .InputWaitsForWhileRunning()
+                             .WhileRunning([&](pid_t pid) {
+                               ASSERT_TRUE(WaitFor([&] { return LinkOf(pid, "exe") == program; }));
+                               if (replaced) {
+                                 dir.Write("bin/new", "#!/bin/sh\nexit 3\n");
+                                 chmod((dir / "bin/new").c_str(), 0755);
+                                 ASSERT_EQ(rename((dir / "bin/new").c_str(), program.c_str()), 0);
+                               } else {
+                                 ASSERT_EQ(unlink(program.c_str()), 0);
+                               }
+                             }));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "page\n");
+  }
+}
+
+// Whether a process has stopped, as SIGSTOP stops it.
+bool Stopped(pid_t pid) {
+  const char state = test::ProcessState(pid);
+  return state == 'T' || state == 't' || state == 'Z' || state == '?';
+}
+
+// The size of a file that the process has open in folder for writing, none when it has none.
+// A page's file that a worker reads is never the program's own.
+std::optional<off_t> WrittenIn(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::optional<off_t> size;
+  if (DIR* dir = opendir(fds.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string fd = std::string("fd/") + e->d_name;
+      struct stat st {};
+      if (LinkOf(pid, fd).starts_with(folder + "/") &&
+          stat((fds + "/" + e->d_name).c_str(), &st) == 0) {
+        size = st.st_size;
+      }
+    }
+    closedir(dir);
+  }
+  return size;
+}
+
+// A signal that ends the program, or a kill, while it writes a merged file of 16 MB leaves
+// neither a part of it nor a new file beside it: the old merged file stays as it was. The
+// program is stopped again and again until it is caught with the new file written and not yet
+// in place (a write to a file is not stopped halfway), and the signal comes then.
+TEST(ProgramTest, ASignalOrAKillDuringAWriteLeavesNoPartOfItBehind) {
+  test::TempDir dir;
+  std::string page = "<pre>";
+  for (int line = 0; line < 30000; ++line) {
+    page += "line " + std::to_string(line) + " of a page long enough to make a merged book\n";
+  }
+  for (int i = 0; i < 8; ++i) dir.Write("top/book/p" + std::to_string(i) + ".html", page);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    dir.Write("top/book/book.txt", "old text");
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+      const test::ProgramResult r = test::RunProgram(
+          {"convert", dir / "top", "--merge", "--no-per-page"},
+          test::ProgramRun().WhileRunning([&](pid_t pid) {
+            while (!caught && test::ProcessState(pid) != 'Z' && test::ProcessState(pid) != '?') {
+              kill(pid, SIGSTOP);
+              WaitFor([&] { return Stopped(pid); });
+              const std::optional<off_t> size = WrittenIn(pid, dir / "top/book");
+              caught = size && *size >= (off_t{8} << 20);
+              if (caught) kill(pid, signal);
+              kill(pid, SIGCONT);
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+          }));
+      if (!caught) continue;
+      EXPECT_EQ(r.signal, signal) << r.status << r.err;
+      const std::vector<std::string> names = Names(Files(dir / "top"));
+      EXPECT_EQ(names.size(), 9u) << ::testing::PrintToString(names);
+      EXPECT_EQ(dir.Read("top/book/book.txt"), "old text");
+    }
+    EXPECT_TRUE(caught) << "the program was never caught writing its merged file";
+  }
+}
+
+// A new file that a run killed before its rename left behind goes with the next write in its
+// folder, where its process has gone; one of a process that runs, and every other name, stays.
+TEST(ProgramTest, TheNextWriteInAFolderRemovesTheNewFilesOfEndedRunsOnly) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended), live = std::to_string(getpid());
+  test::TempDir dir;
+  dir.Write("top/site/p.html", "<p>page");
+  const std::vector<std::string> kept = {
+      ".quorvel-" + live + "-0.new", ".quorvel-" + dead + "-x.new",
+      ".quorvel-" + dead + "-.new",  ".quorvel--" + dead + "-0.new",
+      "quorvel-" + dead + "-0.new",  ".quorvel-" + dead + "-0.new.txt",
+  };
+  for (const std::string& name : kept) dir.Write("top/site/" + name, "kept");
+  dir.Write("top/site/.quorvel-" + dead + "-0.new", "left by a killed run");
+  dir.Write("top/site/.quorvel-" + dead + "-17.new", "left by a killed run");
+  const test::ProgramResult r = test::RunProgram({"convert", dir / "top"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_FALSE(dir.Exists("top/site/.quorvel-" + dead + "-0.new"));
+  EXPECT_FALSE(dir.Exists("top/site/.quorvel-" + dead + "-17.new"));
+  for (const std::string& name : kept) EXPECT_EQ(dir.Read("top/site/" + name), "kept") << name;
+  EXPECT_EQ(dir.Read("top/site/p.txt").substr(0, 4), "page");
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ std::string CheckSharedOptions(const SharedOptions& options) {
 
 PagePool::Options PoolOptions(const SharedOptions& options, const std::string& workerProgram) {
   PagePool::Options pool;
-  pool.executable = workerProgram.empty() ? path::ExecutablePath() : workerProgram;
+  pool.executable = workerProgram.empty() ? path::RunningProgram() : workerProgram;
   pool.jobs = options.jobs > 0 ? options.jobs
                                : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   pool.pageTimeout = options.pageTimeout;

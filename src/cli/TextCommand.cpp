@@ -1,15 +1,12 @@
 #include "cli/TextCommand.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
+#include "platform/RemoveOnSignal.h"
 #include "platform/StringList.h"
 
 namespace quorvel {
@@ -64,94 +62,6 @@ std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::st
   return parsed;
 }
 
-// The path of the temporary file, for a signal that would end the program before the file's
-// owner could remove it. There is one such file at a time.
-char gTemporaryPath[4096];
-volatile std::sig_atomic_t gTemporaryMade = 0;
-
-// The signals whose default action ends the program and that a handler can catch: those of
-// POSIX and Linux, then the real-time ones.
-const std::vector<int>& EndingSignals() {
-  static const std::vector<int> signals = [] {
-    std::vector<int> all = {
-        SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-        SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-        SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-        SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-        SIGPWR,
-#endif
-    };
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
-    return all;
-  }();
-  return signals;
-}
-
-void RemoveTemporaryFileAndEnd(int signal) {
-  if (gTemporaryMade != 0) unlink(gTemporaryPath);
-  std::signal(signal, SIG_DFL);
-  raise(signal);  // ends the program once the handler returns
-}
-
-// While it lives, the signals that would end the program wait: none can come between a change
-// of the temporary file and the noting of it.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : EndingSignals()) sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &previous_);
-  }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
- private:
-  sigset_t previous_;
-};
-
-// While it lives, a signal that would end the program removes the temporary file first.
-// Signals that the program ignores, or that others handle, stay as they are.
-class RemoveOnSignal {
- public:
-  RemoveOnSignal() {
-    for (const int signal : EndingSignals()) {
-      Handler handler{signal, {}, false};
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporaryFileAndEnd;
-      sigemptyset(&action.sa_mask);
-      handler.installed = sigaction(signal, nullptr, &handler.previous) == 0 &&
-                          handler.previous.sa_handler == SIG_DFL &&
-                          sigaction(signal, &action, nullptr) == 0;
-      handlers_.push_back(handler);
-    }
-  }
-  RemoveOnSignal(const RemoveOnSignal&) = delete;
-  RemoveOnSignal& operator=(const RemoveOnSignal&) = delete;
-  ~RemoveOnSignal() {
-    for (const Handler& handler : handlers_) {
-      struct sigaction current {};
-      // Others may have chosen since (the pool ignores SIGPIPE): only ours goes back.
-      if (handler.installed && sigaction(handler.signal, nullptr, &current) == 0 &&
-          current.sa_handler == RemoveTemporaryFileAndEnd) {
-        sigaction(handler.signal, &handler.previous, nullptr);
-      }
-    }
-  }
-
- private:
-  struct Handler {
-    int signal;
-    struct sigaction previous;
-    bool installed;
-  };
-  std::vector<Handler> handlers_;
-};
-
 // A new private file of the temporary folder ($TMPDIR, else /tmp), made by mkstemp (mode
 // 0600) and removed when it goes, or by a signal that ends the program first.
 class TemporaryFile {
@@ -162,10 +72,6 @@ class TemporaryFile {
     const char* tmp = std::getenv("TMPDIR");
     const std::string folder = path::Absolute(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
     std::string name = path::Join(folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
-    if (name.size() >= sizeof gTemporaryPath) {
-      throw Error("cannot make a temporary file in \"" + folder +
-                  "\": " + SystemReason(ENAMETOOLONG));
-    }
     int error = 0;
     {
       const EndingSignalsHeld held;
@@ -173,8 +79,7 @@ class TemporaryFile {
       error = errno;
       if (fd_ >= 0) {
         path_ = name;
-        std::memcpy(gTemporaryPath, name.c_str(), name.size() + 1);
-        gTemporaryMade = 1;
+        onSignal_.Hold(path_);
       }
     }
     if (fd_ < 0) {
@@ -189,7 +94,7 @@ class TemporaryFile {
     // another's file.
     const EndingSignalsHeld held;
     unlink(path_.c_str());
-    gTemporaryMade = 0;
+    onSignal_.Release();
   }
 
   int fd() const { return fd_; }
@@ -203,9 +108,9 @@ class TemporaryFile {
   }
 
  private:
-  RemoveOnSignal onSignal_;  // from before the file is made until it is removed
   int fd_ = -1;
   std::string path_;
+  RemoveOnSignal onSignal_;
 };
 
 // The page of standard input, copied into a temporary file that the workers read like any

@@ -234,7 +234,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     // Pages are read by worker processes, ahead of the run, so a slow page never freezes the
     // window. Its wait keeps no time limit; the memory limit stays.
     PagePool::Options pool;
-    pool.executable = env_.workerProgram.empty() ? path::ExecutablePath() : env_.workerProgram;
+    pool.executable = env_.workerProgram.empty() ? path::RunningProgram() : env_.workerProgram;
     pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     pool.pageTimeout = pageTimeout_;
     pool.scripting = scripts;

@@ -10,8 +10,23 @@
 #include <csignal>
 
 #include "platform/Error.h"
+#include "platform/Path.h"
 
 namespace quorvel {
+namespace {
+
+// Puts fd in target's place for the program that exec starts. dup2 makes a copy without
+// close-on-exec, but makes none of a descriptor that is the target already: a pipe that took
+// a standard descriptor closed before it.
+void ToDescriptor(int fd, int target) {
+  if (fd == target) {
+    fcntl(fd, F_SETFD, 0);
+  } else {
+    dup2(fd, target);
+  }
+}
+
+}  // namespace
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& args) {
   int in[2], out[2];
@@ -24,7 +39,10 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  std::vector<std::string> owned{executable};
+  // The running program started again by its image goes by its file's name in lists of
+  // processes.
+  std::vector<std::string> owned{executable == path::RunningProgram() ? path::ExecutablePath()
+                                                                      : executable};
   owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : owned) argv.push_back(a.data());
@@ -40,8 +58,8 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     // The child ends with us, also when a signal ends us without a word to it; one that came
     // before this point has left it with another parent already. The setting outlives exec.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    ToDescriptor(in[0], STDIN_FILENO);
+    ToDescriptor(out[1], STDOUT_FILENO);
     execv(executable.c_str(), argv.data());
     _exit(127);
   }

@@ -41,8 +41,9 @@ class FileSystem {
   virtual std::string ReadFile(const std::string& path) = 0;
   // Creates or replaces a file with these bytes. A file that cannot be created or written
   // raises Error naming the file's full path and the system's reason. The bytes go to a new
-  // file beside it that then takes its place: a failing write leaves no part of a file and the
-  // old file whole, and a symbolic link in the file's place is replaced, never written through.
+  // file beside it that then takes its place: a failing write, a signal or a kill leaves no
+  // part of a file and the old file whole, and a symbolic link in the file's place is
+  // replaced, never written through.
   virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
   // Like WriteFile, and the new bytes are on the disk before they take the old ones' place, so
   // that even a crash of the system leaves one or the other.

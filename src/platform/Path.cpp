@@ -1,7 +1,10 @@
 #include "platform/Path.h"
 
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -70,11 +73,34 @@ std::string Canonical(std::string_view path) {
   return resolved ? std::string(resolved.get()) : text;
 }
 
+namespace {
+
+constexpr const char* kRunningImage = "/proc/self/exe";
+
+}  // namespace
+
+std::string WithoutDeletedMark(std::string link) {
+  constexpr std::string_view kMark = " (deleted)";
+  struct stat st;
+  if (link.ends_with(kMark) && lstat(link.c_str(), &st) != 0 && errno == ENOENT) {
+    link.resize(link.size() - kMark.size());
+  }
+  return link;
+}
+
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return std::string();
-  return std::string(buffer, static_cast<std::size_t>(n));
+  const ssize_t n = readlink(kRunningImage, buffer, sizeof buffer);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+    return WithoutDeletedMark(std::string(buffer, static_cast<std::size_t>(n)));
+  }
+  // Without /proc: the path the program was started by.
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return started != nullptr ? Absolute(started) : std::string();
+}
+
+std::string RunningProgram() {
+  return access(kRunningImage, X_OK) == 0 ? kRunningImage : ExecutablePath();
 }
 
 std::string ExecutableFolder() {

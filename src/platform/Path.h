@@ -54,8 +54,17 @@ std::string Absolute(std::string_view path);
 // cannot be resolved (a folder that does not exist).
 std::string Canonical(std::string_view path);
 
-// The running program's own file.
+// The running program's own file: where it was replaced or removed since the program started,
+// the path it had.
 std::string ExecutablePath();
+
+// What starts the running program again as it runs, even after its file was replaced or
+// removed (an upgrade while the window is open): its image in /proc, else its file's path.
+std::string RunningProgram();
+
+// A file's path as /proc links it, without the mark " (deleted)" that the system adds once the
+// path no longer names the file; a path that names a file is its own.
+std::string WithoutDeletedMark(std::string link);
 
 // The folder of the running program, ending in a separator.
 std::string ExecutableFolder();

@@ -1,15 +1,21 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/RemoveOnSignal.h"
 
 namespace quorvel {
 namespace {
@@ -92,19 +98,67 @@ FileSystem::EntryKind KindOf(DIR* dir, const dirent& e) {
   return FileSystem::EntryKind::File;
 }
 
+// The process of a new file of ours, ".quorvel-<pid>-<n>.new"; nothing for another name.
+std::optional<pid_t> NewFileOwner(std::string_view name) {
+  constexpr std::string_view kStart = ".quorvel-", kEnd = ".new";
+  if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return std::nullopt;
+  name = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  pid_t pid = 0;
+  const auto [dash, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  const std::string_view number(dash, static_cast<std::size_t>(name.data() + name.size() - dash));
+  if (error != std::errc() || pid <= 0 || number.size() < 2 || number[0] != '-' ||
+      number.find_first_not_of("0123456789", 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+// The new files that earlier runs left in folder when they ended without a word (killed, or a
+// crash of the system), once per folder in the life of a process. Only those of processes that
+// have gone: a running one's file may be about to take its place.
+void RemoveNewFilesOfEndedRuns(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> cleaned;
+  {
+    const std::lock_guard lock(mutex);
+    if (!cleaned.insert(folder).second) return;
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return;
+  while (const dirent* e = readdir(dir.get())) {
+    const std::optional<pid_t> owner = NewFileOwner(e->d_name);
+    if (!owner || *owner == getpid()) continue;
+    struct stat st;
+    if (kill(*owner, 0) != 0 && errno == ESRCH &&
+        fstatat(dirfd(dir.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode)) {
+      unlinkat(dirfd(dir.get()), e->d_name, 0);
+    }
+  }
+}
+
+// Whether a file with no name can be given one: by its descriptor's link in /proc.
+bool CanNameUnnamedFiles() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
 // The new file that a write fills before it takes the place of the old one. It lies in the
-// same folder, so the rename stays on one file system, under a short name of its own: a name
-// made from the full file name would pass the system's 255-byte limit for long names. Gone on
-// every way out but its rename.
+// same folder, so that the rename stays on one file system. Where the file system allows, it
+// has no name while it is written, so that not even a kill leaves a part of it behind; it is
+// named only to be renamed. Its name is short, ".quorvel-<pid>-<n>.new": one made from the full
+// file name would pass the system's 255-byte limit for long names. Gone on every way out but
+// its rename, a signal that ends the program included.
 class NewFile {
  public:
-  explicit NewFile(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(path);
-    const std::string prefix =
-        (folder == "/" ? "" : folder) + "/.quorvel-" + std::to_string(getpid()) + "-";
+  explicit NewFile(const std::string& path) : folder_(FolderOf(path)) {
+    if (CanNameUnnamedFiles()) {
+      fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return;
+    }
+    // The file system has no unnamed files (or the folder fails, and says why again here).
     for (;;) {
-      name_ = prefix + std::to_string(counter++) + ".new";
+      TakeNextName();
       fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) return;
       if (errno != EEXIST) throw Error(CannotCreate(path, errno));
@@ -119,8 +173,17 @@ class NewFile {
 
   int fd() const { return fd_; }
 
-  // Closes the file, so that a failing close is seen, and puts it in path's place.
+  // Names the file if it has no name yet, closes it, so that a failing close is seen, and puts
+  // it in path's place.
   void RenameTo(const std::string& path) {
+    while (name_.empty()) {
+      TakeNextName();
+      const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+      if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      const int err = errno;
+      name_.clear();
+      if (err != EEXIST) throw Error(CannotCreate(path, err));
+    }
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) throw Error(CannotWrite(path, errno));
@@ -129,8 +192,18 @@ class NewFile {
   }
 
  private:
-  std::string name_;
+  // Takes the next name, held for a signal before its file can exist.
+  void TakeNextName() {
+    static std::atomic<unsigned> counter{0};
+    name_ = (folder_ == "/" ? "" : folder_) + "/.quorvel-" + std::to_string(getpid()) + "-" +
+            std::to_string(counter++) + ".new";
+    onSignal_.Hold(name_);
+  }
+
+  std::string folder_;
+  std::string name_;  // empty while the file has no name
   int fd_ = -1;
+  RemoveOnSignal onSignal_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -213,6 +286,7 @@ class PosixFileSystem final : public FileSystem {
  private:
   static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
     const std::optional<mode_t> oldMode = CheckWritable(path);
+    RemoveNewFilesOfEndedRuns(FolderOf(path));
     NewFile temp(path);
     if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
     WriteAll(temp.fd(), bytes, path);

@@ -65,6 +65,22 @@ TEST(PathTest, ExecutableFolderEndsInASeparator) {
   EXPECT_EQ(folder.back(), '/');
 }
 
+// The system marks a /proc link whose file has lost its path (the program replaced by an
+// upgrade, or removed); a file that is really named so keeps its name.
+TEST(PathTest, TheDeletedMarkGoesOnlyFromAPathThatNamesNoFile) {
+  test::TempDir dir;
+  dir.Write("kept (deleted)", "");
+  const struct {
+    std::string link, path;
+  } cases[] = {
+      {dir / "quorvel (deleted)", dir / "quorvel"},
+      {dir / "kept (deleted)", dir / "kept (deleted)"},
+      {dir / "quorvel", dir / "quorvel"},
+      {dir / "(deleted)", dir / "(deleted)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path::WithoutDeletedMark(c.link), c.path) << c.link;
+}
+
 TEST(PathTest, CanonicalResolvesLinksAndDotsAndKeepsWhatDoesNotExist) {
   test::TempDir dir;
   dir.MakeFolder("usr/bin");

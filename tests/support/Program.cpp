@@ -47,7 +47,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& over) {
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun& run) {
   // Everything the child needs is made before the fork: after it, only exec's calls are safe.
-  std::vector<std::string> argv = {QUORVEL_BINARY};
+  std::vector<std::string> argv = {run.program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argvPointers;
   for (std::string& arg : argv) argvPointers.push_back(arg.data());
@@ -71,6 +71,10 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun&
     dup2(fileno(err.get()), STDERR_FILENO);
     close(input[0]);
     close(input[1]);
+    for (const int fd : run.closed) close(fd);
+    // The signals a test sends end the program as they end one started from a terminal, even
+    // where the tests run in the background of a shell, which ignores some of them.
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, SIG_DFL);
     if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
     if (run.group >= 0 && setgroups(0, nullptr) != 0) _exit(126);
     if (run.group >= 0 && setgid(static_cast<gid_t>(run.group)) != 0) _exit(126);
@@ -86,12 +90,16 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun&
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
-    close(fd);
+    if (!run.inputWaits) close(fd);
   });
   if (pid > 0 && run.whileRunning) run.whileRunning(pid);
+  if (run.inputWaits) {
+    writer.join();
+    close(input[1]);
+  }
   int status = 0;
   const bool reaped = pid > 0 && waitpid(pid, &status, 0) == pid;
-  writer.join();
+  if (writer.joinable()) writer.join();
   if (!reaped) return result;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -11,7 +11,10 @@ namespace quorvel::test {
 
 // How the built program is run.
 struct ProgramRun {
+  std::string program = QUORVEL_BINARY;  // the program's file: the built one, or a copy of it
   std::string input;                     // its standard input, which ends after these bytes
+  bool inputWaits = false;               // and only once whileRunning has returned
+  std::vector<int> closed;               // standard descriptors closed when it starts
   std::vector<std::string> environment;  // "NAME=value" each, over this process's own
   std::string folder;                    // its working folder, when given
   int user = -1;                         // runs as this user and group, when given
@@ -21,6 +24,18 @@ struct ProgramRun {
 
   ProgramRun& Input(std::string bytes) {
     input = std::move(bytes);
+    return *this;
+  }
+  ProgramRun& InputWaitsForWhileRunning() {
+    inputWaits = true;
+    return *this;
+  }
+  ProgramRun& Closed(std::vector<int> descriptors) {
+    closed = std::move(descriptors);
+    return *this;
+  }
+  ProgramRun& Program(std::string path) {
+    program = std::move(path);
     return *this;
   }
   ProgramRun& Environment(std::vector<std::string> entries) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+namespace quorvel {
+
+// The name of a file that lives only while the program works on it (a new file before it takes
+// its target's place, a page spooled from standard input): a signal that ends the program
+// removes it first. The signals whose default action ends the program get a handler when the
+// first name is held, those that nobody else handles; it removes the names held at that moment,
+// from any thread, and ends the program by the signal's own default action, so that its status
+// still tells the signal. Up to 64 names are held at once; a file past them goes without.
+class RemoveOnSignal {
+ public:
+  RemoveOnSignal() = default;
+  ~RemoveOnSignal() { Release(); }
+  RemoveOnSignal(const RemoveOnSignal&) = delete;
+  RemoveOnSignal& operator=(const RemoveOnSignal&) = delete;
+
+  // A signal removes path from now on, in place of the name held before. A name may be held
+  // before its file is made, if no one else could make a file of that name.
+  void Hold(const std::string& path);
+  // The name is left alone again: its file has gone or has taken its place.
+  void Release();
+
+ private:
+  int slot_ = -1;
+};
+
+// While it lives, the signals that would end the program wait in this thread: none can come
+// between a change of a file and the holding of its name.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace quorvel
