@@ -275,12 +275,43 @@ void MainWindow::FormCreate() {
   reader_->LoadStartPage();
 }
 
+namespace {
+
+// Qt's folder dialog, which also takes a folder whose name it could not decode: its own check
+// looks for the name with U+FFFD in place of the bytes and finds nothing.
+class FolderDialog final : public QFileDialog {
+ public:
+  FolderDialog(QWidget* parent, const QString& title, const QString& start,
+               std::function<bool(const QString&)> isFolder)
+      : QFileDialog(parent, title, start), isFolder_(std::move(isFolder)) {
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly);
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && files.front().contains(QChar::ReplacementCharacter) &&
+        isFolder_(files.front())) {
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<bool(const QString&)> isFolder_;
+};
+
+}  // namespace
+
 void MainWindow::btnSelDirClick() {
   const std::string text = FolderText();
   const QString start = env_.fs.IsFolder(text) ? Wide(text) : QStringLiteral("/");
-  const QString chosen = QFileDialog::getExistingDirectory(this, Text(texts::kSelectFolder), start,
-                                                           QFileDialog::ShowDirsOnly);
-  if (!chosen.isEmpty()) edtHtmlDir->setText(Wide(ChosenFolder(chosen)));
+  FolderDialog dialog(this, Text(texts::kSelectFolder), start, [this](const QString& chosen) {
+    return env_.fs.IsFolder(ChosenFolder(chosen));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  edtHtmlDir->setText(Wide(ChosenFolder(dialog.selectedFiles().front())));
 }
 
 // Qt's dialog names files as QFile::decodeName gives them, which puts U+FFFD for the bytes of a

@@ -898,13 +898,18 @@ TEST(MainWindowTest, AFolderNameInAnotherCodePageKeepsItsBytes) {
       << w.Config();
   // Chosen in the folder picker, which shows the name with U+FFFD in place of its bytes.
   w.form->edtHtmlDir->setText(QStringLiteral("/elsewhere"));
-  QTimer::singleShot(50, [&] {
+  QTimer pick;
+  pick.setInterval(20);
+  QObject::connect(&pick, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(QString::fromStdString(w.dir / "x"));
+    if (dialog == nullptr) return;
+    const QString folder = QString::fromStdString(w.dir / "x");
+    if (dialog->directory().absolutePath() != folder) dialog->setDirectory(folder);
+    pick.stop();
     dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(name)));
     QMetaObject::invokeMethod(dialog, "accept");
   });
+  pick.start();
   w.form->btnSelDir->click();
   w.form->btnStartSwith->click();
   EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%"));
