@@ -1,6 +1,7 @@
 // The program's own options, asked of the built program as a user would.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,13 +277,19 @@ TEST(ProgramTest, TheNextWriteInAFolderRemovesTheNewFilesOfEndedRunsOnly) {
       "quorvel-" + dead + "-0.new",  ".quorvel-" + dead + "-0.new.txt",
   };
   for (const std::string& name : kept) dir.Write("top/site/" + name, "kept");
-  dir.Write("top/site/.quorvel-" + dead + "-0.new", "left by a killed run");
-  dir.Write("top/site/.quorvel-" + dead + "-17.new", "left by a killed run");
+  // Left two hours ago; one of the last minutes may be another machine's write on its way.
+  for (const std::string& name : {".quorvel-" + dead + "-0.new", ".quorvel-" + dead + "-17.new"}) {
+    dir.Write("top/site/" + name, "left by a killed run");
+    const timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "top/site/" + name).c_str(), old, 0), 0);
+  }
+  dir.Write("top/site/.quorvel-" + dead + "-5.new", "recent");
   const test::ProgramResult r = test::RunProgram({"convert", dir / "top"});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_FALSE(dir.Exists("top/site/.quorvel-" + dead + "-0.new"));
   EXPECT_FALSE(dir.Exists("top/site/.quorvel-" + dead + "-17.new"));
   for (const std::string& name : kept) EXPECT_EQ(dir.Read("top/site/" + name), "kept") << name;
+  EXPECT_EQ(dir.Read("top/site/.quorvel-" + dead + "-5.new"), "recent");
   EXPECT_EQ(dir.Read("top/site/p.txt").substr(0, 4), "page");
 }
 

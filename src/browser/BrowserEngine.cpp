@@ -1,6 +1,7 @@
 #include "browser/BrowserEngine.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -252,7 +253,10 @@ void BrowserEngine::NewPage() {
 void BrowserEngine::EndPage() {
   // Chromium may hand the next page of the same site to this page's process, where a script
   // that never ends would hold it too.
-  if (const qint64 pid = page_->renderProcessPid(); pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
+  // Not once its end has been reported (the number may be another process's by now), nor
+  // when Chromium runs in this very process (--single-process): the new page alone serves.
+  const qint64 pid = page_->renderProcessPid();
+  if (!pageSpent_ && pid > 0 && pid != getpid()) kill(static_cast<pid_t>(pid), SIGKILL);
   pageSpent_ = true;
 }
 

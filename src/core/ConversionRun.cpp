@@ -160,6 +160,8 @@ class Run {
 
   // A stopped run writes no merged file: it would hold only part of its folder.
   void Stopped() {
+    // The workers still reading ahead for it are ended as well.
+    source_.Cancel();
     summary_.stopped = true;
     RunStatus stopped{RunStatus::Kind::Stopped};
     stopped.pagesDone = summary_.pagesConverted;
@@ -172,10 +174,15 @@ class Run {
   void Save(const StringList& lines, const std::string& file, const std::string& writer,
             bool mergedText) {
     lines.SaveToFile(fs_, file, TextStart(options_.encoding));
-    const auto [earlier, first] = writers_.try_emplace(file, writer);
+    auto [earlier, first] = writers_.try_emplace(file, writer);
     if (first) {
       ++summary_.filesWritten;
-      return;
+      // The text file of a page named after its folder is this merged file, whether this run
+      // wrote it (with the page's text) or not (kept from before, the page unread or per-page
+      // files off): the user's text there goes all the same.
+      const auto page = namedAfterFolder_.find(file);
+      if (!mergedText || page == namedAfterFolder_.end()) return;
+      earlier->second = page->second;
     }
     ReplacedText replaced{file, earlier->second, mergedText ? std::string() : writer, mergedText};
     earlier->second = writer;
@@ -201,6 +208,10 @@ class Run {
       return;
     }
     const std::string baseName = ExtractFileNameNoExt(cp_, page);
+    const std::string textFile = std::string(path::Prefix(cp_, page)) + baseName + ".txt";
+    if (options_.merged && baseName == path::LastComponent(cp_, pageFolder)) {
+      namedAfterFolder_.emplace(textFile, page);
+    }
     StringList lines;
     try {
       lines.SetText(source_.GetPageText(page));
@@ -217,7 +228,7 @@ class Run {
     std::string mergeText = lines.Text();
     if (options_.perPage) {
       AddHeaderAndFooter(lines, options_);
-      Save(lines, std::string(path::Prefix(cp_, page)) + baseName + ".txt", page, false);
+      Save(lines, textFile, page, false);
     }
     if (options_.merged) merged.Add(pageFolder, baseName, std::move(mergeText));
   }
@@ -232,6 +243,8 @@ class Run {
   StringList pages_;
   std::vector<FolderEntry> folders_;
   std::unordered_map<std::string, std::string> writers_;  // text files written: by which page
+  // Text files of pages named after their folder, which its merged file takes: the page's path.
+  std::unordered_map<std::string, std::string> namedAfterFolder_;
   RunSummary summary_;
 };
 

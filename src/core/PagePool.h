@@ -43,6 +43,7 @@ class PagePool final : public PageTextSource {
   void WillRead(const std::vector<std::string>& paths) override;
   std::string GetPageText(const std::string& path) override;
   void SetTextCodePage(const CodePage& cp) override { cp_ = cp; }
+  void Cancel() override { StopAll(); }
 
   // The result of reading one page in a worker.
   struct Result {

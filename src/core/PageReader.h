@@ -40,6 +40,8 @@ class PageTextSource {
   // The pages that will be asked for, in order (some may be passed over), so that reading
   // can go ahead of the asking.
   virtual void WillRead(const std::vector<std::string>& paths) { (void)paths; }
+  // The run has stopped: no page announced will be asked for, and reading ahead ends now.
+  virtual void Cancel() {}
 };
 
 // What the wait for a page reports, so that the window's indicator pbGetTxt shows it is alive:
@@ -63,6 +65,7 @@ class PageReader final : public PageTextSource {
   void SetTextCodePage(const CodePage& cp) override { textCp_ = cp; }
   // Passes the pages to come to the engine, which may read ahead.
   void WillRead(const std::vector<std::string>& paths) override;
+  void Cancel() override { engine_.Stop(); }
 
   // The engine's completion report: the load has ended unless the engine is still busy.
   void DocumentComplete();

@@ -555,6 +555,15 @@ void MainWindow::FoldersNotRead(const std::vector<UnreadFolder>& folders) {
   unreadFolders_ = lines.join(QLatin1Char('\n'));
 }
 
+// The run's notes, then the folders not read; a long list ends in how many more there are.
+QString MainWindow::RunTip() const {
+  constexpr qsizetype kMaxLines = 20;
+  QStringList tip = runNotes_.mid(0, kMaxLines);
+  if (runNotes_.size() > kMaxLines) tip << texts::MoreNotes(runNotes_.size() - kMaxLines);
+  if (!unreadFolders_.isEmpty()) tip << unreadFolders_;
+  return tip.join(QLatin1Char('\n'));
+}
+
 void MainWindow::PageNotRead(const UnreadPage& page) {
   runNotes_ << texts::PageNotReadTip(Wide(page.page), Wide(page.reason));
 }
@@ -577,9 +586,8 @@ void MainWindow::ProgressStep() {
 void MainWindow::Status(const RunStatus& status) {
   lblPercent->setText(texts::StatusText(status));
   // The tip goes with the status it explains: a run that shows none leaves both as they were.
-  QStringList tip = runNotes_;
-  if (!unreadFolders_.isEmpty()) tip << unreadFolders_;
-  lblPercent->setToolTip(tip.join(QLatin1Char('\n')));
+  // It changes only where the run's notes can have: not at every page.
+  if (status.kind != RunStatus::Kind::Percent) lblPercent->setToolTip(RunTip());
   FitStatus();
   if (const std::optional<QColor> colour = texts::StatusColour(status)) {
     SetTextColour(lblPercent, *colour);

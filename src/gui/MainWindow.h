@@ -136,6 +136,7 @@ class MainWindow final : public QWidget, private RunView {
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.
   void PaintStatusNow();
+  QString RunTip() const;
   // The folder a dialog's path names, bytes that Qt could not decode included.
   std::string ChosenFolder(const QString& chosen) const;
   QString Wide(const std::string& narrow) const;

@@ -69,6 +69,10 @@ QString FolderNotReadTip(const QString& folder, const QString& reason) {
   return folder + QStringLiteral("：") + reason;
 }
 
+QString MoreNotes(qsizetype count) {
+  return QStringLiteral("……另有") + QString::number(count) + QStringLiteral("项");
+}
+
 QString PageNotReadTip(const QString& page, const QString& reason) {
   return page + QStringLiteral("：无法读取，") + reason;
 }

@@ -61,5 +61,7 @@ QString PageNotReadTip(const QString& page, const QString& reason);
 // A line of the tip: a text file written twice, the earlier page's text replaced by the later
 // page's, or by the folder's merged text when later is empty.
 QString TextReplacedTip(const QString& file, const QString& earlier, const QString& later);
+// The tip's last line when it leaves out the rest of a long list.
+QString MoreNotes(qsizetype count);
 
 }  // namespace quorvel::texts

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <ctime>
 
 #include <atomic>
 #include <cerrno>
@@ -113,6 +114,8 @@ std::optional<pid_t> NewFileOwner(std::string_view name) {
   return pid;
 }
 
+constexpr time_t kAbandonedAfterSeconds = 3600;
+
 // The new files that earlier runs left in folder when they ended without a word (killed, or a
 // crash of the system), once per folder in the life of a process. Only those of processes that
 // have gone: a running one's file may be about to take its place.
@@ -129,9 +132,11 @@ void RemoveNewFilesOfEndedRuns(const std::string& folder) {
     const std::optional<pid_t> owner = NewFileOwner(e->d_name);
     if (!owner || *owner == getpid()) continue;
     struct stat st;
+    // A process of another machine or container sharing the folder looks gone from here: a file
+    // written within the last hour may still be on its way.
     if (kill(*owner, 0) != 0 && errno == ESRCH &&
         fstatat(dirfd(dir.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode)) {
+        S_ISREG(st.st_mode) && time(nullptr) - st.st_mtime > kAbandonedAfterSeconds) {
       unlinkat(dirfd(dir.get()), e->d_name, 0);
     }
   }

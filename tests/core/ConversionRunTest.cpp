@@ -415,6 +415,27 @@ TEST(ConversionRunTest, KeepGoingPassesOverPagesThatCannotBeRead) {
                 "unlock"}));
 }
 
+// A page named after its folder whose own text file this run did not write (per-page files off,
+// or the page unread) still loses that file to the merged one: that is named too.
+TEST(ConversionRunTest, TheMergedFileNamesThePageWhoseTextFileItTakes) {
+  for (const bool perPage : {false, true}) {
+    RunFixture run;
+    run.view.options.perPage = perPage;
+    run.view.options.merged = true;
+    run.view.options.keepGoing = true;
+    run.Page("/site/F/F.html", "page");
+    run.Page("/site/F/G.html", "other");
+    run.fs.AddFile("/site/F/F.txt", "older");
+    if (perPage) run.pages.actions["/site/F/F.html"] = [] { throw Error("unreadable"); };
+    const RunSummary summary = run.Go();
+    EXPECT_EQ(run.fs.Content("/site/F/F.txt"),
+              perPage ? "other\r\n\r\n" : "page\r\n\r\nother\r\n\r\n");
+    const ReplacedText replaced{"/site/F/F.txt", "/site/F/F.html", "", true};
+    EXPECT_EQ(summary.textsReplaced, std::vector<ReplacedText>{replaced}) << perPage;
+    EXPECT_EQ(summary.filesWritten, perPage ? 2 : 1);
+  }
+}
+
 TEST(ConversionRunTest, KeepGoingStillEndsAtAFileThatCannotBeWritten) {
   RunFixture run;
   run.view.options.keepGoing = true;
