@@ -215,6 +215,8 @@ class Run {
     StringList lines;
     try {
       lines.SetText(source_.GetPageText(page));
+    } catch (const NoPageReader&) {
+      throw;
     } catch (const Error& e) {
       if (!options_.keepGoing) throw;
       UnreadPage unread{page, WithoutPageName(e.what(), page)};

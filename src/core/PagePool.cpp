@@ -194,7 +194,7 @@ void PagePool::Dispatch() {
       if (const std::optional<std::string> reason = Start(*least)) {
         if (page >= cursor_) {
           Keep(page,
-               Result{Result::Kind::Error, "Page \"" + path + "\" cannot be read: " + *reason});
+               Result{Result::Kind::NoReader, "Page \"" + path + "\" cannot be read: " + *reason});
         }
         taken();
         continue;
@@ -210,7 +210,7 @@ void PagePool::Dispatch() {
       Fail(*least, std::nullopt);
       if (++startFailures_ < 3) continue;
       startFailures_ = 0;
-      if (page >= cursor_) Keep(page, Result{Result::Kind::Error, reason});
+      if (page >= cursor_) Keep(page, Result{Result::Kind::NoReader, reason});
       taken();
       continue;
     }
@@ -373,6 +373,8 @@ std::string PagePool::GetPageText(const std::string& path) {
           return std::string();
         case Result::Kind::Error:
           throw Error(result->text);
+        case Result::Kind::NoReader:
+          throw NoPageReader(result->text);
       }
     }
     Collect(std::chrono::milliseconds(1000));

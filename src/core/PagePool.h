@@ -47,7 +47,8 @@ class PagePool final : public PageTextSource {
 
   // The result of reading one page in a worker.
   struct Result {
-    enum class Kind { Text, NoBody, Error } kind = Kind::NoBody;
+    // NoReader: no worker could be started for the page, a fault of the machine, not the page.
+    enum class Kind { Text, NoBody, Error, NoReader } kind = Kind::NoBody;
     std::string text;  // UTF-8 text, or the error message
   };
 

@@ -8,6 +8,7 @@
 
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
+#include "platform/Error.h"
 #include "platform/EventQueue.h"
 
 namespace quorvel {
@@ -17,6 +18,13 @@ std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds 
 
 // A page error's reason without the page's name, for a line that names the page itself.
 std::string WithoutPageName(std::string message, const std::string& page);
+
+// Raised by a page source that cannot read any page (no reader process can be started): an
+// error of the run, not of the page, which keeping going past would only repeat.
+class NoPageReader final : public Error {
+ public:
+  using Error::Error;
+};
 
 // Raised by a page source whose read was stopped at the user's request: the run ends as
 // stopped, with nothing written for the page.

@@ -30,6 +30,7 @@ void PooledEngine::Navigate(std::string_view address) {
   watch_.reset();
   page_.reset();
   error_.reset();
+  noReader_ = false;
   busy_ = true;
   // Only absolute paths are pages; anything else completes without a document.
   path_ = address.starts_with('/') ? std::string(address) : std::string();
@@ -65,6 +66,10 @@ void PooledEngine::Poll(unsigned generation) {
       case PagePool::Result::Kind::Error:
         error_ = std::move(result->text);
         break;
+      case PagePool::Result::Kind::NoReader:
+        error_ = std::move(result->text);
+        noReader_ = true;
+        break;
     }
   }
   events_.Post([weak = std::weak_ptr<PooledEngine*>(self_), generation] {
@@ -89,6 +94,7 @@ void PooledEngine::SetPageTimeout(std::chrono::milliseconds timeout) {
 }
 
 HtmlDocument* PooledEngine::Document() {
+  if (error_ && noReader_) throw NoPageReader(*error_);
   if (error_) throw Error(*error_);
   return page_.get();
 }

@@ -46,6 +46,7 @@ class PooledEngine final : public HtmlEngine {
   std::string path_;  // of the page being loaded
   std::unique_ptr<Page> page_;
   std::optional<std::string> error_;
+  bool noReader_ = false;                     // the error is that no worker could be started
   std::unique_ptr<EventQueue::Watch> watch_;  // for the page being loaded
   std::shared_ptr<PooledEngine*> self_;
 };

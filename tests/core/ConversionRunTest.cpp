@@ -446,6 +446,20 @@ TEST(ConversionRunTest, KeepGoingStillEndsAtAFileThatCannotBeWritten) {
   EXPECT_EQ(run.pages.read.size(), 1u);
 }
 
+// No reader for any page (no process can be started) is the machine's fault: going on would
+// only name every page of the tree.
+TEST(ConversionRunTest, KeepGoingStillEndsWhenNoPageCanBeRead) {
+  RunFixture run;
+  run.view.options.keepGoing = true;
+  run.Page("/site/f/1.html", "one");
+  run.Page("/site/f/2.html", "two");
+  run.pages.actions["/site/f/1.html"] = [] {
+    throw NoPageReader("Resource temporarily unavailable");
+  };
+  EXPECT_THROW(run.Go(), NoPageReader);
+  EXPECT_EQ(run.pages.read.size(), 1u);
+}
+
 // A source that stops the page under way (the window's stop during a long page) ends the run
 // as a stop: nothing is written for that page, the files before it stay, no merged file.
 TEST(ConversionRunTest, AReadStoppedMidPageEndsTheRunAsAStop) {

@@ -217,7 +217,7 @@ TEST(PagePoolTest, AWorkerThatCannotBeReplacedGivesThePageAnError) {
     try {
       pool.GetPageText(dir / "b.html");
       FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const NoPageReader& e) {
       EXPECT_NE(std::string(e.what()).find("Too many open files"), std::string::npos) << e.what();
     }
   }
