@@ -17,6 +17,7 @@ namespace {
 
 struct ConvertArguments {
   std::string folder;
+  std::string folderGiven;  // as the user wrote it, for messages
   RunOptions options;
   SharedOptions shared;
   bool help = false;
@@ -43,6 +44,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.naturalOrder = true;
     } else if (arg == "-k" || arg == "--keep-going") {
       parsed.options.keepGoing = true;
+    } else if (arg == "--top-pages") {
+      parsed.options.topPages = true;
     } else if (std::optional<std::string> header = OptionValue(args, i, "--header", message)) {
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = OptionValue(args, i, "--footer", message)) {
@@ -55,6 +58,7 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
     } else if (!haveFolder) {
       // Pages are loaded by their absolute paths, as the window's folder picker gives them.
       parsed.folder = path::Absolute(arg);
+      parsed.folderGiven = arg;
       haveFolder = true;
     } else {
       message = "only one folder can be converted at a time";
@@ -91,6 +95,15 @@ class TerminalView final : public RunView {
     warned_ = true;
   }
   void Locked() override {}
+  // The command line asks nobody: it says how to have them.
+  bool ConvertTopPages(int pages) override {
+    std::fprintf(err_,
+                 "quorvel: %d %s directly in %s and %s not converted: only pages in its "
+                 "subfolders are; choose the folder above it, or add --top-pages\n",
+                 pages, pages == 1 ? "page lies" : "pages lie", args_.folderGiven.c_str(),
+                 pages == 1 ? "is" : "are");
+    return false;
+  }
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override {
     for (const UnreadFolder& f : folders) {
       std::fprintf(err_,
@@ -210,6 +223,8 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   count(summary.textsReplaced.size(), " text replaced by another of the same name",
         " texts replaced by others of the same name");
   count(summary.foldersNotRead.size(), " folder could not be read", " folders could not be read");
+  count(summary.resourceFolders.size(), " resource folder of a saved page passed over",
+        " resource folders of saved pages passed over");
   std::fprintf(err, "%s, %.*s s\n", counts.c_str(), static_cast<int>(written.ptr - secondsText),
                secondsText);
   // Pages passed over are a failure of the run, even one that went on past them.

@@ -9,7 +9,10 @@ constexpr const char* kTextSynopsis = "quorvel text [OPTIONS] [FILE...|-]";
 constexpr const char* kConvertAbout =
     "Converts every page (a file named .htm or .html, in any letter case) in the\n"
     "subfolders of FOLDER, at any depth, into plain text: the text of the page's body as\n"
-    "a browser renders it. Pages directly in FOLDER are skipped. Text files are written\n"
+    "a browser renders it. Pages directly in FOLDER are skipped unless --top-pages is\n"
+    "given; when they are all there is, a hint on standard error says so. The folder\n"
+    "of a page saved whole (X_files or X.files beside X.htm or X.html) holds its\n"
+    "images and frames: no page in it is converted. Text files are written\n"
     "in the locale's code page (or as --encoding says) with CR LF line ends; existing\n"
     "files of the same name are replaced. Two pages whose texts go to one file (a.htm\n"
     "and a.html, or a page named after its folder with --merge) are named on standard\n"
@@ -27,6 +30,10 @@ constexpr const char* kConvertOptions =
     "                           compared without case\n"
     "  --header TEXT            first line of every file written, unless blank\n"
     "  --footer TEXT            last line of every file written, unless blank\n"
+    "  --top-pages              convert the pages directly in FOLDER too, as those of a\n"
+    "                           subfolder: a .txt beside each, and with --merge one\n"
+    "                           inside FOLDER named after it; its subfolders' pages are\n"
+    "                           converted as ever\n"
     "  -k, --keep-going         go on past a page that cannot be read: it is named on\n"
     "                           standard error, gets no .txt and is left out of its\n"
     "                           merged file; the run ends with status 1\n";

@@ -1,5 +1,6 @@
 #include "core/ConversionRun.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -35,12 +36,14 @@ void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
   if (!IsBlank(options.footer)) lines.Add(options.footer);
 }
 
-// The merged texts of a run, one per folder of the scan.
+// The merged texts of a run, one per folder that gets a merged file.
 class MergedTexts {
  public:
-  explicit MergedTexts(const std::vector<FolderEntry>& folders)
-      : folders_(folders), texts_(folders.size()) {
-    for (std::size_t k = 0; k < folders.size(); ++k) folderIndex_.emplace(folders[k].Path(), k);
+  // A folder's merged text, to be written inside it as name.txt; folders in the order of their
+  // files.
+  void AddFolder(std::string path, std::string name) {
+    folderIndex_.emplace(path, folders_.size());
+    folders_.push_back({std::move(path), std::move(name), {}});
   }
 
   // A page's text goes only into the merged text of the folder that directly holds it, found
@@ -49,7 +52,7 @@ class MergedTexts {
   void Add(std::string_view folder, std::string_view baseName, std::string text) {
     const auto k = folderIndex_.find(std::string(folder));
     if (k == folderIndex_.end()) return;
-    StringList& merged = texts_[k->second];
+    StringList& merged = folders_[k->second].text;
     if (SameTextAscii(baseName, "INDEX")) {
       merged.Insert(0, std::move(text));
     } else {
@@ -62,21 +65,31 @@ class MergedTexts {
   // hold them all to the end.
   template <typename Save>
   void Write(const RunOptions& options, Save&& save) {
-    for (std::size_t k = 0; k < folders_.size(); ++k) {
-      StringList& merged = texts_[k];
-      if (merged.Empty()) continue;
-      AddHeaderAndFooter(merged, options);
-      const FolderEntry& folder = folders_[k];
-      save(path::Join(folder.Path(), folder.name + ".txt"), folder.Path(), merged);
-      merged.Clear();
+    for (Folder& folder : folders_) {
+      if (folder.text.Empty()) continue;
+      AddHeaderAndFooter(folder.text, options);
+      save(path::Join(folder.path, folder.name + ".txt"), folder.path, folder.text);
+      folder.text.Clear();
     }
   }
 
  private:
-  const std::vector<FolderEntry>& folders_;
-  std::vector<StringList> texts_;
+  struct Folder {
+    std::string path;
+    std::string name;
+    StringList text;
+  };
+  std::vector<Folder> folders_;
   std::unordered_map<std::string, std::size_t> folderIndex_;
 };
+
+// The name of the chosen folder for its merged file: "." and ".." are named as the system
+// resolves them; the root has none.
+std::string OwnName(const CodePage& cp, const std::string& folder) {
+  const std::string_view name = path::LastComponent(cp, folder);
+  if (name != "." && name != "..") return std::string(name);
+  return std::string(path::LastComponent(cp, path::Canonical(folder)));
+}
 
 // One run, in the order of its reports: take the inputs, scan, read and write each page, write
 // the merged files.
@@ -90,7 +103,9 @@ class Run {
     const UnlockOnExit unlock(view_);
     if (!TakeInputs()) return summary_;
     Scan();
-    if (!pages_.Empty()) ConvertPages();
+    if (pages_.Empty()) return summary_;
+    ChooseTopPages();
+    ConvertPages();
     return summary_;
   }
 
@@ -120,15 +135,40 @@ class Run {
   void Scan() {
     const NameOrder order =
         options_.naturalOrder ? NameOrder::Natural(cp_) : NameOrder::ByName(cp_);
-    summary_.foldersNotRead = ScanFolder(fs_, folder_, kPageExtensions, pages_, folders_, order);
+    ScanResult scan = ScanFolder(fs_, folder_, kPageExtensions, pages_, folders_, order);
+    summary_.foldersNotRead = std::move(scan.foldersNotRead);
+    summary_.resourceFolders = std::move(scan.resourceFolders);
     // Pages left out must not pass unnoticed.
     const std::size_t unread = summary_.foldersNotRead.size();
     if (unread > 0) view_.FoldersNotRead(summary_.foldersNotRead);
     if (pages_.Empty() && unread > 0) view_.Status({RunStatus::Kind::NothingFound, 0, unread});
   }
 
+  // Only the pages of subfolders are converted, unless the options or the view take those of the
+  // chosen folder too, as the pages of a subfolder: the view is asked when they are all there is.
+  void ChooseTopPages() {
+    const auto top = std::count_if(pages_.Items().begin(), pages_.Items().end(),
+                                   [&](const std::string& page) { return IsTopPage(page); });
+    convertTop_ =
+        options_.topPages || (top > 0 && static_cast<std::size_t>(top) == pages_.Count() &&
+                              view_.ConvertTopPages(static_cast<int>(top)));
+    if (convertTop_) ownName_ = OwnName(cp_, folder_);
+  }
+
+  bool IsTopPage(std::string_view page) const { return path::Parent(cp_, page) == folder_; }
+
+  // The name of a folder's merged file, and of the page whose text file it takes.
+  std::string_view MergedName(std::string_view pageFolder) const {
+    return pageFolder == folder_ ? std::string_view(ownName_)
+                                 : path::LastComponent(cp_, pageFolder);
+  }
+
   void ConvertPages() {
-    MergedTexts merged(folders_);
+    MergedTexts merged;
+    // The chosen folder comes before everything found inside it; the root has no name to give
+    // a merged file.
+    if (convertTop_ && !ownName_.empty()) merged.AddFolder(folder_, ownName_);
+    for (const FolderEntry& folder : folders_) merged.AddFolder(folder.Path(), folder.name);
     AnnounceReads();
     const int n = static_cast<int>(pages_.Count());
     summary_.pages = n;
@@ -155,6 +195,7 @@ class Run {
     RunStatus done{RunStatus::Kind::Done, 100, summary_.foldersNotRead.size()};
     done.pagesNotRead = summary_.pagesNotRead.size();
     done.textsReplaced = summary_.textsReplaced.size();
+    done.resourceFolders = summary_.resourceFolders.size();
     view_.Status(done);
   }
 
@@ -194,22 +235,23 @@ class Run {
   void AnnounceReads() {
     std::vector<std::string> toRead;
     for (const std::string& page : pages_.Items()) {
-      if (path::Parent(cp_, page) != folder_) toRead.push_back(page);
+      if (convertTop_ || !IsTopPage(page)) toRead.push_back(page);
     }
     source_.WillRead(toRead);
   }
 
   // Reads a page, writes its text file and keeps its text for merging. A page that is gone,
-  // or is now a folder, is skipped; so is a page directly in the chosen folder.
+  // or is now a folder, is skipped; so is a page directly in the chosen folder, unless those
+  // are converted.
   void ConvertPage(const std::string& page, MergedTexts& merged) {
     const std::string_view pageFolder = path::Parent(cp_, page);
-    if (!fs_.IsFile(page) || pageFolder == folder_) {
+    if (!fs_.IsFile(page) || (pageFolder == folder_ && !convertTop_)) {
       ++summary_.pagesSkipped;
       return;
     }
     const std::string baseName = ExtractFileNameNoExt(cp_, page);
     const std::string textFile = std::string(path::Prefix(cp_, page)) + baseName + ".txt";
-    if (options_.merged && baseName == path::LastComponent(cp_, pageFolder)) {
+    if (options_.merged && baseName == MergedName(pageFolder)) {
       namedAfterFolder_.emplace(textFile, page);
     }
     StringList lines;
@@ -244,6 +286,8 @@ class Run {
   RunOptions options_;
   StringList pages_;
   std::vector<FolderEntry> folders_;
+  bool convertTop_ = false;  // the pages directly in the chosen folder are converted
+  std::string ownName_;      // the chosen folder's, for its merged file; empty for the root
   std::unordered_map<std::string, std::string> writers_;  // text files written: by which page
   // Text files of pages named after their folder, which its merged file takes: the page's path.
   std::unordered_map<std::string, std::string> namedAfterFolder_;

@@ -27,6 +27,9 @@ struct RunOptions {
   // A page that cannot be read is reported and passed over (no text file, not merged) instead
   // of ending the run.
   bool keepGoing = false;
+  // The pages directly in the chosen folder are converted too, as those of a subfolder: a text
+  // file beside each, and the folder's merged file inside it, named after it.
+  bool topPages = false;
 };
 
 // A page that could not be read, and why: the engine's reason, without the page's name.
@@ -58,11 +61,12 @@ struct RunStatus {
     Stopped,       // the view asked to stop; pagesDone pages were converted
   };
   Kind kind = Kind::Started;
-  int percent = 0;                 // Percent; 100 when Done
-  std::size_t foldersNotRead = 0;  // Done, NothingFound
-  int pagesDone = 0;               // Stopped
-  std::size_t pagesNotRead = 0;    // Done: pages passed over, with keepGoing
-  std::size_t textsReplaced = 0;   // Done: text files written twice
+  int percent = 0;                  // Percent; 100 when Done
+  std::size_t foldersNotRead = 0;   // Done, NothingFound
+  int pagesDone = 0;                // Stopped
+  std::size_t pagesNotRead = 0;     // Done: pages passed over, with keepGoing
+  std::size_t textsReplaced = 0;    // Done: text files written twice
+  std::size_t resourceFolders = 0;  // Done: resource folders of saved pages passed over
 };
 
 // What a run reads from and reports to: the window, or the command line. A run reports, in
@@ -72,6 +76,8 @@ struct RunStatus {
 //   Locked                   then the run takes Options() once
 //   FoldersNotRead(folders)  folders the scan could not read: their pages are left out
 //   Status NothingFound      no page found, but folders could not be read: the run ends
+//   ConvertTopPages(n)       asked when the n pages found all lie directly in the chosen folder
+//                            (and topPages is off): true converts them as with topPages
 //   ProgressStart(n)         n pages found (none: the run ends)
 //   Status Started
 //   ProgressStep             for each page, as it is converted,
@@ -96,6 +102,9 @@ class RunView {
   virtual RunOptions Options() = 0;
   // Whether to stop before the next page; a view that cannot stop keeps the default.
   virtual bool StopRequested() { return false; }
+  // Whether to convert the pages that lie directly in the chosen folder, when they are all the
+  // run would have; a view that cannot ask keeps the default and they are skipped.
+  virtual bool ConvertTopPages([[maybe_unused]] int pages) { return false; }
 
   // The reports.
   virtual void FolderCorrected(const std::string& folder) = 0;
@@ -116,18 +125,20 @@ struct RunSummary {
   bool folderFound = false;
   int pages = 0;           // pages found by the scan
   int pagesConverted = 0;  // pages whose text was read
-  int pagesSkipped = 0;    // gone before their turn, or directly in the chosen folder
+  int pagesSkipped = 0;    // gone before their turn, or left directly in the chosen folder
   int filesWritten = 0;    // files, each counted once however often it was written
   bool stopped = false;    // at the view's request, before the last page
   std::vector<UnreadFolder> foldersNotRead;  // listed in part or not at all
   std::vector<UnreadPage> pagesNotRead;      // passed over, with keepGoing
   std::vector<ReplacedText> textsReplaced;
+  std::vector<std::string> resourceFolders;  // of saved pages, passed over with their pages
 };
 
 // Converts the folder tree named by the view's folder text: every page in its subfolders, at
-// any depth, gives a text file beside it and/or its text in its folder's merged file. Stops at
-// the first error, which it raises after unlocking the inputs; files written before stay. With
-// keepGoing, an error in reading a page is that page's alone; writing errors still stop the run.
+// any depth, gives a text file beside it and/or its text in its folder's merged file; the pages
+// of the folder itself only with topPages or on the view's word. Stops at the first error,
+// which it raises after unlocking the inputs; files written before stay. With keepGoing, an
+// error in reading a page is that page's alone; writing errors still stop the run.
 RunSummary RunConversion(RunView& view, PageTextSource& pages, FileSystem& fs, const CodePage& cp);
 
 }  // namespace quorvel

@@ -42,6 +42,31 @@ Level ListLevel(FileSystem& fs, std::string path, const NameOrder& order,
   return Level{std::move(path), std::move(listing.entries), 0};
 }
 
+// The suffixes that browsers give the folder of a page saved whole ("Webpage, complete"):
+// Chrome's and Firefox's "_files", and the ".files" of Internet Explorer in Chinese.
+constexpr std::string_view kResourceSuffixes[] = {"_files", ".files"};
+
+// Whether a folder holds the resources of a page saved beside it: its name is the page's name
+// without extension and one of the suffixes, and that page is a file among its siblings.
+bool IsSavedPageResources(std::string_view name, const std::vector<FileSystem::Entry>& siblings) {
+  for (const std::string_view suffix : kResourceSuffixes) {
+    if (name.size() < suffix.size() ||
+        !SameTextAscii(name.substr(name.size() - suffix.size()), suffix)) {
+      continue;
+    }
+    const std::string_view page = name.substr(0, name.size() - suffix.size());
+    // A folder named "_files" alone is the user's own.
+    if (page.empty()) continue;
+    for (const FileSystem::Entry& sibling : siblings) {
+      const std::string_view file = sibling.name;
+      if (sibling.kind != FileSystem::EntryKind::File || !file.starts_with(page)) continue;
+      const std::string_view extension = file.substr(page.size());
+      if (SameTextAscii(extension, ".htm") || SameTextAscii(extension, ".html")) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsPageFile(std::string_view path) {
@@ -56,13 +81,13 @@ std::string FolderEntry::Path() const {
   return path::Join(parent, name);
 }
 
-std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
-                                     std::string_view filter, StringList& pages,
-                                     std::vector<FolderEntry>& folders, const NameOrder& order) {
-  std::vector<UnreadFolder> unread;
+ScanResult ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter,
+                      StringList& pages, std::vector<FolderEntry>& folders,
+                      const NameOrder& order) {
+  ScanResult result;
   // Depth first without recursion: the stack holds one level per folder on the way down.
   std::vector<Level> stack;
-  stack.push_back(ListLevel(fs, std::string(folder), order, unread));
+  stack.push_back(ListLevel(fs, std::string(folder), order, result.foldersNotRead));
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.entries.size()) {
@@ -73,9 +98,14 @@ std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
     if (entry.name == "." || entry.name == "..") continue;
     switch (entry.kind) {
       case FileSystem::EntryKind::Folder: {
-        folders.push_back(FolderEntry{level.path, entry.name});
         std::string sub = path::Join(level.path, entry.name);
-        stack.push_back(ListLevel(fs, std::move(sub), order, unread));  // invalidates `level`
+        if (IsSavedPageResources(entry.name, level.entries)) {
+          result.resourceFolders.push_back(std::move(sub));
+          break;
+        }
+        folders.push_back(FolderEntry{level.path, entry.name});
+        // This invalidates `level`.
+        stack.push_back(ListLevel(fs, std::move(sub), order, result.foldersNotRead));
         break;
       }
       case FileSystem::EntryKind::File:
@@ -85,7 +115,7 @@ std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
         break;
     }
   }
-  return unread;
+  return result;
 }
 
 }  // namespace quorvel

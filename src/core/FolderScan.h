@@ -37,15 +37,22 @@ inline constexpr std::string_view kPageExtensions = ".html.htm";
 // Whether a file is a saved page by its name: it ends in .htm or .html, in any letter case.
 bool IsPageFile(std::string_view path);
 
+// What a scan passed over: folders it could not read, and the resource folders of saved pages.
+struct ScanResult {
+  std::vector<UnreadFolder> foldersNotRead;
+  std::vector<std::string> resourceFolders;
+};
+
 // Walks the tree below folder depth first, each folder's entries in the given order. Appends to
 // pages the path of every file whose extension, from the last dot of its name on, is one of
 // those that filter lists, each with its dot, run together (".html.htm"), in any ASCII letter
 // case (every file when filter is empty), and to folders one entry per folder, before everything
 // found inside it. A folder that cannot be listed contributes what was listed of it and is named in
 // the result. Links to folders are not followed, so a link can neither make the walk loop nor
-// lead it out of the tree.
-std::vector<UnreadFolder> ScanFolder(FileSystem& fs, std::string_view folder,
-                                     std::string_view filter, StringList& pages,
-                                     std::vector<FolderEntry>& folders, const NameOrder& order);
+// lead it out of the tree. The folder that a browser saves a page's images, styles and frames in
+// ("X_files" or "X.files" beside the page X.htm or X.html) is no part of the book: it gets no
+// entry, is not walked and is named in the result.
+ScanResult ScanFolder(FileSystem& fs, std::string_view folder, std::string_view filter,
+                      StringList& pages, std::vector<FolderEntry>& folders, const NameOrder& order);
 
 }  // namespace quorvel

@@ -516,6 +516,17 @@ bool MainWindow::StopRequested() {
   return stopRequested_;
 }
 
+// Asked at the start of a run that found pages only directly in the chosen folder: a folder
+// chosen by a dropped page, or the folder of a single saved book.
+bool MainWindow::ConvertTopPages(int pages) {
+  QMessageBox box(QMessageBox::Question, Text(texts::kQuestion), texts::TopPagesQuestion(pages),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText(Text(texts::kYes));
+  box.button(QMessageBox::No)->setText(Text(texts::kNo));
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::PaintStatusNow() {
   pnl1->setUpdatesEnabled(true);
   pnl1->repaint();

@@ -126,6 +126,7 @@ class MainWindow final : public QWidget, private RunView {
   void ProgressEnd(int pages) override;
   void Unlocked() override;
   bool StopRequested() override;
+  bool ConvertTopPages(int pages) override;
 
   // The wait for a page, on pbGetTxt.
   void PageWaitReport(PageWait wait);

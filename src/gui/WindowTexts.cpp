@@ -38,6 +38,10 @@ QString StatusText(const RunStatus& status) {
       if (status.foldersNotRead > 0) {
         text += QStringLiteral("，") + FoldersNotRead(status.foldersNotRead);
       }
+      if (status.resourceFolders > 0) {
+        text += QStringLiteral("，跳过") + QString::number(status.resourceFolders) +
+                QStringLiteral("个网页资源目录");
+      }
       return text;
     }
     case RunStatus::Kind::NothingFound:
@@ -63,6 +67,11 @@ std::optional<QColor> StatusColour(const RunStatus& status) {
       return QColor(255, 0, 0);
   }
   return std::nullopt;
+}
+
+QString TopPagesQuestion(int pages) {
+  return QStringLiteral("所选目录中有") + QString::number(pages) +
+         QStringLiteral("个网页，但只转换其子目录中的网页。是否转换所选目录中的网页？");
 }
 
 QString FolderNotReadTip(const QString& folder, const QString& reason) {

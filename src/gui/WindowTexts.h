@@ -44,9 +44,16 @@ inline constexpr const char* kWarning = "警告";
 // The question before the window closes, and its title.
 inline constexpr const char* kConfirmExit = "确定退出？";
 inline constexpr const char* kQuestion = "询问";
+// The buttons of a question.
+inline constexpr const char* kYes = "是";
+inline constexpr const char* kNo = "否";
+// The question when every page found lies directly in the chosen folder, whose own pages a run
+// leaves out.
+QString TopPagesQuestion(int pages);
 
 // The status label lblPercent: "已完成N%" during and after a run, with what the run passed
-// over after it ("P页无法读取", "T个同名文本被覆盖", "K个目录无法读取"); "已停止，已转换N页"
+// over after it ("P页无法读取", "T个同名文本被覆盖", "K个目录无法读取", "跳过R个网页资源目录");
+// "已停止，已转换N页"
 // after a stop.
 QString StatusText(const RunStatus& status);
 // The status's colour at the end of a run that passed over pages or replaced texts.

@@ -8,6 +8,7 @@
 
 #include "support/CommaDecimalLocale.h"
 #include "support/Convert.h"
+#include "support/Program.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -249,6 +250,88 @@ TEST(ConvertCommandTest, ARelativeFolderIsTakenFromTheWorkingFolder) {
   free(previous);
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(dir.Read("site/f/p.txt"), "a\r\n");
+}
+
+// The program run on real folders: the hint for a folder whose pages all lie in it, named as
+// given; --top-pages converting them beside the subfolders'; the resource folders of saved
+// pages passed over and counted.
+TEST(ConvertCommandTest, TopPagesAndResourceFoldersOfSavedPages) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after "convert", run in the temporary folder
+    std::vector<std::string> pages;
+    std::vector<std::pair<std::string, std::string>> files;  // text expected, or "<missing>"
+    std::string err;                                         // a line expected
+  };
+  const std::string hint2 =
+      "quorvel: 2 pages lie directly in book and are not converted: only pages in its "
+      "subfolders are; choose the folder above it, or add --top-pages\n";
+  const Case cases[] = {
+      {"hint",
+       {"book"},
+       {"book/a.html", "book/index.html"},
+       {{"book/a.txt", "<missing>"}, {"book/book.txt", "<missing>"}},
+       hint2},
+      {"hint for one page, the folder as given",
+       {"./book//", "--merge"},
+       {"book/a.html"},
+       {{"book/a.txt", "<missing>"}},
+       "quorvel: 1 page lies directly in ./book// and is not converted: only pages in its "
+       "subfolders are; choose the folder above it, or add --top-pages\n"},
+      {"top pages beside the subfolders'",
+       {"book", "--top-pages", "--merge"},
+       {"book/a.html", "book/index.html", "book/f/p.html"},
+       {{"book/a.txt", "a\r\n"},
+        {"book/book.txt", "book/index.html\r\n\r\na\r\n\r\n"},
+        {"book/f/f.txt", "book/f/p.html\r\n\r\n"}},
+       "3 pages converted, 0 skipped, 5 files written, "},
+      {"no hint while subfolders hold pages",
+       {"book"},
+       {"book/a.html", "book/f/p.html"},
+       {{"book/a.txt", "<missing>"}, {"book/f/p.txt", "book/f/p.html\r\n"}},
+       "1 pages converted, 1 skipped, 1 files written, "},
+      {"resource folders",
+       {"site", "--merge"},
+       {"site/b/X.htm", "site/b/X_files/f.htm", "site/b/Y.html", "site/b/Y.files/sub/g.htm"},
+       {{"site/b/X_files/f.txt", "<missing>"},
+        {"site/b/X_files/X_files.txt", "<missing>"},
+        {"site/b/Y.files/sub/g.txt", "<missing>"},
+        {"site/b/b.txt", "site/b/X.htm\r\n\r\nsite/b/Y.html\r\n\r\n"}},
+       "2 pages converted, 0 skipped, 3 files written, 2 resource folders of saved pages "
+       "passed over, "},
+      {"one resource folder, the only page top",
+       {"book", "--top-pages"},
+       {"book/X.htm", "book/X_files/f.htm"},
+       {{"book/X.txt", "book/X.htm\r\n"}, {"book/X_files/f.txt", "<missing>"}},
+       "1 pages converted, 0 skipped, 1 files written, 1 resource folder of a saved page "
+       "passed over, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    for (const std::string& page : c.pages) {
+      // Each page's text is its own path, for "a" the letter alone.
+      dir.Write(page, "<p>" + std::string(page == "book/a.html" ? "a" : page) + "</p>");
+    }
+    std::vector<std::string> args{"convert"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::ProgramResult r = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    for (const auto& [file, text] : c.files) EXPECT_EQ(dir.Read(file), text) << file;
+  }
+}
+
+// "." is named as the system resolves it: the merged file of the working folder is named
+// after that folder.
+TEST(ConvertCommandTest, TheTopPagesOfTheWorkingFolderMergeUnderItsName) {
+  test::TempDir dir;
+  dir.Write("book/a.html", "<p>a</p>");
+  const test::ProgramResult r = test::RunProgram({"convert", ".", "--top-pages", "--merge"},
+                                                 test::ProgramRun().Folder(dir / "book"));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("book/book.txt"), "a\r\n\r\n");
+  EXPECT_FALSE(dir.Exists("book/..txt"));
 }
 
 }  // namespace

@@ -129,6 +129,124 @@ TEST(ConversionRunTest, ThePagesOfTheRootAreSkippedToo) {
   EXPECT_EQ(run.fs.Content("/top.txt"), "<missing>");
 }
 
+// The chosen folder's own pages are converted with topPages, or when they are all there is and
+// the view says so, as the pages of a subfolder: a text beside each, the folder's merged file
+// inside it and named after it, index pages first.
+TEST(ConversionRunTest, TheChosenFoldersOwnPagesOnRequestOrOnTheViewsWord) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::vector<std::string> pages;
+    bool topPages;
+    bool answer;
+    std::string asked;  // the question in the log, if any
+    std::vector<std::string> writes;
+    std::string merged = "<missing>";  // the chosen folder's merged file
+  };
+  const std::string indexFirst = "text of /site/index.htm\r\n\r\ntext of /site/a.html\r\n\r\n";
+  const Case cases[] = {
+      {"only top pages, answered no",
+       "/site",
+       {"/site/a.html", "/site/index.htm"},
+       false,
+       false,
+       "top pages 2?",
+       {}},
+      {"only top pages, answered yes",
+       "/site",
+       {"/site/a.html", "/site/index.htm"},
+       false,
+       true,
+       "top pages 2?",
+       {"/site/a.txt", "/site/index.txt", "/site/site.txt"},
+       indexFirst},
+      {"with subfolder pages nobody is asked",
+       "/site",
+       {"/site/a.html", "/site/f/p.html"},
+       false,
+       true,
+       "",
+       {"/site/f/p.txt", "/site/f/f.txt"}},
+      {"topPages takes them beside the subfolders'",
+       "/site",
+       {"/site/a.html", "/site/f/p.html", "/site/index.htm"},
+       true,
+       false,
+       "",
+       {"/site/a.txt", "/site/f/p.txt", "/site/index.txt", "/site/site.txt", "/site/f/f.txt"},
+       indexFirst},
+      {"topPages alone",
+       "/site",
+       {"/site/a.html"},
+       true,
+       false,
+       "",
+       {"/site/a.txt", "/site/site.txt"},
+       "text of /site/a.html\r\n\r\n"},
+      {"a saved page's resources do not count",
+       "/site",
+       {"/site/X.htm", "/site/X_files/frame.htm"},
+       false,
+       true,
+       "top pages 1?",
+       {"/site/X.txt", "/site/site.txt"},
+       "text of /site/X.htm\r\n\r\n"},
+      {"the root has no name for a merged file", "/", {"/a.html"}, true, false, "", {"/a.txt"}},
+  };
+  for (const Case& c : cases) {
+    RunFixture run;
+    run.view.folder = c.folder;
+    run.view.options.merged = true;
+    run.view.options.topPages = c.topPages;
+    run.view.convertTopPages = c.answer;
+    for (const std::string& page : c.pages) run.Page(page, "text of " + page);
+    const RunSummary summary = run.Go();
+    const auto& log = run.view.log;
+    const auto asked = std::find_if(log.begin(), log.end(),
+                                    [](const std::string& l) { return l.starts_with("top"); });
+    EXPECT_EQ(asked == log.end() ? "" : *asked, c.asked) << c.name;
+    EXPECT_EQ(run.fs.writes(), c.writes) << c.name;
+    EXPECT_TRUE(log[log.size() - 2].starts_with("status done 100%")) << c.name;
+    // Asked after the scan, before the progress starts.
+    if (asked != log.end()) {
+      EXPECT_TRUE((asked + 1)->starts_with("start ")) << c.name;
+    }
+    EXPECT_EQ(run.fs.Content(c.folder + "/site.txt"), c.merged) << c.name;
+  }
+}
+
+TEST(ConversionRunTest, ATopPageNamedAfterTheChosenFolderGivesWayToItsMergedFile) {
+  RunFixture run;
+  run.view.options = {true, true, false, "", ""};
+  run.view.options.topPages = true;
+  run.Page("/site/site.html", "page");
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.fs.Content("/site/site.txt"), "page\r\n\r\n");
+  EXPECT_EQ(summary.textsReplaced,
+            std::vector<ReplacedText>({{"/site/site.txt", "/site/site.html", "", true}}));
+}
+
+// A page saved whole brings its frames in X_files: they are neither read nor merged, and the
+// run says how many such folders it passed over.
+TEST(ConversionRunTest, TheResourceFoldersOfSavedPagesArePassedOver) {
+  RunFixture run;
+  run.view.options.merged = true;
+  run.Page("/site/book/X.htm", "page");
+  run.Page("/site/book/X_files/frame.htm", "frame");
+  run.Page("/site/book/X_files/sub/deep.htm", "deep");
+  run.Page("/site/book/Y.html", "other");
+  run.Page("/site/book/Y.files/frame.htm", "frame");
+  const RunSummary summary = run.Go();
+  EXPECT_EQ(run.pages.read, (std::vector<std::string>{"/site/book/X.htm", "/site/book/Y.html"}));
+  EXPECT_EQ(run.fs.writes(), (std::vector<std::string>{"/site/book/X.txt", "/site/book/Y.txt",
+                                                       "/site/book/book.txt"}));
+  EXPECT_EQ(run.fs.Content("/site/book/book.txt"), "page\r\n\r\nother\r\n\r\n");
+  EXPECT_EQ(summary.resourceFolders,
+            (std::vector<std::string>{"/site/book/X_files", "/site/book/Y.files"}));
+  EXPECT_EQ(summary.pages, 2);
+  EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status done 100%, 2 resource folders");
+}
+
 TEST(ConversionRunTest, WithoutOptionsEveryPageIsStillReadAndNothingWritten) {
   RunFixture run;
   run.Page("/site/a/p.html", "x");

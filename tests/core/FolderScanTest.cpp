@@ -128,7 +128,7 @@ TEST(ScanFolderTest, FoldersThatCannotBeReadWholeAreNamed) {
   StringList files;
   std::vector<FolderEntry> folders;
   const std::vector<UnreadFolder> unread =
-      ScanFolder(fs, "/d", ".html.htm", files, folders, ByName());
+      ScanFolder(fs, "/d", ".html.htm", files, folders, ByName()).foldersNotRead;
   // A folder that cannot be listed keeps its entry and contributes what was listed of it.
   EXPECT_EQ(Texts(folders),
             (std::vector<std::string>{"/d*broken=broken", "/d*empty=empty", "/d*locked=locked"}));
@@ -219,6 +219,98 @@ TEST(ScanFolderTest, HiddenEntriesAreScannedAndFolderLinksAreNotFollowed) {
             (std::vector<std::string>{dir / "site/.hidden/a.htm", dir / "site/sub/.b.html"}));
   EXPECT_EQ(folders.size(), 2u);
 }
+
+struct ResourceCase {
+  std::string name;
+  std::vector<std::string> tree;  // files below /d; a name ending in "/" is an empty folder
+  std::vector<std::string> pages;
+  std::vector<std::string> resourceFolders;
+};
+
+void PrintTo(const ResourceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ScanResourceFolderTest : public testing::TestWithParam<ResourceCase> {};
+
+// A page saved whole brings a folder of its images, styles and frames, whose pages are no part
+// of the book; a folder of that name without its page beside it is an ordinary folder.
+TEST_P(ScanResourceFolderTest, PassesOverTheFolderOfASavedPage) {
+  const ResourceCase& c = GetParam();
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/d");
+  for (const std::string& entry : c.tree) {
+    if (entry.ends_with('/')) {
+      fs.AddFolder("/d/" + entry.substr(0, entry.size() - 1));
+    } else {
+      fs.AddFile("/d/" + entry);
+    }
+  }
+  StringList files;
+  std::vector<FolderEntry> folders;
+  const ScanResult result = ScanFolder(fs, "/d", ".html.htm", files, folders, ByName());
+  EXPECT_EQ(files.Items(), c.pages);
+  EXPECT_EQ(result.resourceFolders, c.resourceFolders);
+  // A folder passed over has no entry, so no merged file, nor has anything inside it.
+  for (const FolderEntry& f : folders) {
+    for (const std::string& passed : c.resourceFolders) {
+      EXPECT_FALSE((f.Path() + "/").starts_with(passed + "/")) << f.Path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanResourceFolderTest,
+    testing::Values(ResourceCase{"underscore files with its page",
+                                 {"b/X.htm", "b/X_files/frame.htm", "b/X_files/logo.png"},
+                                 {"/d/b/X.htm"},
+                                 {"/d/b/X_files"}},
+                    ResourceCase{"underscore files without its page",
+                                 {"b/Y.htm", "b/X_files/frame.htm"},
+                                 {"/d/b/X_files/frame.htm", "/d/b/Y.htm"},
+                                 {}},
+                    ResourceCase{"dot files of Chinese IE",
+                                 {"b/X.html", "b/X.files/frame.html"},
+                                 {"/d/b/X.html"},
+                                 {"/d/b/X.files"}},
+                    ResourceCase{"page extension in any case",
+                                 {"b/X.HTM", "b/X_files/f.htm", "b/Y.Html", "b/Y.files/f.htm"},
+                                 {"/d/b/X.HTM", "/d/b/Y.Html"},
+                                 {"/d/b/X_files", "/d/b/Y.files"}},
+                    ResourceCase{"suffix in any case",
+                                 {"b/X.htm", "b/X_FILES/f.htm"},
+                                 {"/d/b/X.htm"},
+                                 {"/d/b/X_FILES"}},
+                    ResourceCase{"a page named X_files.htm is not X.htm",
+                                 {"b/X_files.htm", "b/X_files/f.htm"},
+                                 {"/d/b/X_files/f.htm", "/d/b/X_files.htm"},
+                                 {}},
+                    ResourceCase{"names that only begin like the page",
+                                 {"b/X.htm.bak", "b/Xy.htm", "b/X.txt", "b/X_files/f.htm"},
+                                 {"/d/b/Xy.htm", "/d/b/X_files/f.htm"},
+                                 {}},
+                    ResourceCase{"a folder named like the page",
+                                 {"b/X.htm/in.htm", "b/X_files/f.htm"},
+                                 {"/d/b/X.htm/in.htm", "/d/b/X_files/f.htm"},
+                                 {}},
+                    ResourceCase{"the page in another folder",
+                                 {"X.htm", "b/X_files/f.htm"},
+                                 {"/d/b/X_files/f.htm", "/d/X.htm"},
+                                 {}},
+                    ResourceCase{"nested at any depth",
+                                 {"b/c/X.htm", "b/c/X_files/Y.htm", "b/c/X_files/Y_files/",
+                                  "b/c/X_files/s/deep.htm", "b/c/X_files/s/t/deeper.html"},
+                                 {"/d/b/c/X.htm"},
+                                 {"/d/b/c/X_files"}},
+                    ResourceCase{"in the scanned folder itself",
+                                 {"X.htm", "X_files/f.htm", "b/p.htm"},
+                                 {"/d/b/p.htm", "/d/X.htm"},
+                                 {"/d/X_files"}},
+                    ResourceCase{"the bare suffix beside a page named .htm",
+                                 {".htm", "_files/f.htm"},
+                                 {"/d/.htm", "/d/_files/f.htm"},
+                                 {}}),
+    test::CaseName());
 
 TEST(ScanFolderTest, DeepTreesNeedNoRecursion) {
   test::MemoryFileSystem fs;

@@ -46,6 +46,7 @@ struct Box {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  QStringList buttons;  // their captions, in the order of the box's buttons
 };
 
 // Answers the next message box that opens with button, and records it.
@@ -66,6 +67,7 @@ std::shared_ptr<Box> AnswerNextBox(QMessageBox::StandardButton button) {
     seen->text = box->text();
     seen->icon = box->icon();
     seen->defaultButton = box->standardButton(box->defaultButton());
+    for (const QAbstractButton* b : box->buttons()) seen->buttons << b->text();
     box->button(button)->click();
   };
   QTimer::singleShot(0, [poll] { (*poll)(400); });
@@ -737,6 +739,40 @@ TEST(MainWindowTest, ADroppedFolderOrPageFillsTheFolderText) {
   }
   // A drop on the folder text is the window's, not the field's own text drop.
   EXPECT_FALSE(w.form->edtHtmlDir->acceptDrops());
+}
+
+// A page dropped on the window chooses its folder, which holds no subfolder of pages but the
+// resources of a saved page: the run asks whether to convert the folder's own pages. Yes
+// converts them as a subfolder's, No ends as a run without pages to convert.
+TEST(MainWindowTest, AFolderWithOnlyItsOwnPagesAsksBeforeConvertingThem) {
+  for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+    const bool yes = answer == QMessageBox::Yes;
+    SCOPED_TRACE(yes ? "yes" : "no");
+    Window w;
+    w.dir.Write("book/ch1.html", "<p>one</p>");
+    w.dir.Write("book/index.html", "<p>index</p>");
+    w.dir.Write("book/ch1_files/frame.htm", "<p>frame</p>");
+    const auto page = Urls({QUrl::fromLocalFile(QString::fromStdString(w.dir / "book/ch1.html"))});
+    ASSERT_TRUE(DragAndDrop(*w.form, *page));
+    w.form->chk2->setChecked(true);
+    const auto box = AnswerNextBox(answer);
+    w.form->btnStartSwith->click();
+    ASSERT_TRUE(box->seen);
+    EXPECT_EQ(box->title, "询问");
+    EXPECT_EQ(box->text,
+              "所选目录中有2个网页，但只转换其子目录中的网页。是否转换所选目录中的网页？");
+    EXPECT_EQ(box->icon, QMessageBox::Question);
+    box->buttons.sort();
+    EXPECT_EQ(box->buttons, (QStringList{"否", "是"}));
+    EXPECT_EQ(box->defaultButton, QMessageBox::Yes);
+    EXPECT_EQ(w.dir.Read("book/ch1.txt"), yes ? "one\r\n" : "<missing>");
+    EXPECT_EQ(w.dir.Read("book/book.txt"), yes ? "index\r\n\r\none\r\n\r\n" : "<missing>");
+    EXPECT_FALSE(w.dir.Exists("book/ch1_files/frame.txt"));
+    EXPECT_FALSE(w.dir.Exists("book/ch1_files/ch1_files.txt"));
+    EXPECT_EQ(w.form->lblPercent->text(), "已完成100%，跳过1个网页资源目录");
+    EXPECT_EQ(w.form->pbSwith->value(), 2);
+    EXPECT_TRUE(w.AllInputs(true));
+  }
 }
 
 // The start button, or Esc, stops a run before its next page: the text files written stay

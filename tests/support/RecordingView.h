@@ -16,10 +16,16 @@ class RecordingView final : public RunView {
   std::vector<std::string> log;
   // Asked before each page: true stops the run there.
   std::function<bool()> stop;
+  // The answer when the run asks whether to convert the chosen folder's own pages.
+  bool convertTopPages = false;
 
   std::string FolderText() override { return folder; }
   RunOptions Options() override { return options; }
   bool StopRequested() override { return stop && stop(); }
+  bool ConvertTopPages(int pages) override {
+    log.push_back("top pages " + std::to_string(pages) + "?");
+    return convertTopPages;
+  }
   void FolderCorrected(const std::string& text) override {
     folder = text;
     log.push_back("folder " + text);
@@ -64,6 +70,8 @@ class RecordingView final : public RunView {
     if (status.textsReplaced > 0) line += ", " + std::to_string(status.textsReplaced) + " replaced";
     if (status.foldersNotRead > 0)
       line += ", " + std::to_string(status.foldersNotRead) + " not read";
+    if (status.resourceFolders > 0)
+      line += ", " + std::to_string(status.resourceFolders) + " resource folders";
     log.push_back(line);
   }
   void ProgressEnd(int n) override { log.push_back("end " + std::to_string(n)); }
