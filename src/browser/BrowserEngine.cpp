@@ -22,8 +22,10 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include "engine/Sniff.h"
 #include "engine/Viewport.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 
 namespace quorvel {
 
@@ -33,6 +35,17 @@ namespace {
 // or not, are one page; a file's name need not be text in any encoding.
 QByteArray PageOf(const QUrl& url) {
   return QByteArray::fromPercentEncoding(url.adjusted(QUrl::RemoveFragment).toEncoded());
+}
+
+// Whether the file at path is binary data rather than a page (an image, an archive, a program
+// under a page's name), which Chromium would show as a page of odd characters. A file that
+// cannot be read is left to Chromium, whose reason names the failure.
+bool IsBinaryFile(const std::string& path) {
+  try {
+    return IsBinaryResource(RealFileSystem().ReadFileStart(path, kResourceHeaderSize));
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -46,7 +59,12 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     const bool file = scheme == u"file";
     const bool otherFile =
         file && !onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile;
-    if (!otherFile && (file || scheme == u"data" || scheme == u"blob" || scheme == u"about")) {
+    // A frame shows a page, never binary data; the page itself was looked at before its load.
+    const bool binaryFrame =
+        file && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame &&
+        IsBinaryFile(PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
+    if (!otherFile && !binaryFrame &&
+        (file || scheme == u"data" || scheme == u"blob" || scheme == u"about")) {
       return;
     }
     info.block(true);
@@ -125,9 +143,12 @@ constexpr char16_t kStayOnPage[] =
     u"});";
 
 // Whether the document is done, for the load numbered by the argument: [URL] while it is not,
-// or when an earlier load has read it; [URL, text] once it has loaded, stopped or tried to
-// leave, the text null without a body. A document answers for one load only, so that the one
-// still shown when the next load starts is not taken for the next page.
+// or when an earlier load has read it; [URL, text] once it has loaded (its frames with it),
+// stopped or tried to leave, the text null without a body. A document answers for one load
+// only, so that the one still shown when the next load starts is not taken for the next page.
+// A frameset document's own text is empty; it shows its frames' documents, whose texts follow
+// one another, a line break between them, with framesets four deep inside frames at most and
+// never a document on its way from the top again, as the built-in engine reads frames.
 constexpr char16_t kProbe[] =
     u"((load) => {"
     u"  const page = self.quorvelPage || (self.quorvelPage = {});"
@@ -135,7 +156,21 @@ constexpr char16_t kProbe[] =
     u"  const left = 'left' in page;"
     u"  if (!left && document.readyState !== 'complete') return [document.URL];"
     u"  page.load = load;"
-    u"  return [document.URL, left ? page.left : document.body ? document.body.outerText : null];"
+    u"  const shown = (doc, path) => {"
+    u"    const body = doc.body;"
+    u"    if (!body || body.localName !== 'frameset') return body ? body.outerText : null;"
+    u"    if (path.length > 5) return '';"
+    u"    const texts = [];"
+    u"    for (const frame of body.querySelectorAll('frame')) {"
+    u"      let inner = null;"
+    u"      try { inner = frame.contentDocument; } catch (e) {}"
+    u"      if (!inner || path.includes(inner.URL)) continue;"
+    u"      const text = shown(inner, [...path, inner.URL]);"
+    u"      if (text) texts.push(text);"
+    u"    }"
+    u"    return texts.join('\\n');"
+    u"  };"
+    u"  return [document.URL, left ? page.left : shown(document, [document.URL])];"
     u"})(%1)";
 
 // How often the document is asked while no report comes, and how long an unanswered question
@@ -261,6 +296,8 @@ void BrowserEngine::EndPage() {
 }
 
 void BrowserEngine::Navigate(std::string_view address) {
+  const bool file = address.starts_with('/');
+  if (file && IsBinaryFile(std::string(address))) throw Error(NotAWebPage(address));
   ++generation_;
   if (pageSpent_) NewPage();
   address_ = address;
@@ -268,7 +305,6 @@ void BrowserEngine::Navigate(std::string_view address) {
   loaded_ = false;
   error_.reset();
   // A file's URL is made of its path's own bytes, escaped: they need not be UTF-8.
-  const bool file = address.starts_with('/');
   ourUrl_ = file ? QUrl::fromEncoded("file://" + QByteArray(address.data(),
                                                             static_cast<qsizetype>(address.size()))
                                                      .toPercentEncoding("/"))

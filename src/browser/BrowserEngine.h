@@ -35,6 +35,10 @@ namespace quorvel {
 // requests, windows and permissions are answered at once, as a user who says no would. A page
 // that is stopped, or whose process dies, takes its process with it; the next load starts on a
 // new page in a new process, so that nothing it left running holds the next.
+//
+// A file of binary data is no page: Navigate raises naming it, and a frame that names one stays
+// blank. A frameset page's text is the text of the pages in its frames, as the built-in engine
+// gives it.
 class BrowserEngine final : public HtmlEngine {
  public:
   // A line a page wrote to its console, in UTF-8.

@@ -95,7 +95,7 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
     try {
       const SheetFiles files{fs, cp, cp.ToUtf8(path)};
       const SheetFiles* sheets = linkedStyleSheets ? &files : nullptr;
-      const std::string bytes = fs.ReadFile(path);
+      const std::string bytes = ReadPageFile(fs, path);
       const std::optional<std::string> text = mainContent ? PageMainText(bytes, sheets, scripting)
                                                           : PageBodyText(bytes, sheets, scripting);
       kind = text ? kText : kNoBody;

@@ -1,5 +1,7 @@
 #include "engine/BuiltinEngine.h"
 
+#include <algorithm>
+
 #include "engine/MainContent.h"
 #include "engine/RenderedText.h"
 #include "engine/Sniff.h"
@@ -94,6 +96,14 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
   return path.empty() ? std::nullopt : std::optional<std::string>(path);
 }
 
+std::string ReadPageFile(FileSystem& fs, const std::string& path) {
+  // Its start first: a file of gigabytes under a page's name is told by its first bytes.
+  if (IsBinaryResource(fs.ReadFileStart(path, kResourceHeaderSize))) {
+    throw Error(NotAWebPage(path));
+  }
+  return fs.ReadFile(path);
+}
+
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting) {
   const SniffResult sniffed = SniffEncoding(bytes, LocaleDefaultEncoding());
   ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
@@ -117,33 +127,157 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool script
   return LoadedPage{std::move(document), std::move(styles)};
 }
 
+namespace {
+
+// Bounds on what a frameset's frames may read, where a browser's would be the frames it can
+// show: framesets shown inside frames this deep at most, and so many frame pages in all.
+constexpr std::size_t kFrameDepth = 4;
+constexpr int kFramePages = 64;
+
+// The src of each frame of a frameset, nested framesets included, in tree order.
+std::vector<std::string_view> FrameSources(const GumboNode* frameset) {
+  std::vector<std::string_view> sources;
+  std::vector<const GumboNode*> stack{frameset};  // framesets nest without bound
+  while (!stack.empty()) {
+    const GumboNode* node = stack.back();
+    stack.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT) continue;
+    if (node->v.element.tag == GUMBO_TAG_FRAME) {
+      if (const std::optional<std::string_view> src = AttributeValue(node, "src")) {
+        sources.push_back(*src);
+      }
+      continue;
+    }
+    if (node->v.element.tag != GUMBO_TAG_FRAMESET) continue;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = children.length; i > 0; --i) {
+      stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+    }
+  }
+  return sources;
+}
+
+// The reading of one page's frames: the pages from the top one down to the frameset being read,
+// whose frames must not name one of them again (a loop), and the pages read so far.
+struct FrameReading {
+  const SheetFiles& files;
+  bool scripting;
+  std::vector<std::string> path;
+  int pagesRead = 0;
+};
+
+// A frame's page: a local file that can be read and is no binary data; a frame without one
+// shows nothing, as a browser's frame stays blank.
+std::optional<LoadedPage> ReadFramePage(const std::string& location, FrameReading& reading) {
+  if (reading.pagesRead >= kFramePages) return std::nullopt;
+  try {
+    const std::string native = reading.files.fileNames.FromUtf8(location);
+    if (!reading.files.fs.IsFile(native)) return std::nullopt;
+    const std::string bytes = ReadPageFile(reading.files.fs, native);
+    ++reading.pagesRead;
+    const SheetFiles frameFiles{reading.files.fs, reading.files.fileNames, location};
+    return LoadPage(bytes, &frameFiles, reading.scripting);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+// Adds the pages that a frameset document's frames show, in document order.
+void AddFramePages(const ParsedDocument& document, FrameReading& reading,
+                   std::vector<LoadedPage>& shown) {
+  const GumboNode* frameset = document.Frameset();
+  if (frameset == nullptr || reading.path.size() > kFrameDepth + 1) return;
+  for (const std::string_view src : FrameSources(frameset)) {
+    const std::optional<std::string> location = ResolveLocalLink(src, reading.path.back());
+    if (!location ||
+        std::find(reading.path.begin(), reading.path.end(), *location) != reading.path.end()) {
+      continue;
+    }
+    std::optional<LoadedPage> page = ReadFramePage(*location, reading);
+    if (!page) continue;
+    if (page->document.Body() != nullptr) {
+      shown.push_back(std::move(*page));
+      continue;
+    }
+    reading.path.push_back(*location);
+    AddFramePages(page->document, reading, shown);
+    reading.path.pop_back();
+  }
+}
+
+// The pages a page shows, in document order: itself when it has a body; for a frameset, the
+// pages of its frames (local files only, and only when files are given); none otherwise.
+std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, bool scripting) {
+  std::vector<LoadedPage> shown;
+  if (page.document.Body() != nullptr) {
+    shown.push_back(std::move(page));
+  } else if (files != nullptr) {
+    FrameReading reading{
+        *files,
+        scripting,
+        {ResolveLocalLink(files->location, files->location).value_or(files->location)}};
+    AddFramePages(page.document, reading, shown);
+  }
+  return shown;
+}
+
+// The rendered texts of the pages' bodies, one after another as frames stand on the screen,
+// a line break between them.
+std::string ShownText(const std::vector<LoadedPage>& shown) {
+  std::string text;
+  for (const LoadedPage& page : shown) {
+    const std::string own = RenderedText(page.document.Body(), page.styles);
+    if (own.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += own;
+  }
+  return text;
+}
+
+// The main content of a frameset is that of its frame with the most text: the others are its
+// menus, banners and footers. Text is weighed in UTF-8 bytes, so that a CJK character counts
+// as a few letters, as it does in the main content's own measures.
+const LoadedPage& MainFramePage(const std::vector<LoadedPage>& shown) {
+  const LoadedPage* main = &shown.front();
+  std::size_t most = 0;
+  for (const LoadedPage& page : shown) {
+    const std::size_t size = RenderedText(page.document.Body(), page.styles).size();
+    if (size > most) {
+      most = size;
+      main = &page;
+    }
+  }
+  return *main;
+}
+
+}  // namespace
+
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files,
                                         bool scripting) {
-  const LoadedPage page = LoadPage(bytes, files, scripting);
-  const GumboNode* body = page.document.Body();
-  if (body == nullptr) return std::nullopt;
-  return RenderedText(body, page.styles);
+  const std::vector<LoadedPage> shown =
+      ShownPages(LoadPage(bytes, files, scripting), files, scripting);
+  if (shown.empty()) return std::nullopt;
+  return ShownText(shown);
 }
 
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
                                         bool scripting) {
-  const LoadedPage page = LoadPage(bytes, files, scripting);
-  const GumboNode* body = page.document.Body();
-  if (body == nullptr) return std::nullopt;
-  return MainContentText(body, page.styles);
+  const std::vector<LoadedPage> shown =
+      ShownPages(LoadPage(bytes, files, scripting), files, scripting);
+  if (shown.empty()) return std::nullopt;
+  const LoadedPage& main = shown.size() == 1 ? shown.front() : MainFramePage(shown);
+  return MainContentText(main.document.Body(), main.styles);
 }
 
 class BuiltinEngine::Page final : public HtmlDocument, public HtmlElement {
  public:
-  explicit Page(LoadedPage page) : page_(std::move(page)) {}
+  explicit Page(std::vector<LoadedPage> shown) : shown_(std::move(shown)) {}
 
-  HtmlElement* Body() override { return page_.document.Body() == nullptr ? nullptr : this; }
-  std::string RenderedText() override {
-    return quorvel::RenderedText(page_.document.Body(), page_.styles);
-  }
+  HtmlElement* Body() override { return shown_.empty() ? nullptr : this; }
+  std::string RenderedText() override { return ShownText(shown_); }
 
  private:
-  LoadedPage page_;
+  std::vector<LoadedPage> shown_;  // the page, or the pages of its frames
 };
 
 // The outcome of one load: a page, none (not a local file), or the error that stopped it,
@@ -160,7 +294,8 @@ struct BuiltinEngine::Loaded {
     if (!path) return loaded;
     try {
       const SheetFiles files{fs, fileNames, address};
-      loaded->page = std::make_unique<Page>(LoadPage(fs.ReadFile(*path), &files));
+      const std::string bytes = ReadPageFile(fs, *path);
+      loaded->page = std::make_unique<Page>(ShownPages(LoadPage(bytes, &files), &files, true));
     } catch (const std::exception& e) {
       loaded->error = e.what();
     }

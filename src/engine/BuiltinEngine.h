@@ -20,12 +20,17 @@ struct LoadedPage {
   StyleResolver styles;
 };
 
-// Where linked style sheets come from: local files only, never the network.
+// Where linked style sheets and the pages of a frameset's frames come from: local files only,
+// never the network.
 struct SheetFiles {
   FileSystem& fs;
   CodePage fileNames;    // the code page of the file system's names
   std::string location;  // the page's own path, UTF-8
 };
+
+// The bytes of a page file. A file of binary data (an image, an archive, a program under a
+// page's name) is no web page: it raises Error naming it, as a file that cannot be read does.
+std::string ReadPageFile(FileSystem& fs, const std::string& path);
 
 // A page file's bytes: encoding sniffed, bytes decoded, text parsed, style sheets read (the
 // page's style elements, and its linked sheets when files are given). No script ever runs;
@@ -34,10 +39,15 @@ struct SheetFiles {
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
                     bool scripting = true);
 
-// The rendered text of a page's body in UTF-8; nothing when the page has no body.
+// The rendered text of a page's body in UTF-8; nothing when the page shows no body. A frameset
+// page (when files are given) shows its frames' pages: their texts one after another in
+// document order, a line break between them. A frame names a local file, read as a page
+// (not one on its way from the top page, nor binary data), with framesets four deep inside
+// frames at most.
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
                                         bool scripting = true);
-// The same for the page's main content only (the whole body's text where none stands out).
+// The same for the page's main content only (the whole body's text where none stands out); a
+// frameset's is that of its frame with the most text.
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
                                         bool scripting = true);
 

@@ -95,12 +95,20 @@ ParsedDocument& ParsedDocument::operator=(ParsedDocument&&) noexcept = default;
 ParsedDocument::~ParsedDocument() = default;
 
 const GumboNode* ParsedDocument::Body() const {
+  return HtmlChild(GUMBO_TAG_BODY);
+}
+
+const GumboNode* ParsedDocument::Frameset() const {
+  return HtmlChild(GUMBO_TAG_FRAMESET);
+}
+
+const GumboNode* ParsedDocument::HtmlChild(GumboTag tag) const {
   const GumboNode* html = Root();
   if (html == nullptr || html->type != GUMBO_NODE_ELEMENT) return nullptr;
   const GumboVector& children = html->v.element.children;
   for (unsigned i = 0; i < children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);
-    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY) return child;
+    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag) return child;
   }
   return nullptr;
 }

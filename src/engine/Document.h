@@ -36,6 +36,8 @@ class ParsedDocument {
   }
   // The html element's body child, or nothing (a frameset document has none).
   const GumboNode* Body() const;
+  // The html element's frameset child, or nothing (a document with a body has none).
+  const GumboNode* Frameset() const;
 
  private:
   class Memory;
@@ -43,6 +45,8 @@ class ParsedDocument {
   std::unique_ptr<const std::string> source_;  // gumbo keeps pointers into it: never moved
   std::unique_ptr<Memory> memory_;             // every block of the tree
   GumboOutput* output_ = nullptr;              // lives in memory_
+
+  const GumboNode* HtmlChild(GumboTag tag) const;
 };
 
 }  // namespace quorvel

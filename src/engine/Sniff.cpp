@@ -181,6 +181,25 @@ bool IsHeadElement(std::string_view name) {
 
 }  // namespace
 
+bool IsBinaryResource(std::string_view bytes) {
+  // 2-3. A UTF-16BE, UTF-16LE or UTF-8 byte-order mark.
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE") ||
+      bytes.starts_with("\xEF\xBB\xBF")) {
+    return false;
+  }
+  // 4-5. A binary data byte in the resource header. ESC (0x1B) stays text: ISO-2022-JP uses it.
+  const std::string_view header = bytes.substr(0, kResourceHeaderSize);
+  return std::any_of(header.begin(), header.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b <= 0x08 || b == 0x0B || (b >= 0x0E && b <= 0x1A) || (b >= 0x1C && b <= 0x1F);
+  });
+}
+
+std::string NotAWebPage(std::string_view page) {
+  return "Page \"" + std::string(page) +
+         "\" is not a web page: its first bytes are binary data, not text";
+}
+
 bool IsNonAsciiUtf8(std::string_view bytes) {
   bool ascii = true;
   std::size_t pos = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/Encoding.h"
@@ -12,6 +13,18 @@ struct SniffResult {
   EncodingName encoding;
   std::size_t bomLength = 0;  // bytes of byte-order mark to skip before decoding
 };
+
+// MIME Sniffing Standard: the bytes of a resource read to sniff it, its resource header.
+constexpr std::size_t kResourceHeaderSize = 1445;
+
+// MIME Sniffing Standard, "rules for distinguishing if a resource is text or binary": a
+// byte-order mark makes text (UTF-16 holds NUL bytes); otherwise a binary data byte (0x00-0x08,
+// 0x0B, 0x0E-0x1A, 0x1C-0x1F) in the resource header makes binary data: an image, an archive,
+// a program saved under a page's name. Bytes past the header are not looked at.
+bool IsBinaryResource(std::string_view bytes);
+
+// The error text of a page file that is binary data, naming the page.
+std::string NotAWebPage(std::string_view page);
 
 // HTML standard, "prescan a byte stream to determine its encoding".
 std::optional<EncodingName> Prescan(std::string_view bytes);

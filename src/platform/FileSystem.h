@@ -39,6 +39,11 @@ class FileSystem {
   virtual Listing List(const std::string& path) = 0;
   // The whole content of a file. Raises Error naming the file and the system's reason.
   virtual std::string ReadFile(const std::string& path) = 0;
+  // The first size bytes of a file (all of a shorter one). Raises as ReadFile does. The machine's
+  // file system reads no more than that, whatever the file's size.
+  virtual std::string ReadFileStart(const std::string& path, std::size_t size) {
+    return ReadFile(path).substr(0, size);
+  }
   // Creates or replaces a file with these bytes. A file that cannot be created or written
   // raises Error naming the file's full path and the system's reason. The bytes go to a new
   // file beside it that then takes its place: a failing write, a signal or a kill leaves no

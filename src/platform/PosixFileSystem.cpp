@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <ctime>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -250,6 +251,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string ReadFile(const std::string& path) override {
+    return ReadFileStart(path, std::string::npos);
+  }
+
+  std::string ReadFileStart(const std::string& path, std::size_t size) override {
     // Without blocking, so that a pipe in a page's place cannot stop the open for ever; only
     // regular files are read (a device such as /dev/zero would never end).
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -259,10 +264,10 @@ class PosixFileSystem final : public FileSystem {
     if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, EISDIR));
     if (!S_ISREG(st.st_mode)) throw Error("Cannot open file \"" + path + "\". Not a regular file");
     std::string bytes;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), size));
     char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    while (bytes.size() < size) {
+      const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, size - bytes.size()));
       if (n < 0) {
         if (errno == EINTR) continue;
         throw Error("Cannot read file \"" + path + "\". " + SystemReason(errno));

@@ -21,6 +21,7 @@
 #include "core/PageReader.h"
 #include "gui/QtEventQueue.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "support/Convert.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
@@ -654,6 +655,71 @@ TEST(BrowserEngineTest, TextGoesPastAHostilePageToTheNext) {
       EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
     }
   }
+}
+
+// Frameset pages and binary files read as the built-in engine reads them: a frameset's text is
+// its frames' texts (Chromium's own for a frameset document is empty), with the same bounds on
+// what frames may show; a file of binary data is named as no web page, and a frame of one
+// stays blank.
+TEST(BrowserEngineTest, FramesetsAndBinaryFilesReadAsTheBuiltInEngineReadsThem) {
+  using namespace std::string_literals;
+  test::TempDir dir;
+  const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"s;
+  const std::pair<const char*, std::string> files[] = {
+      {"frames.html",
+       "<frameset rows='80,*'><frame src=top.html><frameset cols='180,*'><frame src=menu.html>"
+       "<frame src='pages/story.html#top'></frameset><noframes>no frames</noframes></frameset>"},
+      {"top.html", "<h1>Banner</h1><img src=logo.png alt=logo>"},
+      {"menu.html", "<ul><li><a href=a.html>home</a><li>news</ul>"},
+      {"pages/story.html",
+       "<link rel=stylesheet href=story.css><h1>Story</h1><p class=ad>ad<p>text"},
+      {"pages/story.css", ".ad { display: none }"},
+      {"loop.html",
+       "<frameset><frame src=loop.html><frame src=missing.html><frame src=logo.png>"
+       "<frame src=photo.html><frame src=inner.html></frameset>"},
+      {"inner.html", "<frameset><frame src=loop.html><frame src=menu.html></frameset>"},
+      {"logo.png", png},
+      {"photo.html", png},
+      {"deep.html", "<frameset><frame src=1.html></frameset>"},
+      {"1.html", "<frameset><frame src=2.html><frame src=1.txt></frameset>"},
+      {"1.txt", "level 1"},
+      {"2.html", "<frameset><frame src=3.html><frame src=2.txt></frameset>"},
+      {"2.txt", "level 2"},
+      {"3.html", "<frameset><frame src=4.html><frame src=3.txt></frameset>"},
+      {"3.txt", "level 3"},
+      {"4.html", "<frameset><frame src=5.html><frame src=4.txt></frameset>"},
+      {"4.txt", "level 4"},
+      {"5.html", "<frameset><frame src=5.txt></frameset>"},
+      {"5.txt", "level 5"},
+      {"iframe.html", "<p>page</p><iframe src=menu.html></iframe>"},
+  };
+  for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+  const std::vector<std::string> pages = {"frames.html", "loop.html", "photo.html", "deep.html",
+                                          "iframe.html"};
+  const std::string expected =
+      "Banner\nhome\nnews\nStory\n\ntext\n"
+      "home\nnews\n"
+      "level 4\nlevel 3\nlevel 2\nlevel 1\n"
+      "page\n";
+  const std::string err =
+      "quorvel: photo.html: is not a web page: its first bytes are binary data, not text\n";
+  for (const char* engine : {"builtin", "browser"}) {
+    SCOPED_TRACE(engine);
+    std::vector<std::string> args = {"text", "--engine", engine};
+    args.insert(args.end(), pages.begin(), pages.end());
+    const test::ProgramResult r = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, err);
+  }
+  // A saved site's frameset, which the built-in engine reads against Chromium's text of each
+  // frame's page.
+  const std::string frames = std::string(QUORVEL_SOURCE_DIR) + "/tests/engine/frames/";
+  BrowserReader browser;
+  EXPECT_EQ(browser.reader.GetPageText(frames + "frameset.html"),
+            RealFileSystem().ReadFile(frames + "top.chromium.txt") + "\n" +
+                RealFileSystem().ReadFile(frames + "menu.chromium.txt") + "\n" +
+                RealFileSystem().ReadFile(frames + "content/news.chromium.txt"));
 }
 
 // --no-scripts reaches the browser of both commands and their worker-less runs.

@@ -41,8 +41,6 @@ std::string Repeat(std::string_view piece, std::size_t times) {
 }
 
 TEST(HostileTreesTest, PagesOfAnyContentBecomeText) {
-  std::string binary;
-  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 167) % 256));
   using namespace std::string_literals;
   const std::string utf16Text = "<\0p\0>\0\x2D\x4E\x87\x65<\0/\0p\0>\0"s;  // <p>中文</p>
   std::string utf16be;
@@ -55,7 +53,6 @@ TEST(HostileTreesTest, PagesOfAnyContentBecomeText) {
     std::string bytes;
     const char* text;  // nothing when any text will do
   } cases[] = {
-      {"binary", binary, nullptr},
       {"empty", "", ""},
       {"bad-utf8", "<meta charset=utf-8><p>a\xFF\xC0z</p>", "a\xEF\xBF\xBD\xEF\xBF\xBDz\r\n"},
       {"bad-gbk", "<meta charset=gbk><p>\xD6\xD0\xFF\x81</p>",
@@ -82,6 +79,59 @@ TEST(HostileTreesTest, PagesOfAnyContentBecomeText) {
     }
     EXPECT_NE(text, "<missing>");
   }
+}
+
+// Files of binary data under a page's name (an image, an archive, a program) are no pages:
+// each is named as such, never turned into a text of odd characters. With --keep-going every
+// page is converted and the status tells that some could not be; without, the run ends at the
+// first. UTF-16 pages, whose bytes hold NULs, are pages still.
+TEST(HostileTreesTest, FilesOfBinaryDataAreNamedAsNoWebPages) {
+  using namespace std::string_literals;
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 167) % 256));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } binaries[] = {
+      {"a-noise", noise},
+      {"b-gzip", "\x1F\x8B\x08\0\0\0\0\0\0\x03"s + std::string(2000, 'x')},
+      {"c-png", "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"s},
+      {"d-program",
+       "\x7F"
+       "ELF\x02\x01\x01\0"s +
+           std::string(100, '\0')},
+      // Text at the start, and a NUL a little later: still within the bytes a browser sniffs.
+      {"e-text-then-nul", "<p>" + std::string(1000, 'x') + "\0"s},
+  };
+  test::TempDir dir;
+  for (const auto& b : binaries) dir.Write(std::string("site/f/") + b.name + ".html", b.bytes);
+  dir.Write("site/f/page.html", "<p>page</p>");
+  dir.Write("site/f/utf16.html", "\xFF\xFE<\0p\0>\0\x2D\x4E\x87\x65"s);
+  dir.Write("site/f/late-nul.html", "<p>" + std::string(2000, 'x') + "</p>\0"s);
+  const std::string named = "\" is not a web page: its first bytes are binary data, not text";
+  const ConvertResult r = Convert({dir / "site", "--merge", "--keep-going"});
+  EXPECT_EQ(r.status, kExitError) << r.err;
+  for (const auto& b : binaries) {
+    SCOPED_TRACE(b.name);
+    const std::string page = dir / ("site/f/" + std::string(b.name) + ".html");
+    EXPECT_TRUE(Contains(r.err, "quorvel: " + page +
+                                    ": is not a web page: its first bytes are "
+                                    "binary data, not text\n"))
+        << r.err;
+    EXPECT_FALSE(dir.Exists("site/f/" + std::string(b.name) + ".txt"));
+  }
+  EXPECT_EQ(dir.Read("site/f/page.txt"), "page\r\n");
+  EXPECT_EQ(dir.Read("site/f/utf16.txt"), "\xE4\xB8\xAD\xE6\x96\x87\r\n");
+  EXPECT_EQ(dir.Read("site/f/late-nul.txt"), std::string(2000, 'x') + "\r\n");
+  EXPECT_TRUE(Contains(r.err,
+                       "3 pages converted, 0 skipped, 4 files written, 5 pages could not "
+                       "be read, "))
+      << r.err;
+  const ConvertResult stopped = Convert({dir / "site"});
+  EXPECT_EQ(stopped.status, kExitError);
+  EXPECT_TRUE(Contains(stopped.err,
+                       "quorvel convert: Page \"" + dir / "site/f/a-noise.html" + named + "\n"))
+      << stopped.err;
 }
 
 TEST(HostileTreesTest, StructuralRulesOnALongListOfSiblingsConvert) {

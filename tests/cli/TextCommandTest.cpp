@@ -363,6 +363,38 @@ TEST(TextCommandTest, PagesThatCannotBeReadAreNamedAndTheOthersWritten) {
                        (permissions ? "quorvel: secret.html: Permission denied\n" : ""));
 }
 
+// A frameset page gives its frames' texts in document order, each frame's page read by the
+// worker from the page's folder: a frame that loops back or is missing shows nothing. A file
+// of binary data is named as no web page, and the next page is still written: one of 3 GiB
+// (of zeros, taking no room on the disk) is told by its first bytes, within the worker's memory.
+TEST(TextCommandTest, FramesetsShowTheirFramesAndBinaryFilesAreNamed) {
+  test::TempDir dir;
+  dir.Write("site/frames.html",
+            "<frameset cols='180,*'><frame src=menu.html><frame src='pages/story.html'>"
+            "</frameset>");
+  dir.Write("site/menu.html", "<meta charset=gbk><ul><li>\xCA\xD7\xD2\xB3<li>news</ul>");
+  dir.Write("site/pages/story.html",
+            "<link rel=stylesheet href=story.css><h1>Story</h1><p class=ad>ad<p>text");
+  dir.Write("site/pages/story.css", ".ad { display: none }");
+  dir.Write("site/loop.html",
+            "<frameset rows='50%,50%'><frame src=loop.html><frame src=missing.html>"
+            "<frame src=menu.html></frameset>");
+  dir.Write("site/photo.html", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+  dir.Write("site/disk.html", "");
+  ASSERT_EQ(truncate((dir / "site/disk.html").c_str(), off_t{3} << 30), 0);
+  const ProgramResult r = Text({"--page-memory", "1024", "frames.html", "loop.html", "photo.html",
+                                "disk.html", "pages/story.html"},
+                               ProgramRun().Folder(dir / "site"));
+  EXPECT_EQ(r.status, kExitError);
+  EXPECT_EQ(r.out,
+            "\xE9\xA6\x96\xE9\xA1\xB5\nnews\nStory\n\ntext\n"
+            "\xE9\xA6\x96\xE9\xA1\xB5\nnews\n"
+            "Story\n\ntext\n");
+  EXPECT_EQ(r.err,
+            "quorvel: photo.html: is not a web page: its first bytes are binary data, not text\n"
+            "quorvel: disk.html: is not a web page: its first bytes are binary data, not text\n");
+}
+
 // A page over its limit stops its worker, not the command: the page after it is still read, by
 // a fresh worker.
 TEST(TextCommandTest, APageOverItsLimitIsNamedAndTheNextStillWritten) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "platform/Error.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quorvel {
@@ -40,6 +44,167 @@ TEST(BuiltinEngineTest, LoadsPagesInTheirOwnEncoding) {
   EXPECT_EQ(Load(dir / "bom.html").text, "\xE4\xB8\xAD");
   EXPECT_EQ(Load(dir / "with space.html").text, "x");
   EXPECT_TRUE(Load(dir / "gbk.html").completed);
+}
+
+TEST(BuiltinEngineTest, ABinaryFileIsNoPageAndRaisesNamingIt) {
+  test::TempDir dir;
+  dir.Write("photo.html", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10));
+  dir.Write("utf16.html", std::string("\xFF\xFE<\0p\0>\0\x2D\x4E", 10));
+  try {
+    Load(dir / "photo.html");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Page \"" + dir / "photo.html" +
+                                         "\" is not a web page: its first bytes are binary data, "
+                                         "not text");
+  }
+  EXPECT_EQ(Load(dir / "utf16.html").text, "\xE4\xB8\xAD");
+}
+
+// A frameset page's files, beside the page read: frameset.html, which names them.
+struct FramesetCase {
+  std::string name;
+  std::map<std::string, std::string> files;
+  std::optional<std::string> text;
+};
+
+void PrintTo(const FramesetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FramesetTest : public testing::TestWithParam<FramesetCase> {};
+
+TEST_P(FramesetTest, ShowsItsFramesPages) {
+  test::TempDir dir;
+  for (const auto& [name, bytes] : GetParam().files) dir.Write(name, bytes);
+  const std::string page = dir / "frameset.html";
+  const SheetFiles files{RealFileSystem(), CodePage::Utf8(), page};
+  EXPECT_EQ(PageBodyText(RealFileSystem().ReadFile(page), &files), GetParam().text);
+  // The engine of the window and of the tests reads the same.
+  EXPECT_EQ(Load(page).text, GetParam().text.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FramesetTest,
+    testing::Values(
+        FramesetCase{"TwoFramesInDocumentOrder",
+                     {{"frameset.html",
+                       "<frameset cols='20%,*'><frame src=menu.html><frame src=main.html>"
+                       "</frameset>"},
+                      {"menu.html", "<ul><li>home<li>news</ul>"},
+                      {"main.html", "<h1>Story</h1><p>text</p>"}},
+                     "home\nnews\nStory\n\ntext"},
+        // Framesets nest, in the page and in its frames' pages; each frame's page is read in
+        // its own encoding, with its own style sheets, found from its own folder.
+        FramesetCase{"NestedFramesetsAndFramesOfTheirOwn",
+                     {{"frameset.html",
+                       "<frameset rows='80,*'><frame src=top.html><frameset cols='1,1'>"
+                       "<frame src='sub/left.html'><frame src='sub/right.html'></frameset>"
+                       "<noframes>no frames</noframes></frameset>"},
+                      {"top.html", "<meta charset=gbk><p>\xD6\xD0\xCE\xC4"},
+                      {"sub/left.html",
+                       "<frameset rows='1,1'><frame src=a.html><frame src=../b.html></frameset>"},
+                      {"sub/a.html", "<link rel=stylesheet href=hide.css><p>a<p class=ad>ad"},
+                      {"sub/hide.css", ".ad { display: none }"},
+                      {"b.html", "b"},
+                      {"sub/right.html", "right"}},
+                     "\xE4\xB8\xAD\xE6\x96\x87\na\nb\nright"},
+        // A frame that names a page on its way from the top is a loop: it is skipped.
+        FramesetCase{"ALoopIsSkipped",
+                     {{"frameset.html",
+                       "<frameset><frame src=frameset.html><frame src=./inner.html>"
+                       "<frame src=text.html></frameset>"},
+                      {"inner.html",
+                       "<frameset><frame src=frameset.html><frame src=inner.html>"
+                       "<frame src=text.html></frameset>"},
+                      {"text.html", "text"}},
+                     "text\ntext"},
+        // Frames that show nothing leave no empty line: a missing file, a folder, binary data,
+        // a remote page, a frame without a source, an empty page.
+        FramesetCase{"FramesThatShowNothing",
+                     {{"frameset.html",
+                       "<frameset><frame src=missing.html><frame src=folder><frame src=logo.html>"
+                       "<frame src='http://example.com/'><frame><frame src=empty.html>"
+                       "<frame src='text.html?x=1#top'></frameset>"},
+                      {"folder/x.html", "x"},
+                      {"logo.html", std::string("\x89PNG\r\n\x1A\n\0\0", 10)},
+                      {"empty.html", "<body></body>"},
+                      {"text.html", "text"}},
+                     "text"},
+        // Four levels of framesets at most, below the page's own.
+        FramesetCase{"FourLevelsDeep",
+                     {{"frameset.html", "<frameset><frame src=1.html></frameset>"},
+                      {"1.html", "<frameset><frame src=2.html><frame src=1.txt></frameset>"},
+                      {"1.txt", "level 1"},
+                      {"2.html", "<frameset><frame src=3.html><frame src=2.txt></frameset>"},
+                      {"2.txt", "level 2"},
+                      {"3.html", "<frameset><frame src=4.html><frame src=3.txt></frameset>"},
+                      {"3.txt", "level 3"},
+                      {"4.html", "<frameset><frame src=5.html><frame src=4.txt></frameset>"},
+                      {"4.txt", "level 4"},
+                      {"5.html", "<frameset><frame src=5.txt></frameset>"},
+                      {"5.txt", "level 5"}},
+                     "level 4\nlevel 3\nlevel 2\nlevel 1"},
+        // A frameset whose frames show nothing has no body, as before frames were read.
+        FramesetCase{"NoFrameShown",
+                     {{"frameset.html", "<frameset><frame src=missing.html></frameset>"}},
+                     std::nullopt},
+        // An iframe is no frame of a frameset: its page stays out of the text, as the
+        // innerText of its document leaves it out.
+        FramesetCase{
+            "AnIframeStaysOut",
+            {{"frameset.html", "<p>page</p><iframe src=ad.html></iframe>"}, {"ad.html", "ad"}},
+            "page"}),
+    test::CaseName());
+
+// Without files (a page of standard input, which has no folder) no frame is read.
+TEST(FramesetTest, WithoutFilesNoFrameIsRead) {
+  EXPECT_EQ(PageBodyText("<frameset><frame src=/etc/hostname></frameset>"), std::nullopt);
+}
+
+// The main content of a frameset is that of its frame with the most text: the menu and the
+// banner frames are left out, as the menu and banner of a page are.
+TEST(FramesetTest, TheMainContentIsThatOfTheFrameWithTheMostText) {
+  test::TempDir dir;
+  dir.Write("frameset.html",
+            "<frameset rows='80,*'><frame src=top.html><frameset cols='180,*'>"
+            "<frame src=menu.html><frame src=story.html></frameset></frameset>");
+  dir.Write("top.html", "<h1>The School</h1>");
+  std::string menu = "<ul>";
+  for (int i = 0; i < 30; ++i) menu += "<li><a href=p" + std::to_string(i) + ".html>Page</a>";
+  dir.Write("menu.html", menu + "</ul>");
+  std::string story = "<div class=nav><a href=/>Home</a> <a href=/news>News</a></div><article>";
+  for (int i = 0; i < 6; ++i) {
+    story +=
+        "<p>The students built a rainwater collector over half a year, testing it after "
+        "class until it worked. Their teacher said they tried every idea, twice.</p>";
+  }
+  dir.Write("story.html", story + "</article>");
+  const std::string page = dir / "frameset.html";
+  const SheetFiles files{RealFileSystem(), CodePage::Utf8(), page};
+  const std::optional<std::string> text = PageMainText(RealFileSystem().ReadFile(page), &files);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find("The School"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("Page"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("Home"), std::string::npos) << *text;
+  EXPECT_EQ(text->rfind("The students built", 0), 0u) << *text;
+}
+
+// A saved frameset as a browser shows it: each frame's page against what Chromium's
+// document.body.innerText gives for it (tests/engine/frames/*.chromium.txt, made with
+// scripts/chromium-innertext on each frame's file), one after another. Chromium gives the
+// frameset document's own innerText as empty.
+TEST(FramesetTest, TheFramesTextsAreChromiumsOneAfterAnother) {
+  const std::filesystem::path frames =
+      std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests" / "engine" / "frames";
+  const auto reference = [&](const char* name) {
+    return RealFileSystem().ReadFile((frames / name).string());
+  };
+  const std::string page = (frames / "frameset.html").string();
+  const SheetFiles files{RealFileSystem(), CodePage::Utf8(), page};
+  EXPECT_EQ(PageBodyText(RealFileSystem().ReadFile(page), &files),
+            reference("top.chromium.txt") + "\n" + reference("menu.chromium.txt") + "\n" +
+                reference("content/news.chromium.txt"));
 }
 
 TEST(BuiltinEngineTest, AHostNameCompletesWithoutADocument) {

@@ -53,6 +53,58 @@ INSTANTIATE_TEST_SUITE_P(
         PrescanCase{"<body>" + std::string(2000, ' ') + "<meta charset=gbk>", std::nullopt}),
     test::CaseName());
 
+struct BinaryCase {
+  std::string name;
+  std::string bytes;
+  bool binary;
+};
+
+void PrintTo(const BinaryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BinaryResourceTest : public testing::TestWithParam<BinaryCase> {};
+
+TEST_P(BinaryResourceTest, TellsBinaryDataFromText) {
+  EXPECT_EQ(IsBinaryResource(GetParam().bytes), GetParam().binary);
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (const int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// Files saved under a page's name: the first bytes of images, archives and programs, and pages
+// whose bytes look odd but are text.
+INSTANTIATE_TEST_SUITE_P(
+    Table, BinaryResourceTest,
+    testing::Values(
+        BinaryCase{"Png", Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), true},
+        BinaryCase{"Jpeg", Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'}), true},
+        BinaryCase{"Gif", "GIF89a" + Bytes({0x10, 0x00, 0x10, 0x00}), true},
+        BinaryCase{"Zip", "PK" + Bytes({0x03, 0x04, 0x14, 0x00}), true},
+        BinaryCase{"Gzip", Bytes({0x1F, 0x8B, 0x08, 0x00}), true},
+        BinaryCase{"Elf", Bytes({0x7F, 'E', 'L', 'F', 0x02, 0x01, 0x01, 0x00}), true},
+        BinaryCase{"OneNulInAPage", "<p>text" + Bytes({0x00}) + "</p>", true},
+        BinaryCase{
+            "EachOtherBinaryDataByte",
+            Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0B, 0x0E, 0x0F, 0x10, 0x11,
+                   0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1E, 0x1F}),
+            true},
+        // UTF-16 pages hold NUL bytes: their byte-order mark says they are text.
+        BinaryCase{"Utf16LeWithItsMark", Bytes({0xFF, 0xFE, '<', 0, 'p', 0, '>', 0}), false},
+        BinaryCase{"Utf16BeWithItsMark", Bytes({0xFE, 0xFF, 0, '<', 0, 'p', 0, '>'}), false},
+        BinaryCase{"Utf8WithItsMark", Bytes({0xEF, 0xBB, 0xBF}) + "<p>" + Bytes({0x01}), false},
+        // Tab, line feed, form feed, carriage return and ESC (ISO-2022-JP's) are text.
+        BinaryCase{"WhiteSpaceAndEscape", "<p>\t\n\f\r\x1B$B", false},
+        BinaryCase{"Gbk", "<meta charset=gbk><p>\xD6\xD0\xCE\xC4", false},
+        BinaryCase{"Empty", "", false},
+        // Only the resource header is looked at, as a browser sniffs it.
+        BinaryCase{"NulPastTheHeader", std::string(1445, 'x') + Bytes({0x00}), false},
+        BinaryCase{"NulAtTheHeadersEnd", std::string(1444, 'x') + Bytes({0x00}), true}),
+    test::CaseName());
+
 TEST(SniffEncodingTest, ByteOrderMarksComeFirst) {
   EXPECT_EQ(SniffEncoding("\xEF\xBB\xBF<meta charset=gbk>").encoding, "UTF-8");
   EXPECT_EQ(SniffEncoding("\xEF\xBB\xBFx").bomLength, 3u);

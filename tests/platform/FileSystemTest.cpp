@@ -105,6 +105,24 @@ TEST(FileSystemTest, ReadingAFolderOrAMissingFileRaises) {
   EXPECT_THROW(RealFileSystem().ReadFile(dir / "missing"), Error);
 }
 
+// A file's start is read without the rest: a multi-gigabyte file under a page's name costs no
+// more than its first bytes. A file larger than the buffer shows a read that stops in time.
+TEST(FileSystemTest, TheStartOfAFileIsItsFirstBytesOnly) {
+  test::TempDir dir;
+  const std::string big = std::string(100000, 'a') + std::string(100000, 'b');
+  dir.Write("big", big);
+  dir.Write("short", "abc");
+  FileSystem& fs = RealFileSystem();
+  EXPECT_EQ(fs.ReadFileStart(dir / "big", 70000), big.substr(0, 70000));
+  EXPECT_EQ(fs.ReadFileStart(dir / "big", 1445), std::string(1445, 'a'));
+  EXPECT_EQ(fs.ReadFileStart(dir / "short", 1445), "abc");
+  EXPECT_EQ(fs.ReadFileStart(dir / "short", 0), "");
+  EXPECT_EQ(fs.ReadFile(dir / "big"), big);
+  EXPECT_THROW(fs.ReadFileStart(dir / "missing", 10), Error);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  EXPECT_THROW(fs.ReadFileStart(dir / "zero", 10), Error);
+}
+
 TEST(FileSystemTest, PipesAndDevicesAreNoFilesAndAreNeverRead) {
   // Opening a pipe for reading would wait for a writer for ever; /dev/zero never ends.
   test::TempDir dir;
