@@ -182,17 +182,21 @@ bool IsHeadElement(std::string_view name) {
 }  // namespace
 
 bool IsBinaryResource(std::string_view bytes) {
-  // 2-3. A UTF-16BE, UTF-16LE or UTF-8 byte-order mark.
+  // A byte-order mark says text: UTF-16 pages hold NUL bytes.
   if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE") ||
       bytes.starts_with("\xEF\xBB\xBF")) {
     return false;
   }
-  // 4-5. A binary data byte in the resource header. ESC (0x1B) stays text: ISO-2022-JP uses it.
+  // Images, archives and programs hold NUL bytes at once. Other binary data bytes count only
+  // many together: a page with a stray control character (a form's 0x1A, a pasted 0x0B) still
+  // renders in a browser and must still be read. ESC (0x1B) stays text: ISO-2022-JP uses it.
   const std::string_view header = bytes.substr(0, kResourceHeaderSize);
-  return std::any_of(header.begin(), header.end(), [](char c) {
+  if (header.find('\0') != std::string_view::npos) return true;
+  const auto others = std::count_if(header.begin(), header.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return b <= 0x08 || b == 0x0B || (b >= 0x0E && b <= 0x1A) || (b >= 0x1C && b <= 0x1F);
   });
+  return others >= 8 && others * 16 >= static_cast<std::ptrdiff_t>(header.size());
 }
 
 std::string NotAWebPage(std::string_view page) {

@@ -17,10 +17,12 @@ struct SniffResult {
 // MIME Sniffing Standard: the bytes of a resource read to sniff it, its resource header.
 constexpr std::size_t kResourceHeaderSize = 1445;
 
-// MIME Sniffing Standard, "rules for distinguishing if a resource is text or binary": a
-// byte-order mark makes text (UTF-16 holds NUL bytes); otherwise a binary data byte (0x00-0x08,
-// 0x0B, 0x0E-0x1A, 0x1C-0x1F) in the resource header makes binary data: an image, an archive,
-// a program saved under a page's name. Bytes past the header are not looked at.
+// Whether a page file is binary data (an image, an archive, a program saved under a page's
+// name), after the MIME Sniffing Standard's "rules for distinguishing if a resource is text or
+// binary", made stricter: a byte-order mark makes text (UTF-16 holds NUL bytes); otherwise a
+// NUL byte in the resource header makes binary data, and the other binary data bytes (0x01-0x08,
+// 0x0B, 0x0E-0x1A, 0x1C-0x1F) only where they are at least 8 and one in 16 of its bytes. Bytes
+// past the header are not looked at.
 bool IsBinaryResource(std::string_view bytes);
 
 // The error text of a page file that is binary data, naming the page.

@@ -80,7 +80,10 @@ std::string Bytes(std::initializer_list<int> bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BinaryResourceTest,
     testing::Values(
-        BinaryCase{"Png", Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), true},
+        BinaryCase{
+            "Png",
+            Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D}) + "IHDR",
+            true},
         BinaryCase{"Jpeg", Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'}), true},
         BinaryCase{"Gif", "GIF89a" + Bytes({0x10, 0x00, 0x10, 0x00}), true},
         BinaryCase{"Zip", "PK" + Bytes({0x03, 0x04, 0x14, 0x00}), true},
@@ -93,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1E, 0x1F}),
             true},
         // UTF-16 pages hold NUL bytes: their byte-order mark says they are text.
+        // Control characters other than NUL: a stray one is a page's, many are binary data.
+        BinaryCase{"StrayControlCharactersInAPage",
+                   "<p>text" + Bytes({0x1A}) + "</p><p>" + Bytes({0x0B, 0x01}) + "</p>", false},
+        BinaryCase{"ControlCharactersOneInSixteen",
+                   std::string(120, 'x') + Bytes({1, 2, 3, 4, 5, 6, 7, 8}), true},
+        BinaryCase{"ControlCharactersFewerThanOneInSixteen",
+                   std::string(129, 'x') + Bytes({1, 2, 3, 4, 5, 6, 7, 8}), false},
         BinaryCase{"Utf16LeWithItsMark", Bytes({0xFF, 0xFE, '<', 0, 'p', 0, '>', 0}), false},
         BinaryCase{"Utf16BeWithItsMark", Bytes({0xFE, 0xFF, 0, '<', 0, 'p', 0, '>'}), false},
         BinaryCase{"Utf8WithItsMark", Bytes({0xEF, 0xBB, 0xBF}) + "<p>" + Bytes({0x01}), false},
