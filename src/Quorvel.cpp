@@ -18,6 +18,7 @@
 #include "cli/Usage.h"
 #include "core/PagePool.h"
 #include "gui/MainWindow.h"
+#include "gui/QtAdapters.h"
 #include "gui/WindowTexts.h"
 #if QUORVEL_HAVE_BROWSER
 #include "BrowserPages.h"
@@ -48,6 +49,8 @@ int RunWindow(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
   // The desktop entry that an installed program is started from: its name and icon.
   QApplication::setDesktopFileName(QStringLiteral("quorvel"));
+  // Qt's dialogs in the user's language; the window's own texts are Chinese whatever it is.
+  const quorvel::QtTranslation qtTexts(QLocale::system());
   quorvel::MainWindow window;
   window.show();
   return QApplication::exec();

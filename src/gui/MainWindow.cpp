@@ -4,13 +4,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <thread>
@@ -34,14 +38,21 @@ namespace {
 // The instant-messaging client's own scheme for opening a chat with an account.
 constexpr const char* kContactLinkPrefix = "tencent://message/?uin=";
 
-// The face the window is designed in, then its nearest kin among the CJK fonts here.
-QFont WindowFont(int pixelSize) {
-  QFont font;
-  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-  font.setPixelSize(pixelSize);
+// The desktop's own face for the window's texts, with a sans-serif CJK face for its Chinese:
+// left to the fallback, Chinese may come in a serif face or one with Japanese forms.
+QFont WindowFont(qreal pointSize) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QStringList families = font.families();
+  if (families.isEmpty()) families << font.family();
+  families << QStringLiteral("Noto Sans CJK SC");
+  font.setFamilies(families);
+  font.setPointSizeF(pointSize);
   return font;
 }
+
+// The design's sizes: 12 and 14 pixels at 96 dots per inch.
+constexpr qreal kWindowPointSize = 9;
+constexpr qreal kStatusPointSize = 10.5;
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -49,28 +60,19 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
-// A label at its place, sized to its text.
-template <typename Label>
-Label* MakeLabel(QWidget* parent, const QString& text, int x, int y) {
-  auto* label = new Label(text, parent);
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const QString& text, QRect geometry) {
-  auto* box = new QCheckBox(text, parent);
-  box->setGeometry(geometry);
-  return box;
-}
-
 QPlainTextEdit* MakeMemo(QGroupBox* group) {
   auto* memo = new QPlainTextEdit(group);
-  memo->setGeometry(2, 14, 306, 189);
+  memo->setMinimumSize(306, 189);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setTabChangesFocus(true);
+  auto* layout = new QVBoxLayout(group);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(memo);
   return memo;
 }
+
+// The width of the status label when it shows a percentage.
+constexpr int kStatusWidth = 88;
 
 // How often the status strip shows the run's progress.
 constexpr std::chrono::milliseconds kStatusPaintPeriod{40};
@@ -118,71 +120,124 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(631, 425);
-  setFont(WindowFont(12));
+  setFont(WindowFont(kWindowPointSize));
+  // The window's message boxes and folder picker take its font.
+  setAttribute(Qt::WA_WindowPropagation);
 
-  lbl1 = MakeLabel<QLabel>(this, Text(texts::kLbl1), 3, 8);
+  // Each control takes the room its text needs in the fonts and scale at hand; the design's
+  // sizes are the least it gets.
+  lbl1 = new QLabel(Text(texts::kLbl1), this);
   edtHtmlDir = new QLineEdit(this);
-  edtHtmlDir->setGeometry(3, 24, 361, 20);
+  edtHtmlDir->setMinimumWidth(361);
   // A drop on the folder text is the window's: a folder's path, not the dragged text.
   edtHtmlDir->setAcceptDrops(false);
   setAcceptDrops(true);
   btnSelDir = new QToolButton(this);
   btnSelDir->setText(Text(texts::kBtnSelDir));
-  btnSelDir->setGeometry(376, 21, 49, 22);
+  btnSelDir->setMinimumWidth(49);
   btnSelDir->setFocusPolicy(Qt::NoFocus);
-  lbl2 = MakeLabel<QLabel>(this, Text(texts::kLbl2), 440, 32);
+  lbl2 = new QLabel(Text(texts::kLbl2), this);
   SetTextColour(lbl2, QColor(0, 0, 128));
-  lbl3 = MakeLabel<QLabel>(this, Text(texts::kLbl3), 464, 16);
+  lbl3 = new QLabel(Text(texts::kLbl3), this);
   SetTextColour(lbl3, Qt::red);
-  lbl4 = MakeLabel<ClickLabel>(this, Text(texts::kLbl4), 512, 16);
+  lbl4 = new ClickLabel(Text(texts::kLbl4), this);
   SetTextColour(lbl4, Qt::red);
   QFont underlined = font();
   underlined.setUnderline(true);
   lbl4->setFont(underlined);
-  lbl4->adjustSize();
   lbl4->setCursor(Qt::PointingHandCursor);
+  auto* contact = new QHBoxLayout;
+  contact->setSpacing(0);
+  contact->addStretch();
+  contact->addWidget(lbl3);
+  contact->addWidget(lbl4);
+  contact->addStretch();
+  auto* folderRow = new QGridLayout;
+  folderRow->setHorizontalSpacing(12);
+  folderRow->setVerticalSpacing(2);
+  folderRow->addWidget(lbl1, 0, 0);
+  folderRow->addWidget(edtHtmlDir, 1, 0);
+  folderRow->addWidget(btnSelDir, 1, 1);
+  folderRow->addLayout(contact, 0, 2);
+  folderRow->addWidget(lbl2, 1, 2);
+  folderRow->setColumnStretch(0, 1);
 
   grp1 = new QGroupBox(Text(texts::kGrp1), this);
-  grp1->setGeometry(3, 48, 626, 89);
-  chk1 = MakeCheckBox(grp1, Text(texts::kChk1), {16, 19, 297, 17});
-  chk2 = MakeCheckBox(grp1, Text(texts::kChk2), {296, 19, 305, 17});
-  chk3 = MakeCheckBox(grp1, Text(texts::kChk3), {16, 43, 273, 17});
+  chk1 = new QCheckBox(Text(texts::kChk1), grp1);
+  chk2 = new QCheckBox(Text(texts::kChk2), grp1);
+  chk3 = new QCheckBox(Text(texts::kChk3), grp1);
   chk3->setChecked(true);
   chk3->setEnabled(false);
-  chkAutoDelRow = MakeCheckBox(grp1, Text(texts::kChkAutoDelRow), {296, 43, 193, 17});
-  chkNaturalOrder = MakeCheckBox(grp1, Text(texts::kChkNaturalOrder), {492, 43, 130, 17});
-  chkMainContent = MakeCheckBox(grp1, Text(texts::kChkMainContent), {16, 67, 273, 17});
-
-  btnStartSwith = new QPushButton(Text(texts::kBtnStartSwith), this);
-  btnStartSwith->setGeometry(64, 354, 75, 41);
-  btnStartSwith->setAutoDefault(false);
-  btnClose = new QPushButton(Text(texts::kBtnClose), this);
-  btnClose->setGeometry(456, 354, 75, 41);
-  btnClose->setAutoDefault(false);
+  chkAutoDelRow = new QCheckBox(Text(texts::kChkAutoDelRow), grp1);
+  chkNaturalOrder = new QCheckBox(Text(texts::kChkNaturalOrder), grp1);
+  chkMainContent = new QCheckBox(Text(texts::kChkMainContent), grp1);
+  auto* options = new QGridLayout(grp1);
+  options->setContentsMargins(13, 4, 6, 4);
+  options->setHorizontalSpacing(12);
+  options->setVerticalSpacing(4);
+  options->addWidget(chk1, 0, 0);
+  options->addWidget(chk2, 0, 1);
+  options->addWidget(chk3, 1, 0);
+  options->addWidget(chkAutoDelRow, 1, 1);
+  options->addWidget(chkMainContent, 2, 0);
+  options->addWidget(chkNaturalOrder, 2, 1);
 
   grp2 = new QGroupBox(Text(texts::kGrp2), this);
-  grp2->setGeometry(3, 144, 310, 205);
   mmoBegin = MakeMemo(grp2);
   grp3 = new QGroupBox(Text(texts::kGrp3), this);
-  grp3->setGeometry(320, 144, 310, 205);
   mmoEnd = MakeMemo(grp3);
+  auto* memos = new QHBoxLayout;
+  memos->setSpacing(7);
+  memos->addWidget(grp2, 1);
+  memos->addWidget(grp3, 1);
+
+  btnStartSwith = new QPushButton(Text(texts::kBtnStartSwith), this);
+  btnStartSwith->setMinimumSize(75, 41);
+  btnStartSwith->setAutoDefault(false);
+  btnClose = new QPushButton(Text(texts::kBtnClose), this);
+  btnClose->setMinimumSize(75, 41);
+  btnClose->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addSpacing(61);
+  buttons->addWidget(btnStartSwith);
+  buttons->addStretch();
+  buttons->addWidget(btnClose);
+  buttons->addSpacing(97);
 
   pnl1 = new QFrame(this);
-  pnl1->setGeometry(0, 400, 631, 25);
   pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   lblPercent = new QLabel(pnl1);
-  lblPercent->setGeometry(2, 2, 88, 21);
+  lblPercent->setFixedWidth(kStatusWidth);
+  lblPercent->setMinimumHeight(21);
   lblPercent->setAlignment(Qt::AlignCenter);
-  lblPercent->setFont(WindowFont(14));
+  lblPercent->setFont(WindowFont(kStatusPointSize));
   pbSwith = new QProgressBar(pnl1);
-  pbSwith->setGeometry(90, 2, 270, 21);
   pbSwith->setTextVisible(false);
   pbSwith->setValue(0);
   pbGetTxt = new QProgressBar(pnl1);
-  pbGetTxt->setGeometry(360, 2, 269, 21);
   pbGetTxt->setTextVisible(false);
   pbGetTxt->setValue(0);
+  auto* status = new QHBoxLayout(pnl1);
+  status->setContentsMargins(2, 2, 2, 2);
+  status->setSpacing(0);
+  status->addWidget(lblPercent);
+  status->addWidget(pbSwith, 1);
+  status->addWidget(pbGetTxt, 1);
+
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(3, 6, 3, 6);
+  body->setSpacing(6);
+  body->addLayout(folderRow);
+  body->addWidget(grp1);
+  body->addLayout(memos, 1);
+  body->addLayout(buttons);
+  auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+  form->addLayout(body, 1);
+  form->addWidget(pnl1);
+  // Not resizable: the size its texts need, at least the design's.
+  setFixedSize(sizeHint().expandedTo(QSize(631, 425)));
 
   setTabOrder(edtHtmlDir, chk1);
   setTabOrder(chk1, chk2);
@@ -254,8 +309,11 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   reader_->SetStopRequested([this] { return stopRequested_; });
   wbMain_->SetOnDocumentComplete([this] { wbMainDocumentComplete(); });
 
+  // Centred, with its title bar on the screen however large the scale makes it.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
+    const QRect available = screen->availableGeometry();
+    const QPoint centred = available.center() - rect().center();
+    move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
   }
   FormCreate();
 }
@@ -277,41 +335,59 @@ void MainWindow::FormCreate() {
 
 namespace {
 
-// Qt's folder dialog, which also takes a folder whose name it could not decode: its own check
-// looks for the name with U+FFFD in place of the bytes and finds nothing.
+// Qt's folder dialog, showing the page files beside the folders. A page chosen stands for its
+// folder, as a dropped one does. It also takes a folder whose name it could not decode: its own
+// check looks for the name with U+FFFD in place of the bytes and finds nothing.
 class FolderDialog final : public QFileDialog {
  public:
+  // folderOf gives the folder a chosen path stands for, if any.
   FolderDialog(QWidget* parent, const QString& title, const QString& start,
-               std::function<bool(const QString&)> isFolder)
-      : QFileDialog(parent, title, start), isFolder_(std::move(isFolder)) {
+               std::function<std::optional<QString>(const QString&)> folderOf)
+      : QFileDialog(parent, title, start), folderOf_(std::move(folderOf)) {
+    // Qt's own dialog: a desktop's may neither show the pages nor take a name it cannot decode.
+    setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::Directory);
-    setOption(QFileDialog::ShowDirsOnly);
+    setNameFilter(QString::fromUtf8(texts::kPageFilesFilter));
   }
+
+  // The folder accepted.
+  const QString& Chosen() const { return chosen_; }
 
   void accept() override {
     const QStringList files = selectedFiles();
-    if (files.size() == 1 && files.front().contains(QChar::ReplacementCharacter) &&
-        isFolder_(files.front())) {
-      QDialog::accept();
-      return;
+    if (files.size() == 1) {
+      if (std::optional<QString> folder = folderOf_(files.front())) {
+        chosen_ = *std::move(folder);
+        QDialog::accept();
+        return;
+      }
     }
+    // Qt's own word on a name that is no folder.
     QFileDialog::accept();
   }
 
  private:
-  std::function<bool(const QString&)> isFolder_;
+  std::function<std::optional<QString>(const QString&)> folderOf_;
+  QString chosen_;
 };
 
 }  // namespace
 
 void MainWindow::btnSelDirClick() {
   const std::string text = FolderText();
-  const QString start = env_.fs.IsFolder(text) ? Wide(text) : QStringLiteral("/");
-  FolderDialog dialog(this, Text(texts::kSelectFolder), start, [this](const QString& chosen) {
-    return env_.fs.IsFolder(ChosenFolder(chosen));
-  });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  edtHtmlDir->setText(Wide(ChosenFolder(dialog.selectedFiles().front())));
+  const QString start = env_.fs.IsFolder(text) ? Wide(text) : QDir::homePath();
+  FolderDialog dialog(this, Text(texts::kSelectFolder), start,
+                      [this](const QString& chosen) { return FolderOf(ChosenFolder(chosen)); });
+  if (dialog.exec() != QDialog::Accepted) return;
+  edtHtmlDir->setText(dialog.Chosen());
+}
+
+std::optional<QString> MainWindow::FolderOf(const std::string& path) const {
+  if (env_.fs.IsFolder(path)) return Wide(path);
+  if (env_.fs.IsFile(path) && IsPageFile(path)) {
+    return Wide(std::string(path::Parent(env_.cp, path)));
+  }
+  return std::nullopt;
 }
 
 // Qt's dialog names files as QFile::decodeName gives them, which puts U+FFFD for the bytes of a
@@ -378,10 +454,7 @@ void MainWindow::btnCloseClick() {
 }
 
 bool MainWindow::FormCloseQuery() {
-  QMessageBox box(QMessageBox::Question, Text(texts::kQuestion), Text(texts::kConfirmExit),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  return AskYesNo(this, Text(texts::kQuestion), Text(texts::kConfirmExit));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -432,11 +505,7 @@ std::optional<QString> MainWindow::DroppedFolder(const QMimeData* data) const {
   const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
   std::string dropped(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   while (dropped.size() > 1 && dropped.ends_with('/')) dropped.pop_back();
-  if (env_.fs.IsFolder(dropped)) return Wide(dropped);
-  if (env_.fs.IsFile(dropped) && IsPageFile(dropped)) {
-    return Wide(std::string(path::Parent(env_.cp, dropped)));
-  }
-  return std::nullopt;
+  return FolderOf(dropped);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -469,13 +538,8 @@ void MainWindow::lbl4Click() {
 void MainWindow::ShowException(const std::string& message) {
   // The program is ending: nobody is there to answer a box.
   if (closing_) return;
-  QString text = Wide(message);
-  // A full stop unless the message ends in one or in a sign below it.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-    text += QLatin1Char('.');
-  QMessageBox box(QMessageBox::Critical, Text(texts::kApplicationTitle), text, QMessageBox::Ok,
-                  this);
-  box.exec();
+  ShowMessageBox(this, QMessageBox::Critical, Text(texts::kApplicationTitle),
+                 texts::ErrorDisplayText(Wide(message)));
 }
 
 std::string MainWindow::FolderText() {
@@ -487,9 +551,7 @@ void MainWindow::FolderCorrected(const std::string& folder) {
 }
 
 void MainWindow::WrongFolder() {
-  QMessageBox box(QMessageBox::Warning, Text(texts::kWarning), Text(texts::kWrongFolder),
-                  QMessageBox::Ok, this);
-  box.exec();
+  ShowMessageBox(this, QMessageBox::Warning, Text(texts::kWarning), Text(texts::kWrongFolder));
 }
 
 void MainWindow::Locked() {
@@ -519,12 +581,7 @@ bool MainWindow::StopRequested() {
 // Asked at the start of a run that found pages only directly in the chosen folder: a folder
 // chosen by a dropped page, or the folder of a single saved book.
 bool MainWindow::ConvertTopPages(int pages) {
-  QMessageBox box(QMessageBox::Question, Text(texts::kQuestion), texts::TopPagesQuestion(pages),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(Text(texts::kYes));
-  box.button(QMessageBox::No)->setText(Text(texts::kNo));
-  box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  return AskYesNo(this, Text(texts::kQuestion), texts::TopPagesQuestion(pages));
 }
 
 void MainWindow::PaintStatusNow() {
@@ -605,13 +662,15 @@ void MainWindow::Status(const RunStatus& status) {
   }
 }
 
-// The label keeps its width for the percentage and grows over the run's bar only for a longer
+// The label keeps its width for the percentage and grows over the bars only for a longer
 // status, so that it is read whole.
 void MainWindow::FitStatus() {
-  const int width = std::max(88, lblPercent->sizeHint().width() + 8);
-  if (width == lblPercent->width()) return;
-  lblPercent->setGeometry(2, 2, width, 21);
-  pbSwith->setGeometry(2 + width, 2, std::max(0, 358 - width), 21);
+  // Not the size hint: that of a label is never less than its fixed width.
+  const int text = lblPercent->fontMetrics().horizontalAdvance(lblPercent->text());
+  const int wanted = std::max(kStatusWidth, text + 2 * lblPercent->frameWidth() + 8);
+  lblPercent->setFixedWidth(std::min(wanted, std::max(kStatusWidth, pnl1->contentsRect().width())));
+  // At once: the strip is painted during a run without waiting for the event loop.
+  pnl1->layout()->activate();
 }
 
 void MainWindow::ProgressEnd(int pages) {

@@ -134,6 +134,8 @@ class MainWindow final : public QWidget, private RunView {
   // The folder a drop names: a local folder, or the folder of a local page file; none
   // otherwise.
   std::optional<QString> DroppedFolder(const QMimeData* data) const;
+  // The folder a path stands for: itself, or the folder of a page file.
+  std::optional<QString> FolderOf(const std::string& path) const;
   void FitStatus();
   // During a run the status strip is painted a few times a second, not at every page.
   void PaintStatusNow();

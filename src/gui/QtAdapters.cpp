@@ -1,8 +1,12 @@
 #include "gui/QtAdapters.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QMouseEvent>
+
+#include "gui/WindowTexts.h"
 
 namespace quorvel {
 
@@ -53,6 +57,40 @@ std::string EscapedUtf8FromQString(const QString& text) {
 
 void QtProgressBar::StepIt() {
   bar_->setValue(SteppedPosition(std::max(bar_->value(), 0), step_, bar_->maximum()));
+}
+
+QtTranslation::QtTranslation(const QLocale& locale) {
+  installed_ = translator_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+               QCoreApplication::installTranslator(&translator_);
+}
+
+QtTranslation::~QtTranslation() {
+  if (installed_) QCoreApplication::removeTranslator(&translator_);
+}
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                           const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  const std::pair<QMessageBox::StandardButton, const char*> words[] = {
+      {QMessageBox::Ok, texts::kButtonOk},
+      {QMessageBox::Yes, texts::kButtonYes},
+      {QMessageBox::No, texts::kButtonNo},
+      {QMessageBox::Cancel, texts::kButtonCancel},
+  };
+  for (const auto& [button, word] : words) {
+    if (QAbstractButton* shown = box.button(button)) shown->setText(QString::fromUtf8(word));
+  }
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  box.exec();
+  return box.standardButton(box.clickedButton());
+}
+
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
+  return ShowMessageBox(parent, QMessageBox::Question, title, text,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {

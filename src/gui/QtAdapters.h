@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QObject>
 #include <QProgressBar>
 #include <QString>
+#include <QTranslator>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,31 @@ class QtProgressBar final {
 // U+FFFD.
 QString QStringFromEscapedUtf8(std::string_view utf8);
 std::string EscapedUtf8FromQString(const QString& text);
+
+// Qt's own texts (the buttons and labels of its dialogs) in the language of a locale, from
+// the translations installed with Qt, while this lives.
+class QtTranslation final {
+ public:
+  explicit QtTranslation(const QLocale& locale);
+  ~QtTranslation();
+  QtTranslation(const QtTranslation&) = delete;
+  QtTranslation& operator=(const QtTranslation&) = delete;
+  // False where Qt has no translation for the locale: its texts stay English.
+  bool Installed() const { return installed_; }
+
+ private:
+  QTranslator translator_;
+  bool installed_ = false;
+};
+
+// A message box of the window's, modal over parent, with its buttons worded in the window's
+// language whatever language Qt's own texts are in; the button the user answered with.
+QMessageBox::StandardButton ShowMessageBox(
+    QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// A question with 是 (the default) and 否: true for 是.
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text);
 
 // A label that reports clicks.
 class ClickLabel final : public QLabel {

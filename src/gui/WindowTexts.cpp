@@ -1,7 +1,89 @@
 #include "gui/WindowTexts.h"
 
+#include <QStringView>
+#include <utility>
+#include <vector>
+
 namespace quorvel::texts {
 namespace {
+
+// The program's error messages and their Chinese. {path} is kept as it is, {n} is a number,
+// {reason} is the system's reason (strerror, in the locale's language) or another message,
+// worded again by the same table. A message that matches no line stays in English.
+struct ErrorWording {
+  const char* english;
+  const char* chinese;
+};
+constexpr ErrorWording kErrorWordings[] = {
+    // Files and folders (platform/PosixFileSystem).
+    {"Cannot create file \"{path}\". {reason}", "无法创建文件“{path}”：{reason}"},
+    {"Cannot write file \"{path}\". {reason}", "无法写入文件“{path}”：{reason}"},
+    {"Cannot open file \"{path}\". {reason}", "无法打开文件“{path}”：{reason}"},
+    {"Cannot read file \"{path}\". {reason}", "无法读取文件“{path}”：{reason}"},
+    {"Cannot create folder \"{path}\". {reason}", "无法创建目录“{path}”：{reason}"},
+    {"Not a regular file", "不是普通文件"},
+    // Worker processes (platform/ChildProcess, core/PagePool).
+    {"Cannot start \"{path}\". {reason}", "无法启动“{path}”：{reason}"},
+    {"The page reader ended unexpectedly (signal {n}) while reading page \"{path}\"",
+     "读取页面“{path}”时读取进程意外结束（信号{n}）"},
+    {"The page reader ended unexpectedly while reading page \"{path}\"",
+     "读取页面“{path}”时读取进程意外结束"},
+    // A page (core/PageReader, core/PagePool); without its name in the lines of a run's tip.
+    {"Page \"{path}\" cannot be read: {reason}", "无法读取页面“{path}”：{reason}"},
+    {"Page \"{path}\" takes longer than {n} s to read; reading it was stopped",
+     "页面“{path}”读取超过{n}秒，已停止读取"},
+    {"Page \"{path}\" needs more than {n} MiB of memory; reading it was stopped",
+     "页面“{path}”需要超过{n} MiB内存，已停止读取"},
+    {"cannot be read: {reason}", "{reason}"},
+    {"takes longer than {n} s to read; reading it was stopped", "读取超过{n}秒，已停止读取"},
+    {"needs more than {n} MiB of memory; reading it was stopped",
+     "需要超过{n} MiB内存，已停止读取"},
+    {"The page's reading was stopped", "页面读取已停止"},
+    // The browser engine (browser/BrowserEngine).
+    {"Cannot load page \"{path}\". {reason}", "无法载入页面“{path}”：{reason}"},
+    {"The load failed", "载入失败"},
+    {"The browser's page process crashed (status {n})", "浏览器的页面进程崩溃（状态{n}）"},
+    {"The browser's page process was killed (status {n})", "浏览器的页面进程被终止（状态{n}）"},
+    {"The browser's page process ended (status {n})", "浏览器的页面进程已结束（状态{n}）"},
+};
+
+using Found = std::vector<std::pair<QStringView, QStringView>>;  // placeholder, its text
+
+// Whether text is pattern with its placeholders filled in. A placeholder takes the longest text
+// that lets the rest match: a path may hold the words that follow it, a reason does not.
+bool MatchWording(QStringView pattern, QStringView text, Found& found) {
+  const qsizetype open = pattern.indexOf(u'{');
+  if (open < 0) return pattern == text;
+  if (!text.startsWith(pattern.left(open))) return false;
+  const qsizetype close = pattern.indexOf(u'}', open);
+  const QStringView name = pattern.mid(open, close - open + 1);
+  const QStringView rest = pattern.mid(close + 1);
+  text = text.mid(open);
+  for (qsizetype length = text.size(); length > 0; --length) {
+    found.emplace_back(name, text.left(length));
+    if (MatchWording(rest, text.mid(length), found)) return true;
+    found.pop_back();
+  }
+  return false;
+}
+
+QString FillWording(QStringView pattern, const Found& found) {
+  QString text;
+  while (!pattern.isEmpty()) {
+    const qsizetype open = pattern.indexOf(u'{');
+    if (open < 0) break;
+    text += pattern.left(open);
+    const qsizetype close = pattern.indexOf(u'}', open);
+    const QStringView name = pattern.mid(open, close - open + 1);
+    for (const auto& [placeholder, value] : found) {
+      if (placeholder != name) continue;
+      text += name == u"{reason}" ? ErrorText(value.toString()) : value.toString();
+      break;
+    }
+    pattern = pattern.mid(close + 1);
+  }
+  return text + pattern.toString();
+}
 
 QString Done(int percent) {
   return QStringLiteral("已完成") + QString::number(percent) + QLatin1Char('%');
@@ -74,6 +156,25 @@ QString TopPagesQuestion(int pages) {
          QStringLiteral("个网页，但只转换其子目录中的网页。是否转换所选目录中的网页？");
 }
 
+QString ErrorText(const QString& message) {
+  for (const ErrorWording& wording : kErrorWordings) {
+    const QString english = QString::fromUtf8(wording.english);
+    Found found;
+    if (MatchWording(english, message, found)) {
+      return FillWording(QString::fromUtf8(wording.chinese), found);
+    }
+  }
+  return message;
+}
+
+QString ErrorDisplayText(const QString& message) {
+  QString text = ErrorText(message);
+  // A full stop unless the text ends in a sign of its own that closes it.
+  static const QString kClosing = QStringLiteral("。！？.!?");
+  if (!text.isEmpty() && !kClosing.contains(text.back())) text += QStringLiteral("。");
+  return text;
+}
+
 QString FolderNotReadTip(const QString& folder, const QString& reason) {
   return folder + QStringLiteral("：") + reason;
 }
@@ -83,7 +184,7 @@ QString MoreNotes(qsizetype count) {
 }
 
 QString PageNotReadTip(const QString& page, const QString& reason) {
-  return page + QStringLiteral("：无法读取，") + reason;
+  return page + QStringLiteral("：无法读取，") + ErrorText(reason);
 }
 
 QString TextReplacedTip(const QString& file, const QString& earlier, const QString& later) {

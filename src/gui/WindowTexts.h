@@ -44,9 +44,19 @@ inline constexpr const char* kWarning = "警告";
 // The question before the window closes, and its title.
 inline constexpr const char* kConfirmExit = "确定退出？";
 inline constexpr const char* kQuestion = "询问";
-// The buttons of a question.
-inline constexpr const char* kYes = "是";
-inline constexpr const char* kNo = "否";
+// The buttons of the window's message boxes, whatever language Qt's own texts are in.
+inline constexpr const char* kButtonOk = "确定";
+inline constexpr const char* kButtonYes = "是";
+inline constexpr const char* kButtonNo = "否";
+inline constexpr const char* kButtonCancel = "取消";
+// The folder picker's filter: the page files it shows beside the folders.
+inline constexpr const char* kPageFilesFilter = "网页文件 (*.htm *.html)";
+
+// An error message of the program's (English, as the core and the command line word it) in
+// the window's words, with its path and reason; a message it does not know stays as it is.
+QString ErrorText(const QString& message);
+// The general error display's text: the error in the window's words, ending in a full stop.
+QString ErrorDisplayText(const QString& message);
 // The question when every page found lies directly in the chosen folder, whose own pages a run
 // leaves out.
 QString TopPagesQuestion(int pages);

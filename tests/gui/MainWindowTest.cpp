@@ -9,20 +9,28 @@
 #if QUORVEL_HAVE_BROWSER
 #include "browser/BrowserEnvironment.h"
 #endif
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
+#include <QFileSystemModel>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRawFont>
+#include <QStyleOption>
+#include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -46,7 +54,7 @@ struct Box {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-  QStringList buttons;  // their captions, in the order of the box's buttons
+  QStringList buttons;  // their texts, sorted
 };
 
 // Answers the next message box that opens with button, and records it.
@@ -67,7 +75,8 @@ std::shared_ptr<Box> AnswerNextBox(QMessageBox::StandardButton button) {
     seen->text = box->text();
     seen->icon = box->icon();
     seen->defaultButton = box->standardButton(box->defaultButton());
-    for (const QAbstractButton* b : box->buttons()) seen->buttons << b->text();
+    for (QAbstractButton* shown : box->buttons()) seen->buttons << shown->text();
+    seen->buttons.sort();
     box->button(button)->click();
   };
   QTimer::singleShot(0, [poll] { (*poll)(400); });
@@ -140,91 +149,129 @@ std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
   return data;
 }
 
-struct Geometry {
-  const char* name;
-  QWidget* (*widget)(MainWindow&);
-  QRect rect;
-  const char* text;
-};
+// The window's controls by the names the program knows them by.
+std::vector<std::pair<const char*, QWidget*>> Controls(MainWindow& f) {
+  return {{"lbl1", f.lbl1},
+          {"edtHtmlDir", f.edtHtmlDir},
+          {"btnSelDir", f.btnSelDir},
+          {"lbl2", f.lbl2},
+          {"lbl3", f.lbl3},
+          {"lbl4", f.lbl4},
+          {"grp1", f.grp1},
+          {"chk1", f.chk1},
+          {"chk2", f.chk2},
+          {"chk3", f.chk3},
+          {"chkAutoDelRow", f.chkAutoDelRow},
+          {"chkNaturalOrder", f.chkNaturalOrder},
+          {"chkMainContent", f.chkMainContent},
+          {"btnStartSwith", f.btnStartSwith},
+          {"btnClose", f.btnClose},
+          {"grp2", f.grp2},
+          {"mmoBegin", f.mmoBegin},
+          {"grp3", f.grp3},
+          {"mmoEnd", f.mmoEnd},
+          {"pnl1", f.pnl1},
+          {"lblPercent", f.lblPercent},
+          {"pbSwith", f.pbSwith},
+          {"pbGetTxt", f.pbGetTxt}};
+}
 
+// A control's place in the window's coordinates.
+QRect InWindow(const QWidget* widget) {
+  return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Each control right of the one before it, on the same line.
+void ExpectRow(std::initializer_list<const QWidget*> row) {
+  const QWidget* before = nullptr;
+  for (const QWidget* widget : row) {
+    if (before != nullptr) {
+      const QRect a = InWindow(before);
+      const QRect b = InWindow(widget);
+      EXPECT_GE(b.left(), a.right()) << widget->objectName().toStdString();
+      EXPECT_TRUE(b.top() <= a.bottom() && a.top() <= b.bottom()) << b.top() << " " << a.top();
+    }
+    before = widget;
+  }
+}
+
+void ExpectBelow(const QWidget* upper, const QWidget* lower) {
+  EXPECT_GE(InWindow(lower).top(), InWindow(upper).bottom());
+}
+
+// The design's arrangement: its controls in its rows and no smaller than it drew them, in a
+// window that cannot be resized.
 TEST(MainWindowTest, LayoutAsDesigned) {
   Window w;
   MainWindow& f = *w.form;
+  for (const auto& [name, widget] : Controls(f)) widget->setObjectName(QString::fromUtf8(name));
   EXPECT_EQ(f.windowTitle(), "DravikQuorvel v1.0");
-  EXPECT_EQ(f.size(), QSize(631, 425));
+  EXPECT_GE(f.width(), 631);
+  EXPECT_GE(f.height(), 425);
   EXPECT_EQ(f.minimumSize(), f.maximumSize());
   EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(f.font().pixelSize(), 12);
-  const Geometry table[] = {
-      {"edtHtmlDir", [](MainWindow& f) -> QWidget* { return f.edtHtmlDir; }, {3, 24, 361, 20}, ""},
-      {"btnSelDir",
-       [](MainWindow& f) -> QWidget* { return f.btnSelDir; },
-       {376, 21, 49, 22},
-       "浏览"},
-      {"grp1", [](MainWindow& f) -> QWidget* { return f.grp1; }, {3, 48, 626, 89}, "选项"},
-      {"chk1",
-       [](MainWindow& f) -> QWidget* { return f.chk1; },
-       {16, 19, 297, 17},
-       "将html转换为相同数目的txt。"},
-      {"chk2",
-       [](MainWindow& f) -> QWidget* { return f.chk2; },
-       {296, 19, 305, 17},
-       "将各子目录内的若干htm文件转换成1个txt文件。"},
-      {"chk3",
-       [](MainWindow& f) -> QWidget* { return f.chk3; },
-       {16, 43, 273, 17},
-       "自动命名转出来的TXT文件名为子目录文件夹名。"},
-      {"chkAutoDelRow",
-       [](MainWindow& f) -> QWidget* { return f.chkAutoDelRow; },
-       {296, 43, 193, 17},
-       "删除大于等于4行的空行为1行"},
-      {"chkNaturalOrder",
-       [](MainWindow& f) -> QWidget* { return f.chkNaturalOrder; },
-       {492, 43, 130, 17},
-       "按数字顺序排列文件"},
-      {"chkMainContent",
-       [](MainWindow& f) -> QWidget* { return f.chkMainContent; },
-       {16, 67, 273, 17},
-       "只保留正文（去掉导航、广告等）"},
-      {"btnStartSwith",
-       [](MainWindow& f) -> QWidget* { return f.btnStartSwith; },
-       {64, 354, 75, 41},
-       "开始转换"},
-      {"btnClose",
-       [](MainWindow& f) -> QWidget* { return f.btnClose; },
-       {456, 354, 75, 41},
-       "退出"},
-      {"grp2",
-       [](MainWindow& f) -> QWidget* { return f.grp2; },
-       {3, 144, 310, 205},
-       "添加文件头注释"},
-      {"mmoBegin", [](MainWindow& f) -> QWidget* { return f.mmoBegin; }, {2, 14, 306, 189}, ""},
-      {"grp3",
-       [](MainWindow& f) -> QWidget* { return f.grp3; },
-       {320, 144, 310, 205},
-       "添加文件尾注释"},
-      {"mmoEnd", [](MainWindow& f) -> QWidget* { return f.mmoEnd; }, {2, 14, 306, 189}, ""},
-      {"pnl1", [](MainWindow& f) -> QWidget* { return f.pnl1; }, {0, 400, 631, 25}, ""},
-      {"lblPercent", [](MainWindow& f) -> QWidget* { return f.lblPercent; }, {2, 2, 88, 21}, ""},
-      {"pbSwith", [](MainWindow& f) -> QWidget* { return f.pbSwith; }, {90, 2, 270, 21}, ""},
-      {"pbGetTxt", [](MainWindow& f) -> QWidget* { return f.pbGetTxt; }, {360, 2, 269, 21}, ""},
+  EXPECT_EQ(f.font().pointSizeF(), 9);  // 12 pixels at 96 dots per inch
+  struct Least {
+    QWidget* widget;
+    QSize size;
+    const char* text;
   };
-  for (const Geometry& g : table) {
-    QWidget* widget = g.widget(f);
-    EXPECT_EQ(widget->geometry(), g.rect) << g.name;
+  const Least table[] = {
+      {f.edtHtmlDir, {361, 0}, ""},
+      {f.btnSelDir, {49, 0}, "浏览"},
+      {f.grp1, {0, 0}, "选项"},
+      {f.chk1, {0, 0}, "将html转换为相同数目的txt。"},
+      {f.chk2, {0, 0}, "将各子目录内的若干htm文件转换成1个txt文件。"},
+      {f.chk3, {0, 0}, "自动命名转出来的TXT文件名为子目录文件夹名。"},
+      {f.chkAutoDelRow, {0, 0}, "删除大于等于4行的空行为1行"},
+      {f.chkNaturalOrder, {0, 0}, "按数字顺序排列文件"},
+      {f.chkMainContent, {0, 0}, "只保留正文（去掉导航、广告等）"},
+      {f.btnStartSwith, {75, 41}, "开始转换"},
+      {f.btnClose, {75, 41}, "退出"},
+      {f.grp2, {0, 0}, "添加文件头注释"},
+      {f.mmoBegin, {306, 189}, ""},
+      {f.grp3, {0, 0}, "添加文件尾注释"},
+      {f.mmoEnd, {306, 189}, ""},
+      {f.lblPercent, {88, 21}, ""},
+      {f.pbSwith, {0, 0}, ""},
+      {f.pbGetTxt, {0, 0}, ""},
+  };
+  for (const Least& c : table) {
+    const std::string name = c.widget->objectName().toStdString();
+    EXPECT_GE(c.widget->width(), c.size.width()) << name;
+    EXPECT_GE(c.widget->height(), c.size.height()) << name;
     QString text;
-    if (auto* b = qobject_cast<QAbstractButton*>(widget)) text = b->text();
-    if (auto* gb = qobject_cast<QGroupBox*>(widget)) text = gb->title();
-    EXPECT_EQ(text, QString::fromUtf8(g.text)) << g.name;
+    if (auto* b = qobject_cast<QAbstractButton*>(c.widget)) text = b->text();
+    if (auto* gb = qobject_cast<QGroupBox*>(c.widget)) text = gb->title();
+    EXPECT_EQ(text, QString::fromUtf8(c.text)) << name;
   }
+  EXPECT_EQ(f.lblPercent->width(), 88);
+  ExpectRow({f.lbl3, f.lbl4});
+  ExpectRow({f.edtHtmlDir, f.btnSelDir, f.lbl2});
+  ExpectBelow(f.lbl1, f.edtHtmlDir);
+  ExpectBelow(f.lbl4, f.lbl2);
+  ExpectBelow(f.edtHtmlDir, f.grp1);
+  ExpectRow({f.chk1, f.chk2});
+  ExpectRow({f.chk3, f.chkAutoDelRow});
+  ExpectRow({f.chkMainContent, f.chkNaturalOrder});
+  ExpectBelow(f.chk1, f.chk3);
+  ExpectBelow(f.chk3, f.chkMainContent);
+  ExpectBelow(f.grp1, f.grp2);
+  ExpectRow({f.grp2, f.grp3});
+  ExpectBelow(f.grp2, f.btnStartSwith);
+  ExpectRow({f.btnStartSwith, f.btnClose});
+  ExpectBelow(f.btnStartSwith, f.pnl1);
+  ExpectRow({f.lblPercent, f.pbSwith, f.pbGetTxt});
+  // The status strip lies along the window's bottom.
+  EXPECT_EQ(f.pnl1->geometry(),
+            QRect(0, f.height() - f.pnl1->height(), f.width(), f.pnl1->height()));
   EXPECT_EQ(f.lbl1->text(), "请选择HTML文件目录");
-  EXPECT_EQ(f.lbl1->pos(), QPoint(3, 8));
   EXPECT_EQ(f.lbl3->text(), "联系QQ：");
   EXPECT_TRUE(f.lbl2->text().startsWith("联系邮箱："));
   EXPECT_TRUE(f.lbl4->font().underline());
   EXPECT_EQ(f.lbl4->palette().color(QPalette::WindowText), QColor(Qt::red));
   EXPECT_EQ(f.lbl2->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-  EXPECT_EQ(f.lblPercent->font().pixelSize(), 14);
+  EXPECT_EQ(f.lblPercent->font().pointSizeF(), 10.5);  // 14 pixels at 96 dots per inch
   EXPECT_EQ(f.btnSelDir->focusPolicy(), Qt::NoFocus);
   // The tab order.
   const std::vector<QWidget*> order = {
@@ -239,11 +286,106 @@ TEST(MainWindowTest, LayoutAsDesigned) {
   }
 }
 
+// The text a control shows and the room it gives the text, in the control's coordinates, as
+// its style lays it out: beside a check box's indicator, inside a button's bevel.
+struct TextRoom {
+  QString text;
+  QRect room;
+};
+std::optional<TextRoom> TextRoomOf(const QWidget* widget) {
+  const QStyle* style = widget->style();
+  if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    option.iconSize = box->iconSize();
+    return TextRoom{box->text(), style->subElementRect(QStyle::SE_CheckBoxContents, &option, box)};
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return TextRoom{button->text(),
+                    style->subElementRect(QStyle::SE_PushButtonContents, &option, button)};
+  }
+  if (const auto* button = qobject_cast<const QToolButton*>(widget)) {
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return TextRoom{button->text(), button->rect().adjusted(frame, frame, -frame, -frame)};
+  }
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    const int margin = label->margin();
+    return TextRoom{label->text(),
+                    label->contentsRect().adjusted(margin, margin, -margin, -margin)};
+  }
+  if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return TextRoom{group->title(), style->subControlRect(QStyle::CC_GroupBox, &option,
+                                                          QStyle::SC_GroupBoxLabel, group)};
+  }
+  return std::nullopt;
+}
+
+// Every control shows its whole text, lies inside its parent and the window, and covers no
+// other: in the fonts and at the scale at hand (QT_SCALE_FACTOR, which ctest sets to 1, 1.5
+// and 2 under a real X server).
+TEST(MainWindowTest, EveryTextShowsWholeInsideTheWindow) {
+  Window w;
+  MainWindow& f = *w.form;
+  if (const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR"); !scale.isEmpty()) {
+    EXPECT_EQ(f.devicePixelRatioF(), scale.toDouble());
+  }
+  // The longest percentage the status shows in its own width; longer ones widen it.
+  f.lblPercent->setText(QStringLiteral("已完成100%"));
+  const auto controls = Controls(f);
+  for (const auto& [name, widget] : controls) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_TRUE(f.rect().contains(InWindow(widget)));
+    EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
+    for (const auto& [otherName, other] : controls) {
+      if (other != widget && other->parentWidget() == widget->parentWidget()) {
+        EXPECT_FALSE(widget->geometry().intersects(other->geometry())) << otherName;
+      }
+    }
+    const std::optional<TextRoom> text = TextRoomOf(widget);
+    if (!text || text->text.isEmpty()) continue;
+    const QFontMetrics metrics = widget->fontMetrics();
+    EXPECT_LE(metrics.horizontalAdvance(text->text), text->room.width())
+        << text->text.toStdString();
+    EXPECT_LE(metrics.height(), text->room.height()) << text->text.toStdString();
+    EXPECT_TRUE(widget->rect().contains(text->room));
+    // Nothing inside a group box lies over its title.
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      EXPECT_FALSE(child->geometry().intersects(text->room)) << text->text.toStdString();
+    }
+  }
+}
+
+// The faces a text is drawn in with a font.
+QStringList FacesOf(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+  return faces;
+}
+
+// The window's Chinese, and that of the status, comes in the sans-serif CJK face, not in a
+// serif one that the fallback may find first.
 TEST(MainWindowTest, TheWindowShowsChineseInACjkFont) {
   Window w;
-  const QFontInfo info(w.form->font());
-  const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(info.family());
-  EXPECT_TRUE(systems.contains(QFontDatabase::SimplifiedChinese)) << info.family().toStdString();
+  for (const QWidget* widget :
+       std::initializer_list<const QWidget*>{w.form.get(), w.form->lblPercent}) {
+    EXPECT_EQ(FacesOf(QStringLiteral("添加文件头注释"), widget->font()),
+              QStringList{QStringLiteral("Noto Sans CJK SC")});
+  }
   if (const char* path = std::getenv("QUORVEL_SCREENSHOT")) {
     w.form->lblPercent->setText(QStringLiteral("已完成100%"));
     ASSERT_TRUE(w.form->grab().save(QString::fromUtf8(path)));
@@ -379,6 +521,55 @@ TEST(WindowTextsTest, TheStatusSaysWhatTheRunReports) {
   }
 }
 
+// The program's errors in the window's words, the path kept as it is whatever it holds, the
+// reason worded again where it is a message of the program's.
+TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
+  struct Case {
+    const char* english;
+    const char* chinese;
+  };
+  const Case cases[] = {
+      {"Cannot create file \"/s/a/1.txt\". 权限不够", "无法创建文件“/s/a/1.txt”：权限不够"},
+      {"Cannot write file \"/s/1.txt\". No space left on device",
+       "无法写入文件“/s/1.txt”：No space left on device"},
+      {"Cannot open file \"/s/a\". Is a directory", "无法打开文件“/s/a”：Is a directory"},
+      {"Cannot open file \"/s/fifo.html\". Not a regular file",
+       "无法打开文件“/s/fifo.html”：不是普通文件"},
+      {"Cannot read file \"/s/1.html\". Input/output error",
+       "无法读取文件“/s/1.html”：Input/output error"},
+      {"Cannot create folder \"/s/new\". 只读文件系统", "无法创建目录“/s/new”：只读文件系统"},
+      // A path that holds the words after it, and signs of the table's own.
+      {"Cannot create file \"/s/x\". y {reason} %1.txt\". 权限不够",
+       "无法创建文件“/s/x\". y {reason} %1.txt”：权限不够"},
+      {"Page \"/s/1.html\" cannot be read: Cannot start \"/usr/bin/quorvel\". 没有那个文件或目录",
+       "无法读取页面“/s/1.html”：无法启动“/usr/bin/quorvel”：没有那个文件或目录"},
+      {"Page \"/s/2.html\" takes longer than 1.5 s to read; reading it was stopped",
+       "页面“/s/2.html”读取超过1.5秒，已停止读取"},
+      {"Page \"/s/3.html\" needs more than 512 MiB of memory; reading it was stopped",
+       "页面“/s/3.html”需要超过512 MiB内存，已停止读取"},
+      {"The page reader ended unexpectedly (signal 9) while reading page \"/s/4.html\"",
+       "读取页面“/s/4.html”时读取进程意外结束（信号9）"},
+      {"The page reader ended unexpectedly while reading page \"/s/4.html\"",
+       "读取页面“/s/4.html”时读取进程意外结束"},
+      // The reasons of a run's tip, without the page's name.
+      {"takes longer than 60 s to read; reading it was stopped", "读取超过60秒，已停止读取"},
+      {"cannot be read: Cannot start \"/q\". 参数列表过长", "无法启动“/q”：参数列表过长"},
+      {"Cannot load page \"/s/5.html\". The browser's page process crashed (status 11)",
+       "无法载入页面“/s/5.html”：浏览器的页面进程崩溃（状态11）"},
+      {"Cannot load page \"/s/6.html\". net::ERR_ACCESS_DENIED",
+       "无法载入页面“/s/6.html”：net::ERR_ACCESS_DENIED"},
+      // What the table does not know stays as it came.
+      {"Something else went wrong", "Something else went wrong"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(texts::ErrorText(QString::fromUtf8(c.english)).toStdString(), c.chinese);
+  }
+  EXPECT_EQ(texts::ErrorDisplayText(QStringLiteral("Cannot create file \"/a\". 权限不够")),
+            QStringLiteral("无法创建文件“/a”：权限不够。"));
+  EXPECT_EQ(texts::ErrorDisplayText(QStringLiteral("已停止。")), QStringLiteral("已停止。"));
+}
+
 // The wait for a slow page keeps the indicator moving: at its maximum it starts again.
 TEST(QtProgressBarTest, TheIndicatorWrapsWhileALoadTakesLong) {
   QProgressBar widget;
@@ -412,6 +603,7 @@ TEST(MainWindowTest, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
   EXPECT_EQ(box->text, "所选目录不正确!");
   EXPECT_EQ(box->title, "警告");
   EXPECT_EQ(box->icon, QMessageBox::Warning);
+  EXPECT_EQ(box->buttons, QStringList{"确定"});
   EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "missing");
   EXPECT_TRUE(w.AllInputs(true));
 }
@@ -557,21 +749,48 @@ TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
   }
 }
 
+// The process's locale, which gives the system's reasons (strerror) their language, while this
+// lives.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
+    set_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~ScopedLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+  bool Set() const { return set_; }
+
+ private:
+  std::string saved_;
+  bool set_ = false;
+};
+
+// An error of the run reaches the general error display in Chinese, with the file and the
+// system's reason in the locale's language (scripts/setup makes zh_CN.UTF-8), and a 确定 button.
 TEST(MainWindowTest, AnErrorReachesTheGeneralErrorDisplay) {
-  Window w;
-  w.dir.Write("site/a/1.html", "<p>one</p>");
-  w.dir.Write("site/a/1.txt", "kept");
-  ASSERT_EQ(chmod((w.dir / "site/a/1.txt").c_str(), 0444), 0);
-  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
-  const auto box = AnswerNextBox(QMessageBox::Ok);
-  w.form->btnStartSwith->click();
-  ASSERT_TRUE(box->seen);
-  EXPECT_EQ(box->title, "Quorvel");
-  EXPECT_EQ(box->icon, QMessageBox::Critical);
-  EXPECT_EQ(box->text.toStdString(),
-            "Cannot create file \"" + (w.dir / "site/a/1.txt") + "\". Permission denied.");
-  EXPECT_TRUE(w.AllInputs(true));
-  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "kept");
+  struct Case {
+    const char* locale;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"C", "Permission denied"}, Case{"zh_CN.UTF-8", "权限不够"}}) {
+    SCOPED_TRACE(c.locale);
+    const ScopedLocale locale(c.locale);
+    ASSERT_TRUE(locale.Set());
+    Window w;
+    w.dir.Write("site/a/1.html", "<p>one</p>");
+    w.dir.Write("site/a/1.txt", "kept");
+    ASSERT_EQ(chmod((w.dir / "site/a/1.txt").c_str(), 0444), 0);
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    const auto box = AnswerNextBox(QMessageBox::Ok);
+    w.form->btnStartSwith->click();
+    ASSERT_TRUE(box->seen);
+    EXPECT_EQ(box->title, "Quorvel");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(box->text.toStdString(),
+              "无法创建文件“" + (w.dir / "site/a/1.txt") + "”：" + c.reason + "。");
+    EXPECT_EQ(box->buttons, QStringList{"确定"});
+    EXPECT_TRUE(w.AllInputs(true));
+    EXPECT_EQ(w.dir.Read("site/a/1.txt"), "kept");
+  }
 }
 
 TEST(MainWindowTest, CloseAsksAndNoKeepsEverything) {
@@ -583,6 +802,7 @@ TEST(MainWindowTest, CloseAsksAndNoKeepsEverything) {
   EXPECT_EQ(box->title, "询问");
   EXPECT_EQ(box->icon, QMessageBox::Question);
   EXPECT_EQ(box->defaultButton, QMessageBox::Yes);
+  EXPECT_EQ(box->buttons, (QStringList{"否", "是"}));
   EXPECT_TRUE(w.form->isVisible());
   EXPECT_FALSE(w.dir.Exists("Config.ini"));
   EXPECT_EQ(w.quitRequests, 0);
@@ -677,11 +897,45 @@ TEST(MainWindowTest, CloseWithNoDuringARunChangesNothing) {
   EXPECT_TRUE(w.dir.Exists("site/a/2.txt"));
 }
 
-TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
+// The names the folder picker lists in its folder, once its model has read them, each with
+// whether it can be chosen.
+std::map<QString, bool> ListedNames(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (model == nullptr) return {};
+  const QModelIndex folder = model->index(dialog.directory().absolutePath());
+  for (int i = 0; i < 200 && (model->canFetchMore(folder) || model->rowCount(folder) == 0); ++i) {
+    if (model->canFetchMore(folder)) model->fetchMore(folder);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  std::map<QString, bool> names;
+  for (int row = 0; row < model->rowCount(folder); ++row) {
+    const QModelIndex index = model->index(row, 0, folder);
+    names[model->fileName(index)] = (model->flags(index) & Qt::ItemIsEnabled) != 0;
+  }
+  return names;
+}
+
+// The picker opens at the folder typed, else at the home folder, with the page files shown
+// beside the folders and the other files left out; a page chosen stands for its folder.
+TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderTextAndShowsThePages) {
   Window w;
-  w.dir.MakeFolder("pick");
-  for (const bool existing : {true, false}) {
-    w.form->edtHtmlDir->setText(QString::fromStdString(existing ? w.dir / "pick" : w.dir / "no"));
+  w.dir.MakeFolder("pick/sub");
+  for (const char* file : {"pick/1.html", "pick/2.htm", "pick/notes.txt"}) w.dir.Write(file, "x");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string startsAt;
+  };
+  const Case cases[] = {
+      {"a folder", w.dir / "pick", w.dir / "pick"},
+      {"no folder", w.dir / "no", QDir::homePath().toStdString()},
+      {"a page", w.dir / "pick/1.html", QDir::homePath().toStdString()},
+      {"nothing", "", QDir::homePath().toStdString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.form->edtHtmlDir->setText(QString::fromStdString(c.text));
     QString startedAt;
     QTimer::singleShot(50, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -690,11 +944,45 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderText) {
       startedAt = dialog->directory().absolutePath();
       dialog->reject();
     });
-    const QString before = w.form->edtHtmlDir->text();
     w.form->btnSelDir->click();
-    EXPECT_EQ(startedAt.toStdString(), existing ? w.dir / "pick" : "/");
-    EXPECT_EQ(w.form->edtHtmlDir->text(), before);  // cancelled
+    EXPECT_EQ(startedAt.toStdString(), c.startsAt);
+    EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), c.text);  // cancelled
   }
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "pick"));
+  std::map<QString, bool> listed;
+  QTimer::singleShot(50, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    listed = ListedNames(*dialog);
+    dialog->selectFile(QStringLiteral("2.htm"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  w.form->btnSelDir->click();
+  const std::map<QString, bool> expected = {{"1.html", true}, {"2.htm", true}, {"sub", true}};
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "pick");
+}
+
+// Qt's own texts follow the locale: with its translation for zh_CN, which the program installs
+// for a Chinese user, the folder picker's buttons are Chinese; for C there is none, and they
+// stay English. The window's own boxes are Chinese either way.
+TEST(MainWindowTest, QtsOwnTextsFollowTheLocale) {
+  EXPECT_FALSE(QtTranslation(QLocale::c()).Installed());
+  const QtTranslation chinese(QLocale(QLocale::Chinese, QLocale::China));
+  ASSERT_TRUE(chinese.Installed());
+  Window w;
+  QStringList buttons;
+  QTimer::singleShot(50, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+      buttons << b->text();
+    }
+    dialog->reject();
+  });
+  w.form->btnSelDir->click();
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"取消", "选择(&C)"}));
 }
 
 // A local folder, or a page file (.htm, .html) for its folder, dropped on the window fills the
@@ -902,7 +1190,7 @@ TEST(MainWindowTest, KeepGoingPassesOverPagesThatCannotBeRead) {
   EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%，1页无法读取"));
   EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), texts::kWarningColour);
   EXPECT_TRUE(w.form->lblPercent->toolTip().startsWith(
-      QString::fromStdString(w.dir / "site/a/2.html") + QStringLiteral("：无法读取，takes longer")))
+      QString::fromStdString(w.dir / "site/a/2.html") + QStringLiteral("：无法读取，读取超过1秒")))
       << w.form->lblPercent->toolTip().toStdString();
   EXPECT_EQ(w.dir.Read("site/a/a.txt"), "one\r\n\r\nthree\r\n\r\n");
   EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
@@ -1064,7 +1352,8 @@ TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   EXPECT_EQ(w.dir.Read("site/book/book.txt"), "ch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n");
   EXPECT_FALSE(w.dir.Exists("site/locked/locked.txt"));
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%，1个目录无法读取");
-  EXPECT_GE(w.form->lblPercent->width(), w.form->lblPercent->sizeHint().width());
+  EXPECT_GE(w.form->lblPercent->contentsRect().width(),
+            w.form->lblPercent->fontMetrics().horizontalAdvance(w.form->lblPercent->text()));
   EXPECT_TRUE(w.form->lblPercent->toolTip().startsWith(QString::fromStdString(fs.locked)));
   EXPECT_TRUE(w.AllInputs(true));
   // A run that finds nothing shows no status: the last one stays, with its tip.
