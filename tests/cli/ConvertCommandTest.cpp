@@ -87,7 +87,7 @@ TEST(ConvertCommandTest, ArgumentsAreChecked) {
       {dir.path(), "--header"},
       {dir.path(), "--engine", "chrome"},
       {dir.path(), "--main-content", "--engine=browser"},
-      {dir.path(), "--encoding", "utf8"},
+      {dir.path(), "--encoding", "utf-16"},
       {dir.path(), "--encoding"}};
   for (const auto& args : wrong) {
     const Result r = Convert(args);

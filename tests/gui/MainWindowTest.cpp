@@ -533,8 +533,9 @@ TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
       {"", "", gbkHeader, gbkText, gbkFooter},
       {"Encoding=utf-8\r\n", "", utf8Header, utf8, utf8Footer},
       {"Encoding=UTF-8-BOM\r\n", "\xEF\xBB\xBF", utf8Header, utf8, utf8Footer},
-      {"Encoding=gbk\r\n", "", "\xD2\xB3\xC3\xBC\x94\x39\xFC\x36",
+      {"Encoding=gb18030\r\n", "", "\xD2\xB3\xC3\xBC\x94\x39\xFC\x36",
        "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36", "\xD2\xB3\xBD\xC5\x94\x39\xFC\x36"},
+      {"Encoding=gbk\r\n", "", gbkHeader, gbkText, gbkFooter},
       {"Encoding=latin9\r\n", "", gbkHeader, gbkText, gbkFooter},
       {"Encoding=\r\n", "", gbkHeader, gbkText, gbkFooter},
   };
