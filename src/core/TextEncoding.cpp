@@ -24,6 +24,29 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<EncodingName> PageEncodingNamed(std::string_view name) {
+  std::optional<EncodingName> encoding = GetEncoding(name);
+  if (!encoding) {
+    switch (TextEncodingNamed(name).value_or(TextEncoding::Locale)) {
+      case TextEncoding::Utf8:
+        encoding = "UTF-8";
+        break;
+      case TextEncoding::Gbk:
+        encoding = "GBK";
+        break;
+      case TextEncoding::Gb18030:
+        encoding = "gb18030";
+        break;
+      case TextEncoding::Locale:
+      case TextEncoding::Utf8Bom:
+        break;
+    }
+  }
+  // "replacement" decodes every page into one U+FFFD.
+  if (encoding == "replacement") return std::nullopt;
+  return encoding;
+}
+
 CodePage TextCodePage(TextEncoding encoding, const CodePage& locale) {
   switch (encoding) {
     case TextEncoding::Locale:

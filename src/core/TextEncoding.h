@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/Encoding.h"
 #include "platform/CodePage.h"
 
 namespace quorvel {
@@ -22,6 +23,12 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name);
 
 // The names TextEncodingNamed takes, for messages and help.
 inline constexpr std::string_view kTextEncodingNames = "locale, utf-8, utf-8-bom, gbk or gb18030";
+
+// The encoding pages are read in for a name the user gave: a label of the Encoding Standard
+// (gbk, gb2312, utf-8, big5, shift_jis, windows-1252, ...), without regard to ASCII case, or a
+// name TextEncodingNamed takes for the same encoding (cp936, utf8); nothing for another name,
+// nor for one that reads no page (locale, utf-8-bom, the Encoding Standard's "replacement").
+std::optional<EncodingName> PageEncodingNamed(std::string_view name);
 
 // The code page the text is narrowed to: locale for TextEncoding::Locale. Characters a code
 // page lacks become "?" there, as CodePage::FromUtf8 makes them.

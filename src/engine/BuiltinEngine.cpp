@@ -94,8 +94,10 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
   return path.empty() ? std::nullopt : std::optional<std::string>(path);
 }
 
-LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting) {
-  const SniffResult sniffed = SniffEncoding(bytes, LocaleDefaultEncoding());
+LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting,
+                    EncodingName encoding) {
+  const SniffResult sniffed = encoding.empty() ? SniffEncoding(bytes, LocaleDefaultEncoding())
+                                               : OverriddenEncoding(bytes, encoding);
   ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
   StyleSheetLoader load;
   if (files != nullptr) {
@@ -118,16 +120,16 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool script
 }
 
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files,
-                                        bool scripting) {
-  const LoadedPage page = LoadPage(bytes, files, scripting);
+                                        bool scripting, EncodingName encoding) {
+  const LoadedPage page = LoadPage(bytes, files, scripting, encoding);
   const GumboNode* body = page.document.Body();
   if (body == nullptr) return std::nullopt;
   return RenderedText(body, page.styles);
 }
 
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
-                                        bool scripting) {
-  const LoadedPage page = LoadPage(bytes, files, scripting);
+                                        bool scripting, EncodingName encoding) {
+  const LoadedPage page = LoadPage(bytes, files, scripting, encoding);
   const GumboNode* body = page.document.Body();
   if (body == nullptr) return std::nullopt;
   return MainContentText(body, page.styles);

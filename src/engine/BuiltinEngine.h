@@ -7,6 +7,7 @@
 
 #include "engine/Cascade.h"
 #include "engine/Document.h"
+#include "engine/Encoding.h"
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
 #include "platform/EventQueue.h"
@@ -30,16 +31,17 @@ struct SheetFiles {
 // A page file's bytes: encoding sniffed, bytes decoded, text parsed, style sheets read (the
 // page's style elements, and its linked sheets when files are given). No script ever runs;
 // scripting says whether the page is read as a browser with scripting on shows it (noscript
-// hidden) or as one with scripting off does (noscript shown, the page as saved).
+// hidden) or as one with scripting off does (noscript shown, the page as saved). An encoding
+// given overrides what the page declares (OverriddenEncoding); empty, the page's is sniffed.
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
-                    bool scripting = true);
+                    bool scripting = true, EncodingName encoding = {});
 
 // The rendered text of a page's body in UTF-8; nothing when the page has no body.
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
-                                        bool scripting = true);
+                                        bool scripting = true, EncodingName encoding = {});
 // The same for the page's main content only (the whole body's text where none stands out).
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
-                                        bool scripting = true);
+                                        bool scripting = true, EncodingName encoding = {});
 
 // The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
 // local file (another scheme, another host, an empty link).

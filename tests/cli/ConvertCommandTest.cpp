@@ -88,6 +88,8 @@ TEST(ConvertCommandTest, ArgumentsAreChecked) {
       {dir.path(), "--engine", "chrome"},
       {dir.path(), "--main-content", "--engine=browser"},
       {dir.path(), "--encoding", "utf-16"},
+      {dir.path(), "--input-encoding", "klingon"},
+      {dir.path(), "--input-encoding"},
       {dir.path(), "--encoding"}};
   for (const auto& args : wrong) {
     const Result r = Convert(args);

@@ -121,6 +121,12 @@ TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
        kExitBadInput,
        "",
        "--encoding takes locale, utf-8, utf-8-bom, gbk or gb18030"},
+      {{"--input-encoding", "GB2312", "p.html"}, kExitOk, "page\n", ""},
+      {{"--input-encoding=cp936", "--jobs=2", "p.html"}, kExitOk, "page\n", ""},
+      {{"--input-encoding", "klingon", "p.html"}, kExitBadInput, "", "--input-encoding takes"},
+      {{"--input-encoding", "replacement", "p.html"}, kExitBadInput, "", "--input-encoding takes"},
+      {{"--input-encoding=locale", "p.html"}, kExitBadInput, "", "--input-encoding takes"},
+      {{"p.html", "--input-encoding"}, kExitBadInput, "", "--input-encoding needs a value"},
       {{"--encoding=", "p.html"}, kExitBadInput, "", "--encoding takes"},
       {{"--engine", "chrome", "p.html"}, kExitBadInput, "", "--engine takes builtin or browser"},
       {{"--main-content", "--engine=browser", "p.html"},
@@ -303,6 +309,37 @@ TEST(TextCommandTest, GbkIsWhatAGbkLocaleWritesAndGbkReadersRead) {
   const ProgramResult gb18030 =
       Text({"--encoding", "gb18030", dir / "p.html"}, ProgramRun().Environment({"LC_ALL=C.UTF-8"}));
   EXPECT_NE(gb18030.out.find("\xD6\xD0\x81\x30\x84\x32\xCE\xC4"), std::string::npos);
+}
+
+// A GBK page saved with a UTF-8 declaration reads as replacement characters, unless
+// --input-encoding names its real encoding: every page is then read in it, through the workers
+// and from standard input alike, except one that starts with a byte-order mark.
+TEST(TextCommandTest, InputEncodingReadsPagesWhoseDeclarationIsWrong) {
+  test::TempDir dir;
+  const std::string wrong = "<meta charset=utf-8><p>\xD6\xD0\xCE\xC4";  // 中文 in GBK
+  dir.Write("wrong.html", wrong);
+  dir.Write("bom.html", "\xEF\xBB\xBF<meta charset=gbk><p>\xE4\xB8\xAD");  // 中 in UTF-8
+  dir.Write("big5.html", "<meta charset=gbk><p>\xA4\xA4\xA4\xE5");         // 中文 in Big5
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"wrong.html"}, "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n"},
+      {{"--input-encoding", "gbk", "wrong.html"}, "", "中文\n"},
+      {{"--input-encoding=GB2312", "--jobs=2", "wrong.html", "bom.html", "wrong.html"},
+       "",
+       "中文\n中\n中文\n"},
+      {{"--input-encoding", "big5", "big5.html"}, "", "中文\n"},
+      {{"--input-encoding", "cp936", "-"}, wrong, "中文\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult r = Text(
+        c.args, ProgramRun().Environment({"LC_ALL=C.UTF-8"}).Folder(dir.path()).Input(c.input));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, c.out) << Joined(c.args);
+  }
 }
 
 // A page from standard input is sniffed as a file's bytes are, and has no folder: a sheet that

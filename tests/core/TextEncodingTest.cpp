@@ -37,6 +37,35 @@ TEST(TextEncodingTest, NamesAreTakenWithoutCaseHyphenOrUnderscore) {
   for (const auto& [name, encoding] : cases) EXPECT_EQ(TextEncodingNamed(name), encoding) << name;
 }
 
+// Pages are read in the encodings of the web, by any of their labels, and by the names
+// --encoding takes for them.
+TEST(TextEncodingTest, PageEncodingsAreTheWebsLabelsAndOurNames) {
+  const std::pair<const char*, std::optional<EncodingName>> cases[] = {
+      {"gbk", "GBK"},
+      {"GB2312", "GBK"},
+      {"x-gbk", "GBK"},
+      {"cp936", "GBK"},
+      {"CP_936", "GBK"},
+      {"gb18030", "gb18030"},
+      {"GB-18030", "gb18030"},
+      {"utf-8", "UTF-8"},
+      {"utf8", "UTF-8"},
+      {"UTF_8", "UTF-8"},
+      {"big5", "Big5"},
+      {"shift_jis", "Shift_JIS"},
+      {"latin1", "windows-1252"},
+      {"utf-16", "UTF-16LE"},
+      {" gbk ", "GBK"},
+      {"", std::nullopt},
+      {"locale", std::nullopt},
+      {"utf-8-bom", std::nullopt},
+      {"replacement", std::nullopt},
+      {"iso-2022-kr", std::nullopt},
+      {"klingon", std::nullopt},
+  };
+  for (const auto& [name, encoding] : cases) EXPECT_EQ(PageEncodingNamed(name), encoding) << name;
+}
+
 // What a GBK reader takes: two bytes at most, a no-break space as a space, "?" for the rest.
 TEST(TextEncodingTest, GbkHasNoFourByteSequences) {
   const std::string text = "\xE4\xB8\xAD\xC2\xA0\xE2\x82\xAC\xC2\xA9\xF0\x9F\x98\x80";  // 中 €©😀

@@ -511,6 +511,32 @@ TEST(MainWindowTest, ScriptsZeroShowsNoscriptWithTheBuiltInEngine) {
   }
 }
 
+// InputEncoding=… reads every page in that encoding whatever it declares, through the window's
+// workers, a page with a byte-order mark still as its mark says; a name the window does not know
+// leaves each page its own. The window never writes the line.
+TEST(MainWindowTest, InputEncodingInTheSettingsReadsPagesWhoseDeclarationIsWrong) {
+  const struct {
+    const char* line;
+    bool read;  // the GBK page is read as GBK
+  } cases[] = {{"", false},
+               {"InputEncoding=GBK\r\n", true},
+               {"InputEncoding=cp936\r\n", true},
+               {"InputEncoding=klingon\r\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Window w(std::string("[Main]\r\n") + c.line);
+    w.dir.Write("site/a/1.html", "<meta charset=utf-8><p>\xD6\xD0\xCE\xC4");  // 中文 in GBK
+    w.dir.Write("site/a/2.html", "\xEF\xBB\xBF<p>\xE4\xB8\xAD");              // 中 in UTF-8
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.dir.Read("site/a/1.txt") == "中文\r\n", c.read) << w.dir.Read("site/a/1.txt");
+    EXPECT_EQ(w.dir.Read("site/a/2.txt"), "中\r\n");
+    const auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+    EXPECT_EQ(w.Config().find("InputEncoding") != std::string::npos, *c.line != '\0');
+  }
+}
+
 // Under a GBK locale, a line Encoding=… in Config.ini chooses the bytes of the text and of the
 // header and footer typed in the window, which reach it whole whatever the locale lacks; a name
 // the window does not know leaves GBK, "?" standing for the emoji it lacks. The window never
