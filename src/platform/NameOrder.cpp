@@ -2,8 +2,12 @@
 
 #include <QChar>
 
+#include <algorithm>
+#include <bitset>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "platform/Ascii.h"
 #include "platform/Utf8.h"
@@ -35,19 +39,23 @@ constexpr NumeralChar kNumeralChars[] = {
     {U'仟', -1, 3}, {U'万', -1, 4}, {U'萬', -1, 4}, {U'亿', -1, 8}, {U'億', -1, 8},
 };
 
-const NumeralChar* FindNumeral(char32_t c) {
-  if (c < U'\u3007') return nullptr;  // the lowest of them: most names end here
-  for (const NumeralChar& n : kNumeralChars) {
-    if (n.c == c) return &n;
-  }
-  return nullptr;
+// The entry of a numeral character (which c must be).
+const NumeralChar& FindNumeral(char32_t c) {
+  return *std::find_if(std::begin(kNumeralChars), std::end(kNumeralChars),
+                       [c](const NumeralChar& n) { return n.c == c; });
 }
 
 enum class RunKind { None, Digits, Numeral };
 
 RunKind KindOf(char32_t c) {
+  // Asked of every character compared: one bit each, all numerals lying in the BMP.
+  static const std::bitset<0x10000> numerals = [] {
+    std::bitset<0x10000> bits;
+    for (const NumeralChar& n : kNumeralChars) bits.set(n.c);
+    return bits;
+  }();
   if (DigitValue(c) >= 0) return RunKind::Digits;
-  if (FindNumeral(c) != nullptr) return RunKind::Numeral;
+  if (c < numerals.size() && numerals.test(c)) return RunKind::Numeral;
   return RunKind::None;
 }
 
@@ -83,7 +91,7 @@ std::uint64_t NumeralWithUnits(std::u32string_view run) {
   std::uint64_t digits = 0;
   bool hasDigits = false;
   for (const char32_t c : run) {
-    const NumeralChar& n = *FindNumeral(c);
+    const NumeralChar& n = FindNumeral(c);
     if (n.digit >= 0) {
       digits = Add(Multiply(digits, 10), static_cast<std::uint64_t>(n.digit));
       hasDigits = true;
@@ -113,7 +121,7 @@ std::string RunValue(std::u32string_view run, RunKind kind) {
   std::string value;
   bool units = false;
   for (const char32_t c : run) {
-    const int digit = kind == RunKind::Digits ? DigitValue(c) : FindNumeral(c)->digit;
+    const int digit = kind == RunKind::Digits ? DigitValue(c) : FindNumeral(c).digit;
     if (digit < 0) {
       units = true;
       break;
