@@ -1037,13 +1037,13 @@ class OneFolderLocked final : public FileSystem {
   void MakePrivateFolder(const std::string& p) override { RealFileSystem().MakePrivateFolder(p); }
 };
 
-// The sixth box orders the chapters naturally; a folder that cannot be read is counted in the
-// final status, and named with its reason in the status's tip.
+// The sixth box orders the chapters naturally, numbers in Chinese numerals too; a folder that
+// cannot be read is counted in the final status, and named with its reason in the status's tip.
 TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   OneFolderLocked fs;
   Window w({}, std::chrono::seconds(60), fs);
   fs.locked = w.dir / "site/locked";
-  for (const char* name : {"ch10", "ch2", "ch1"}) {
+  for (const char* name : {"ch10", "ch2", "ch1", "第十章", "第2章", "第九章"}) {
     w.dir.Write("site/book/" + std::string(name) + ".html", "<p>" + std::string(name));
   }
   w.dir.Write("site/locked/hidden.html", "<p>hidden");
@@ -1052,7 +1052,8 @@ TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   w.form->chk2->setChecked(true);
   w.form->chkNaturalOrder->setChecked(true);
   w.form->btnStartSwith->click();
-  EXPECT_EQ(w.dir.Read("site/book/book.txt"), "ch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n");
+  EXPECT_EQ(w.dir.Read("site/book/book.txt"),
+            "ch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n第2章\r\n\r\n第九章\r\n\r\n第十章\r\n\r\n");
   EXPECT_FALSE(w.dir.Exists("site/locked/locked.txt"));
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%，1个目录无法读取");
   EXPECT_GE(w.form->lblPercent->width(), w.form->lblPercent->sizeHint().width());
