@@ -17,6 +17,7 @@ class BrowserPages final : public PageTextSource {
     reader_.SetPageTimeout(options.pageTimeout);
     engine_.SetLinkedFiles(options.linkedFiles);
     engine_.SetScripts(options.scripts);
+    engine_.SetInputEncoding(options.inputEncoding);
     if (options.verbose) {
       engine_.SetConsoleHandler([cp](std::string_view line) {
         std::fprintf(stderr, "console: %s\n", cp.FromUtf8(line).c_str());

@@ -22,6 +22,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include "engine/Encoding.h"
 #include "engine/Sniff.h"
 #include "engine/Viewport.h"
 #include "platform/Error.h"
@@ -176,6 +177,8 @@ constexpr char16_t kProbe[] =
 // How often the document is asked while no report comes, and how long an unanswered question
 // holds back the next (its document may have gone with the answer).
 constexpr auto kPollPeriod = std::chrono::milliseconds(50);
+// Chromium's longest URL (url::kMaxURLChars), which a page loaded as content must fit in.
+constexpr qsizetype kMaxContentUrl = qsizetype{2} << 20;
 constexpr auto kUnanswered = std::chrono::seconds(1);
 
 }  // namespace
@@ -313,16 +316,44 @@ void BrowserEngine::Navigate(std::string_view address) {
   ourLoadSent_ = false;
   started_ = false;
   blocker_->onlyFile = linkedFiles_ ? QByteArray() : ourPage_;
-  page_->load(ourUrl_);
+  ourContent_ = file && !inputEncoding_.empty() && LoadDecoded(address, ourUrl_);
+  if (!ourContent_) page_->load(ourUrl_);
   // Asked at once, the document still shown answers for an earlier load, or not at all.
   Probe();
   poll_.start();
 }
 
+bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
+  std::string bytes;
+  try {
+    bytes = RealFileSystem().ReadFile(std::string(path));
+  } catch (const std::exception&) {
+    return false;  // the load of the file says why it cannot be read, as for any page
+  }
+  const SniffResult sniffed = OverriddenEncoding(bytes, inputEncoding_);
+  if (sniffed.bomLength > 0) return false;  // Chromium reads it as its mark says
+  const std::string decoded = DecodeToUtf8(bytes, sniffed.encoding);
+  const QByteArray content(decoded.data(), static_cast<qsizetype>(decoded.size()));
+  // Qt WebEngine loads content as a data: URL of the escaped bytes, which Chromium takes up to
+  // its limit on the length of a URL.
+  if (content.toPercentEncoding().size() + 64 > kMaxContentUrl) {
+    busy_ = false;
+    throw Error(fileNames_.FromUtf8("Cannot load page \"") + address_ +
+                fileNames_.FromUtf8("\". It is too large for the browser engine to read in " +
+                                    inputEncoding_ + ": " + std::to_string(decoded.size() >> 10) +
+                                    " KiB in UTF-8, over 2 MiB escaped; the built-in engine "
+                                    "reads it."));
+  }
+  page_->setContent(content, QStringLiteral("text/html;charset=UTF-8"), url);
+  return true;
+}
+
 bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
   // The page's frames may load what the blocker lets through.
   if (!isMainFrame) return true;
-  if (!ourLoadSent_ && PageOf(url) == ourPage_) {
+  // Content is loaded by a data: URL, whose document takes the file's URL.
+  const bool ours = ourContent_ ? url.scheme() == QLatin1String("data") : PageOf(url) == ourPage_;
+  if (!ourLoadSent_ && ours) {
     // Its start may go unreported, after a page that left in the middle of its load.
     ourLoadSent_ = started_ = true;
     return true;
@@ -393,6 +424,12 @@ const std::vector<std::string>& BrowserEngine::BlockedRequests() const {
 
 void BrowserEngine::SetScripts(bool allowed) {
   profile_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowed);
+}
+
+void BrowserEngine::SetInputEncoding(std::string_view encoding) {
+  inputEncoding_ = std::string(encoding);
+  // For what loads as a file; an empty name leaves Chromium's own default.
+  profile_->settings()->setDefaultTextEncoding(QString::fromStdString(inputEncoding_));
 }
 
 void BrowserEngine::SetConsoleHandler(ConsoleHandler handler) {

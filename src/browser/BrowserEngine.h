@@ -77,6 +77,14 @@ class BrowserEngine final : public HtmlEngine {
   // shows it); the engine's own probes run all the same, in a world of their own.
   void SetScripts(bool allowed);
 
+  // The encoding (an Encoding Standard name) every page loaded from now on is read in, whatever
+  // it declares, unless it starts with a byte-order mark; empty: each page's own. Chromium has
+  // no such choice of its own: the page is decoded here and handed to it in UTF-8, as the
+  // content of its file's URL. A page too large for that (Chromium's longest URL, 2 MiB, holds
+  // its content escaped) is an error of its Navigate. The page's frames load as files, the
+  // encoding then standing in only where they declare none.
+  void SetInputEncoding(std::string_view encoding);
+
  private:
   class LoadedPage;
   class Blocker;
@@ -86,6 +94,10 @@ class BrowserEngine final : public HtmlEngine {
   void NewPage();
   // Kills the page's process, which may be running still, and spends the page.
   void EndPage();
+  // Starts the load of the file at path, decoded here in inputEncoding_, as the content of url;
+  // false when it is not read that way (a byte-order mark, a file that cannot be read) and has
+  // to load as a file. A page too large raises Error.
+  bool LoadDecoded(std::string_view path, const QUrl& url);
   // Whether the page may go to url: only the load that Navigate started, and the page's frames.
   bool AcceptNavigation(const QUrl& url, bool isMainFrame);
   // Asks the document in the page whether it is ours and done; its answer may end the load.
@@ -117,6 +129,8 @@ class BrowserEngine final : public HtmlEngine {
   bool busy_ = false;
   bool loaded_ = false;
   bool linkedFiles_ = true;
+  std::string inputEncoding_;
+  bool ourContent_ = false;  // the page is loaded as content decoded here, not as its file
   std::optional<std::string> error_;
   ConsoleHandler console_;
 };

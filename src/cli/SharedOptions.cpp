@@ -63,6 +63,14 @@ bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, Shar
     const std::optional<TextEncoding> named = TextEncodingNamed(*encoding);
     if (!named) message = "--encoding takes " + std::string(kTextEncodingNames);
     options.encoding = named.value_or(TextEncoding::Locale);
+  } else if (std::optional<std::string> input = OptionValue(args, i, "--input-encoding", message)) {
+    const std::optional<EncodingName> named = PageEncodingNamed(*input);
+    if (!named) {
+      message =
+          "--input-encoding takes the label of an encoding of web pages, such as gbk, "
+          "gb18030, big5, utf-8 or windows-1252";
+    }
+    options.inputEncoding = named.value_or("");
   } else if (std::optional<std::string> jobs = OptionValue(args, i, "--jobs", message)) {
     const std::optional<long long> n = Number(*jobs, 1, kMaxJobs);
     if (!n) message = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
@@ -104,6 +112,7 @@ PagePool::Options PoolOptions(const SharedOptions& options, const std::string& w
   pool.memoryLimit = options.pageMemory;
   pool.mainContent = options.mainContent;
   pool.scripting = options.scripts;
+  pool.inputEncoding = options.inputEncoding;
   return pool;
 }
 
@@ -112,6 +121,7 @@ BrowserPagesOptions BrowserOptions(const SharedOptions& options) {
   browser.pageTimeout = options.pageTimeout;
   browser.verbose = options.verbose;
   browser.scripts = options.scripts;
+  browser.inputEncoding = options.inputEncoding;
   return browser;
 }
 

@@ -28,6 +28,9 @@ struct BrowserPagesOptions {
   bool verbose = false;     // the pages' console and the browser's set-up reports to stderr
   bool linkedFiles = true;  // false: a page loads no file but itself (it has no folder)
   bool scripts = true;      // false: the pages' own scripts do not run
+  // The encoding every page is read in, whatever it declares (an Encoding Standard name);
+  // empty: each page's own.
+  std::string inputEncoding;
 };
 
 // Makes the page source of the browser engine; texts come in cp until the run sets theirs.
@@ -44,6 +47,9 @@ struct SharedOptions {
   bool scripts = true;       // false: pages are read as saved, as a browser with scripts off
   bool verbose = false;
   TextEncoding encoding = TextEncoding::Locale;
+  // Every page is read in this encoding, whatever it declares (a byte-order mark still wins):
+  // an Encoding Standard name; empty, each page's own.
+  std::string inputEncoding;
 };
 
 // The value of the option name when args[i] is it: "NAME=VALUE", or "NAME VALUE" (i then moves

@@ -14,6 +14,7 @@
 #include "core/PageReader.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Document.h"
+#include "engine/Encoding.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
@@ -51,6 +52,13 @@ constexpr const char* kPageWorker = "--page-worker";
 constexpr const char* kMainContentWorker = "main-content";
 constexpr const char* kNoLinkedSheetsWorker = "no-linked-style-sheets";
 constexpr const char* kNoScriptingWorker = "no-scripting";
+constexpr std::string_view kInputEncodingWorker = "input-encoding=";
+
+// The encoding a worker's last argument names, if it is that choice.
+std::optional<EncodingName> InputEncodingChoice(const std::string& arg) {
+  if (!arg.starts_with(kInputEncodingWorker)) return std::nullopt;
+  return GetEncoding(std::string_view(arg).substr(kInputEncodingWorker.size()));
+}
 
 }  // namespace
 
@@ -60,6 +68,7 @@ bool IsPageWorkerCall(const std::vector<std::string>& args) {
   for (const char* choice : {kMainContentWorker, kNoLinkedSheetsWorker, kNoScriptingWorker}) {
     if (next < args.size() && args[next] == choice) ++next;
   }
+  if (next < args.size() && InputEncodingChoice(args[next])) ++next;
   return next == args.size();
 }
 
@@ -67,12 +76,14 @@ int RunPageWorker(const std::vector<std::string>& args) {
   const auto has = [&](const char* choice) {
     return std::find(args.begin() + 2, args.end(), choice) != args.end();
   };
+  const std::optional<EncodingName> encoding = InputEncodingChoice(args.back());
   return RunPageWorker(std::strtoull(args[1].c_str(), nullptr, 10), has(kMainContentWorker),
-                       !has(kNoLinkedSheetsWorker), !has(kNoScriptingWorker));
+                       !has(kNoLinkedSheetsWorker), !has(kNoScriptingWorker),
+                       encoding.value_or(EncodingName()));
 }
 
 int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleSheets,
-                  bool scripting) {
+                  bool scripting, std::string_view inputEncoding) {
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer reserves terabytes of address space: a limit on it would stop every
   // worker at its start. Sanitizer builds run without the memory limit.
@@ -96,8 +107,9 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
       const SheetFiles files{fs, cp, cp.ToUtf8(path)};
       const SheetFiles* sheets = linkedStyleSheets ? &files : nullptr;
       const std::string bytes = ReadPageFile(fs, path);
-      const std::optional<std::string> text = mainContent ? PageMainText(bytes, sheets, scripting)
-                                                          : PageBodyText(bytes, sheets, scripting);
+      const std::optional<std::string> text =
+          mainContent ? PageMainText(bytes, sheets, scripting, inputEncoding)
+                      : PageBodyText(bytes, sheets, scripting, inputEncoding);
       kind = text ? kText : kNoBody;
       if (text) payload = *text;
     } catch (const std::bad_alloc&) {
@@ -132,6 +144,9 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
     if (options_.mainContent) args.push_back(kMainContentWorker);
     if (!options_.linkedStyleSheets) args.push_back(kNoLinkedSheetsWorker);
     if (!options_.scripting) args.push_back(kNoScriptingWorker);
+    if (!options_.inputEncoding.empty()) {
+      args.push_back(std::string(kInputEncodingWorker) + options_.inputEncoding);
+    }
     worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
   } catch (const Error& e) {
     return std::string(e.what());

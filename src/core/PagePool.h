@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/PageReader.h"
@@ -34,6 +35,9 @@ class PagePool final : public PageTextSource {
     bool linkedStyleSheets = true;
     // False: pages are read as a browser with scripting off shows them (noscript shown).
     bool scripting = true;
+    // The encoding every page is read in, over what it declares (a byte-order mark still
+    // decides): an Encoding Standard name; empty, each page's own.
+    std::string inputEncoding;
   };
 
   // Texts are given in cp until SetTextCodePage; workers name files in their locale's code page.
@@ -124,13 +128,15 @@ class PagePool final : public PageTextSource {
 // input ends. memoryLimit bounds the process's address space. Returns the exit status.
 // With mainContent, each text is the page's main content only; without linkedStyleSheets, the
 // style sheets a page links to are not read; without scripting, pages are read as a browser
-// with scripting off shows them.
+// with scripting off shows them; with inputEncoding (an Encoding Standard name), every page is
+// read in it whatever it declares.
 int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false,
-                  bool linkedStyleSheets = true, bool scripting = true);
+                  bool linkedStyleSheets = true, bool scripting = true,
+                  std::string_view inputEncoding = {});
 
 // Whether the program's arguments (after its name) are those the pool starts a worker with:
 // "--page-worker BYTES", then its choices, each once, in this order: "main-content",
-// "no-linked-style-sheets", "no-scripting".
+// "no-linked-style-sheets", "no-scripting", "input-encoding=LABEL".
 bool IsPageWorkerCall(const std::vector<std::string>& args);
 // Runs the worker that such arguments ask for.
 int RunPageWorker(const std::vector<std::string>& args);

@@ -1,15 +1,50 @@
 #include "core/TextEncoding.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/Ascii.h"
 
 namespace quorvel {
 
 std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
-  if (SameTextAscii(name, "locale")) return TextEncoding::Locale;
-  if (SameTextAscii(name, "utf-8")) return TextEncoding::Utf8;
-  if (SameTextAscii(name, "utf-8-bom")) return TextEncoding::Utf8Bom;
-  if (SameTextAscii(name, "gb18030") || SameTextAscii(name, "gbk")) return TextEncoding::Gb18030;
+  static constexpr std::pair<std::string_view, TextEncoding> kNames[] = {
+      {"locale", TextEncoding::Locale},   {"utf8", TextEncoding::Utf8},
+      {"utf8bom", TextEncoding::Utf8Bom}, {"gbk", TextEncoding::Gbk},
+      {"cp936", TextEncoding::Gbk},       {"gb2312", TextEncoding::Gbk},
+      {"gb18030", TextEncoding::Gb18030},
+  };
+  std::string bare;
+  for (const char c : name) {
+    if (c != '-' && c != '_') bare += AsciiLower(c);
+  }
+  for (const auto& [known, encoding] : kNames) {
+    if (bare == known) return encoding;
+  }
   return std::nullopt;
+}
+
+std::optional<EncodingName> PageEncodingNamed(std::string_view name) {
+  std::optional<EncodingName> encoding = GetEncoding(name);
+  if (!encoding) {
+    switch (TextEncodingNamed(name).value_or(TextEncoding::Locale)) {
+      case TextEncoding::Utf8:
+        encoding = "UTF-8";
+        break;
+      case TextEncoding::Gbk:
+        encoding = "GBK";
+        break;
+      case TextEncoding::Gb18030:
+        encoding = "gb18030";
+        break;
+      case TextEncoding::Locale:
+      case TextEncoding::Utf8Bom:
+        break;
+    }
+  }
+  // "replacement" decodes every page into one U+FFFD.
+  if (encoding == "replacement") return std::nullopt;
+  return encoding;
 }
 
 CodePage TextCodePage(TextEncoding encoding, const CodePage& locale) {
@@ -19,6 +54,8 @@ CodePage TextCodePage(TextEncoding encoding, const CodePage& locale) {
     case TextEncoding::Utf8:
     case TextEncoding::Utf8Bom:
       return CodePage::Utf8();
+    case TextEncoding::Gbk:
+      return CodePage::Gbk();
     case TextEncoding::Gb18030:
       return CodePage::Gb18030();
   }

@@ -104,8 +104,10 @@ std::string ReadPageFile(FileSystem& fs, const std::string& path) {
   return fs.ReadFile(path);
 }
 
-LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting) {
-  const SniffResult sniffed = SniffEncoding(bytes, LocaleDefaultEncoding());
+LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting,
+                    EncodingName encoding) {
+  const SniffResult sniffed = encoding.empty() ? SniffEncoding(bytes, LocaleDefaultEncoding())
+                                               : OverriddenEncoding(bytes, encoding);
   ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
   StyleSheetLoader load;
   if (files != nullptr) {
@@ -162,6 +164,7 @@ std::vector<std::string_view> FrameSources(const GumboNode* frameset) {
 struct FrameReading {
   const SheetFiles& files;
   bool scripting;
+  EncodingName encoding;  // every frame's, when the user overrides what pages declare
   std::vector<std::string> path;
   int pagesRead = 0;
 };
@@ -176,7 +179,7 @@ std::optional<LoadedPage> ReadFramePage(const std::string& location, FrameReadin
     const std::string bytes = ReadPageFile(reading.files.fs, native);
     ++reading.pagesRead;
     const SheetFiles frameFiles{reading.files.fs, reading.files.fileNames, location};
-    return LoadPage(bytes, &frameFiles, reading.scripting);
+    return LoadPage(bytes, &frameFiles, reading.scripting, reading.encoding);
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -207,7 +210,8 @@ void AddFramePages(const ParsedDocument& document, FrameReading& reading,
 
 // The pages a page shows, in document order: itself when it has a body; for a frameset, the
 // pages of its frames (local files only, and only when files are given); none otherwise.
-std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, bool scripting) {
+std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, bool scripting,
+                                   EncodingName encoding) {
   std::vector<LoadedPage> shown;
   if (page.document.Body() != nullptr) {
     shown.push_back(std::move(page));
@@ -215,6 +219,7 @@ std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, boo
     FrameReading reading{
         *files,
         scripting,
+        encoding,
         {ResolveLocalLink(files->location, files->location).value_or(files->location)}};
     AddFramePages(page.document, reading, shown);
   }
@@ -253,17 +258,17 @@ const LoadedPage& MainFramePage(const std::vector<LoadedPage>& shown) {
 }  // namespace
 
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files,
-                                        bool scripting) {
+                                        bool scripting, EncodingName encoding) {
   const std::vector<LoadedPage> shown =
-      ShownPages(LoadPage(bytes, files, scripting), files, scripting);
+      ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
   if (shown.empty()) return std::nullopt;
   return ShownText(shown);
 }
 
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
-                                        bool scripting) {
+                                        bool scripting, EncodingName encoding) {
   const std::vector<LoadedPage> shown =
-      ShownPages(LoadPage(bytes, files, scripting), files, scripting);
+      ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
   if (shown.empty()) return std::nullopt;
   const LoadedPage& main = shown.size() == 1 ? shown.front() : MainFramePage(shown);
   return MainContentText(main.document.Body(), main.styles);
@@ -295,7 +300,7 @@ struct BuiltinEngine::Loaded {
     try {
       const SheetFiles files{fs, fileNames, address};
       const std::string bytes = ReadPageFile(fs, *path);
-      loaded->page = std::make_unique<Page>(ShownPages(LoadPage(bytes, &files), &files, true));
+      loaded->page = std::make_unique<Page>(ShownPages(LoadPage(bytes, &files), &files, true, {}));
     } catch (const std::exception& e) {
       loaded->error = e.what();
     }

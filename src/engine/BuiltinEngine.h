@@ -7,6 +7,7 @@
 
 #include "engine/Cascade.h"
 #include "engine/Document.h"
+#include "engine/Encoding.h"
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
 #include "platform/EventQueue.h"
@@ -35,9 +36,10 @@ std::string ReadPageFile(FileSystem& fs, const std::string& path);
 // A page file's bytes: encoding sniffed, bytes decoded, text parsed, style sheets read (the
 // page's style elements, and its linked sheets when files are given). No script ever runs;
 // scripting says whether the page is read as a browser with scripting on shows it (noscript
-// hidden) or as one with scripting off does (noscript shown, the page as saved).
+// hidden) or as one with scripting off does (noscript shown, the page as saved). An encoding
+// given overrides what the page declares (OverriddenEncoding); empty, the page's is sniffed.
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
-                    bool scripting = true);
+                    bool scripting = true, EncodingName encoding = {});
 
 // The rendered text of a page's body in UTF-8; nothing when the page shows no body. A frameset
 // page (when files are given) shows its frames' pages: their texts one after another in
@@ -45,11 +47,11 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
 // (not one on its way from the top page, nor binary data), with framesets four deep inside
 // frames at most.
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
-                                        bool scripting = true);
+                                        bool scripting = true, EncodingName encoding = {});
 // The same for the page's main content only (the whole body's text where none stands out); a
 // frameset's is that of its frame with the most text.
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
-                                        bool scripting = true);
+                                        bool scripting = true, EncodingName encoding = {});
 
 // The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
 // local file (another scheme, another host, an empty link).

@@ -267,14 +267,31 @@ std::optional<EncodingName> Prescan(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<SniffResult> DeclaredEncoding(std::string_view bytes) {
-  // 1. A byte-order mark decides.
+namespace {
+
+// Encoding Standard, "BOM sniff".
+std::optional<SniffResult> BomSniff(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return SniffResult{"UTF-8", 3};
   if (bytes.starts_with("\xFE\xFF")) return SniffResult{"UTF-16BE", 2};
   if (bytes.starts_with("\xFF\xFE")) return SniffResult{"UTF-16LE", 2};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SniffResult> DeclaredEncoding(std::string_view bytes) {
+  // 1. A byte-order mark decides.
+  if (std::optional<SniffResult> bom = BomSniff(bytes)) return bom;
   // 4. A declaration found by the prescan.
   if (std::optional<EncodingName> declared = Prescan(bytes)) return SniffResult{*declared, 0};
   return std::nullopt;
+}
+
+SniffResult OverriddenEncoding(std::string_view bytes, EncodingName encoding) {
+  // 1. A byte-order mark decides.
+  if (std::optional<SniffResult> bom = BomSniff(bytes)) return *bom;
+  // 2. The user's override, with confidence certain.
+  return {encoding, 0};
 }
 
 EncodingName LocaleDefaultEncoding(std::string_view name) {

@@ -43,6 +43,11 @@ bool IsNonAsciiUtf8(std::string_view bytes);
 // files), then a frequency detector over the whole file, then fallback.
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback = "windows-1252");
 
+// The same when the user has told the user agent to override the document's encoding: the
+// byte-order mark still decides, as the algorithm's first step, and the user's encoding takes
+// the place of all the rest, the page's own declaration included.
+SniffResult OverriddenEncoding(std::string_view bytes, EncodingName encoding);
+
 // The HTML standard's default for a page without declaration that the detector cannot place,
 // by the user's locale: gb18030 for Simplified Chinese, Big5 for Traditional Chinese, and so
 // on; windows-1252 elsewhere.

@@ -273,6 +273,10 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
                   .value_or(TextEncoding::Locale);
   // Scripts=0 reads pages as saved: no script runs, noscript shows.
   const bool scripts = ReadConfigInteger("Main", "Scripts", 1, env_.config) != 0;
+  // InputEncoding=NAME reads every page in that encoding whatever it declares, as
+  // --input-encoding does; a name the window does not know leaves each page its own.
+  const std::string inputEncoding(
+      PageEncodingNamed(ReadConfigString("Main", "InputEncoding", "", env_.config)).value_or(""));
   // KeepGoing=1 reads on past a page that cannot be read; PageTimeout=SECONDS (0, the default:
   // none) gives up a page that takes longer, so that a run with both passes a runaway page by
   // itself.
@@ -282,6 +286,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
     auto browser = std::make_unique<BrowserEngine>(env_.cp);
     browser->SetScripts(scripts);
+    browser->SetInputEncoding(inputEncoding);
     wbMain_ = std::move(browser);
   }
 #endif
@@ -293,6 +298,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     pool.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     pool.pageTimeout = pageTimeout_;
     pool.scripting = scripts;
+    pool.inputEncoding = inputEncoding;
     auto pooled = std::make_unique<PooledEngine>(events_, pool, env_.cp);
     pooled_ = pooled.get();
     wbMain_ = std::move(pooled);

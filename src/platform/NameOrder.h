@@ -11,8 +11,10 @@ namespace quorvel {
 
 // The order in which a folder's entries are taken. By name is how Windows lists a folder on
 // NTFS: letters compared without case, so a tree converts in the same order on every file
-// system (ext4 lists in hash order). Natural order is how file managers show names: runs of
-// ASCII digits compare by their value, so ch2 comes before ch10 and 第2章 before 第10章.
+// system (ext4 lists in hash order). Natural order is how file managers show names: numbers
+// compare by their value, so ch2 comes before ch10 and 第2章 before 第10章. A number is a run of
+// digits (ASCII or full-width) or of Chinese numeral characters (第十一章 is 11, 第一百零一章 101,
+// 二〇二三 without units 2023), so 第九章 comes before 第十章 and 第2章 before 第十章.
 class NameOrder {
  public:
   static NameOrder ByName(CodePage cp) { return NameOrder(std::move(cp), false); }
@@ -21,7 +23,8 @@ class NameOrder {
   bool natural() const { return natural_; }
 
   // Whether name a comes before name b: code point by code point after simple upper-casing
-  // (digit runs by value in natural order), ties by bytes. Names are narrow strings.
+  // (numbers by value in natural order, placed among the other characters where the digits
+  // are), ties by bytes. Names are narrow strings.
   bool Less(std::string_view a, std::string_view b) const;
 
   // Sorts items by the name that name(item) gives.

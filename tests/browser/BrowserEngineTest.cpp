@@ -163,6 +163,41 @@ TEST(BrowserEngineTest, APageWithoutLinkedFilesLoadsOnlyItself) {
   }
 }
 
+// With an input encoding every page reads in it whatever it declares, as the page of its own
+// file: its linked sheet and script load beside it, and it knows its URL. A byte-order mark
+// still decides; a page too large to hand over decoded is an error that names it, and the next
+// page reads.
+TEST(BrowserEngineTest, AnInputEncodingReadsPagesWhoseDeclarationIsWrong) {
+  test::TempDir dir;
+  dir.Write("hide.css", ".ad { display: none }");
+  dir.Write("add.js", "document.body.append(location.pathname.endsWith('/page.html'))");
+  // 中文 in GBK, under a declaration of UTF-8.
+  dir.Write("page.html",
+            "<meta charset=utf-8><link rel=stylesheet href=hide.css><p>\xD6\xD0\xCE\xC4</p>"
+            "<p class=ad>ad</p><script src=add.js></script>");
+  dir.Write("bom.html", "\xEF\xBB\xBF<meta charset=gbk><p>\xE4\xB8\xAD");  // 中 in UTF-8
+  std::string big = "<meta charset=utf-8>";
+  while (big.size() < (std::size_t{1} << 20)) big += "<p>\xD6\xD0\xCE\xC4</p>";
+  dir.Write("big.html", big);
+  BrowserReader browser;
+  EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n\ntrue");
+  browser.engine.SetInputEncoding("GBK");
+  EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"), "中文\n\ntrue");
+  EXPECT_EQ(browser.reader.GetPageText(dir / "bom.html"), "中");
+  try {
+    browser.reader.GetPageText(dir / "big.html");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find(dir / "big.html\". It is too large"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(browser.reader.GetPageText(dir / "bom.html"), "中");
+  browser.engine.SetInputEncoding("");
+  EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n\ntrue");
+}
+
 // Without scripts a page reads as saved: what its scripts would write is missing, its noscript
 // content shows (parsed as elements, as with scripting off), and the engine still reads it.
 TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {
@@ -739,6 +774,24 @@ TEST(BrowserEngineTest, NoScriptsReadsPagesAsSavedInBothCommands) {
     const test::ProgramResult text = test::RunProgram(args);
     EXPECT_EQ(text.status, kExitOk) << text.err;
     EXPECT_EQ(text.out, scripts ? "run\n" : "saved\n");
+  }
+}
+
+// --input-encoding reaches the browser of both commands, the page of standard input too.
+TEST(BrowserEngineTest, InputEncodingReachesTheBrowserInBothCommands) {
+  test::TempDir dir;
+  const std::string page = "<meta charset=utf-8><p>\xD6\xD0\xCE\xC4";  // 中文 in GBK
+  dir.Write("site/f/page.html", page);
+  const test::ConvertResult convert =
+      test::ConvertProcess({dir / "site", "--engine", "browser", "--input-encoding", "gb2312"});
+  EXPECT_EQ(convert.status, kExitOk) << convert.err;
+  EXPECT_EQ(dir.Read("site/f/page.txt"), "中文\r\n");
+  for (const std::string& file : {dir / "site/f/page.html", std::string("-")}) {
+    const test::ProgramResult text =
+        test::RunProgram({"text", "--engine=browser", "--input-encoding=gbk", file},
+                         test::ProgramRun().Input(page).Environment({"LC_ALL=C.UTF-8"}));
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    EXPECT_EQ(text.out, "中文\n") << file;
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CodePage.h"
+#include "support/ChapterNames.h"
 #include "support/CommaDecimalLocale.h"
 #include "support/Convert.h"
 #include "support/Program.h"
@@ -85,7 +87,9 @@ TEST(ConvertCommandTest, ArgumentsAreChecked) {
       {dir.path(), "--header"},
       {dir.path(), "--engine", "chrome"},
       {dir.path(), "--main-content", "--engine=browser"},
-      {dir.path(), "--encoding", "utf8"},
+      {dir.path(), "--encoding", "utf-16"},
+      {dir.path(), "--input-encoding", "klingon"},
+      {dir.path(), "--input-encoding"},
       {dir.path(), "--encoding"}};
   for (const auto& args : wrong) {
     const Result r = Convert(args);
@@ -167,6 +171,29 @@ TEST(ConvertCommandTest, ChaptersMergeInNameOrderOrInNaturalOrder) {
   r = Convert({dir / "site", "--merge", "--no-per-page", "--natural-order"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(dir.Read("site/book/book.txt"), merged(names));
+}
+
+// Chapters named in Chinese numerals, on a real folder, in natural order: the same order under a
+// UTF-8 locale and under a GBK one, whose names are GBK bytes.
+TEST(ConvertCommandTest, ChineseNumeralChaptersMergeInNaturalOrder) {
+  const std::vector<std::string> gbkLocale = test::GbkLocaleEnvironment();
+  if (gbkLocale.empty()) GTEST_SKIP() << "no GBK locale here, and none could be made";
+  std::string merged;
+  for (int n = 1; n <= 101; ++n) merged += std::to_string(n) + "\r\n\r\n";
+  const std::pair<std::vector<std::string>, CodePage> locales[] = {
+      {{"LC_ALL=C.UTF-8"}, CodePage::Utf8()}, {gbkLocale, CodePage::Gbk()}};
+  for (const auto& [environment, names] : locales) {
+    test::TempDir dir;
+    for (int n = 1; n <= 101; ++n) {
+      dir.Write("site/book/" + names.FromUtf8("第" + test::ChineseNumber(n) + "章.html"),
+                "<p>" + std::to_string(n));
+    }
+    const test::ProgramResult r =
+        test::RunProgram({"convert", dir / "site", "--natural-order", "--merge", "--no-per-page"},
+                         test::ProgramRun().Environment(environment));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(dir.Read("site/book/book.txt"), merged) << names.name();
+  }
 }
 
 // Through the real workers, with the page's linked style sheet read from its folder.

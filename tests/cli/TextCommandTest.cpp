@@ -116,10 +116,17 @@ TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
       {{"--bogus", "p.html"}, kExitBadInput, "", "quorvel text: unknown option --bogus\n"},
       {{"-dash.html"}, kExitBadInput, "", "unknown option -dash.html"},
       {{"p.html", "--encoding"}, kExitBadInput, "", "--encoding needs a value"},
-      {{"--encoding", "utf8", "p.html"},
+      {{"--encoding", "utf_8", "p.html"}, kExitOk, "page\n", ""},
+      {{"--encoding", "utf-16", "p.html"},
        kExitBadInput,
        "",
-       "--encoding takes locale, utf-8, utf-8-bom or gb18030"},
+       "--encoding takes locale, utf-8, utf-8-bom, gbk or gb18030"},
+      {{"--input-encoding", "GB2312", "p.html"}, kExitOk, "page\n", ""},
+      {{"--input-encoding=cp936", "--jobs=2", "p.html"}, kExitOk, "page\n", ""},
+      {{"--input-encoding", "klingon", "p.html"}, kExitBadInput, "", "--input-encoding takes"},
+      {{"--input-encoding", "replacement", "p.html"}, kExitBadInput, "", "--input-encoding takes"},
+      {{"--input-encoding=locale", "p.html"}, kExitBadInput, "", "--input-encoding takes"},
+      {{"p.html", "--input-encoding"}, kExitBadInput, "", "--input-encoding needs a value"},
       {{"--encoding=", "p.html"}, kExitBadInput, "", "--encoding takes"},
       {{"--engine", "chrome", "p.html"}, kExitBadInput, "", "--engine takes builtin or browser"},
       {{"--main-content", "--engine=browser", "p.html"},
@@ -197,8 +204,8 @@ TEST(TextCommandTest, APagesTextIsItsConvertedFileWithLfEnds) {
   }
 }
 
-// In a UTF-8 locale: a page with Chinese text, an emoji (which GBK lacks) and "€" (which
-// GB18030 has), and a second page. A byte-order mark comes once, at the very start of the
+// In a UTF-8 locale: a page with Chinese text, an emoji (which GBK lacks) and "€" (80 in GBK,
+// as Windows has it), and a second page. A byte-order mark comes once, at the very start of the
 // output, whichever page writes first.
 TEST(TextCommandTest, EachEncodingGivesItsBytes) {
   test::TempDir dir;
@@ -208,6 +215,7 @@ TEST(TextCommandTest, EachEncodingGivesItsBytes) {
   dir.Write("empty.html", "<body>");
   const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\xE2\x82\xAC\nb\n";
   const std::string gb18030 = "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36\xA2\xE3\nb\n";
+  const std::string gbk = "\xD6\xD0\xCE\xC4?\x80\nb\n";
   struct Case {
     const char* encoding;
     std::vector<std::string> files;
@@ -220,8 +228,12 @@ TEST(TextCommandTest, EachEncodingGivesItsBytes) {
       {"utf-8-bom", {"p.html", "b.html"}, kBom + utf8},
       {"utf-8-bom", {"missing.html", "empty.html", "p.html", "b.html"}, kBom + utf8},
       {"gb18030", {"p.html", "b.html"}, gb18030},
-      {"GBK", {"p.html", "b.html"}, gb18030},
       {"Gb18030", {"empty.html", "p.html", "b.html"}, gb18030},
+      {"gbk", {"p.html", "b.html"}, gbk},
+      {"GBK", {"p.html", "b.html"}, gbk},
+      {"cp936", {"p.html", "b.html"}, gbk},
+      {"utf8", {"p.html", "b.html"}, utf8},
+      {"UTF_8_BOM", {"p.html", "b.html"}, kBom + utf8},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--encoding", c.encoding};
@@ -253,6 +265,7 @@ TEST(TextCommandTest, UnderAGbkLocaleEachEncodingGivesItsBytes) {
       {"utf-8", "", "\xE9\xA1\xB5\xE7\x9C\x89", "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
       {"utf-8-bom", kBom, "\xE9\xA1\xB5\xE7\x9C\x89", "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
       {"gb18030", "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36"},
+      {"gbk", "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4?"},
   };
   for (const Case& c : cases) {
     const ProgramResult converted =
@@ -271,6 +284,62 @@ TEST(TextCommandTest, UnderAGbkLocaleEachEncodingGivesItsBytes) {
   }
   EXPECT_EQ(Names(dir / "site/\xB5\xDA"),
             (std::vector<std::string>{"\xB5\xDA.txt", "\xD5\xC2.html", "\xD5\xC2.txt"}));
+}
+
+// What GBK readers read: --encoding gbk under a UTF-8 locale writes the very bytes a zh_CN.GBK
+// locale writes as its own code page, one or two a character (never a four-byte sequence of
+// GB18030, such as 81 30 84 32 for the no-break space): the no-break space as a space, what
+// GBK lacks as "?". iconv -f GBK takes them.
+TEST(TextCommandTest, GbkIsWhatAGbkLocaleWritesAndGbkReadersRead) {
+  const std::vector<std::string> gbkLocale = test::GbkLocaleEnvironment();
+  if (gbkLocale.empty()) GTEST_SKIP() << "no GBK locale here, and none could be made";
+  test::TempDir dir;
+  dir.Write("p.html", "<meta charset=utf-8><p>中&nbsp;文 €©™•・😀 —·“”");
+  const ProgramResult gbk =
+      Text({"--encoding", "gbk", dir / "p.html"}, ProgramRun().Environment({"LC_ALL=C.UTF-8"}));
+  EXPECT_EQ(gbk.status, kExitOk) << gbk.err;
+  EXPECT_EQ(gbk.out, "\xD6\xD0 \xCE\xC4 \x80????? \xA1\xAA\xA1\xA4\xA1\xB0\xA1\xB1\n");
+  const ProgramResult locale = Text({dir / "p.html"}, ProgramRun().Environment(gbkLocale));
+  EXPECT_EQ(locale.out, gbk.out);
+  const ProgramResult read = test::RunProgram(
+      {"-f", "GBK", "-t", "UTF-8"}, ProgramRun().Program("/usr/bin/iconv").Input(gbk.out));
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "中 文 €????? —·“”\n");
+  // GB18030 holds them all, in four bytes where GBK has nothing.
+  const ProgramResult gb18030 =
+      Text({"--encoding", "gb18030", dir / "p.html"}, ProgramRun().Environment({"LC_ALL=C.UTF-8"}));
+  EXPECT_NE(gb18030.out.find("\xD6\xD0\x81\x30\x84\x32\xCE\xC4"), std::string::npos);
+}
+
+// A GBK page saved with a UTF-8 declaration reads as replacement characters, unless
+// --input-encoding names its real encoding: every page is then read in it, through the workers
+// and from standard input alike, except one that starts with a byte-order mark.
+TEST(TextCommandTest, InputEncodingReadsPagesWhoseDeclarationIsWrong) {
+  test::TempDir dir;
+  const std::string wrong = "<meta charset=utf-8><p>\xD6\xD0\xCE\xC4";  // 中文 in GBK
+  dir.Write("wrong.html", wrong);
+  dir.Write("bom.html", "\xEF\xBB\xBF<meta charset=gbk><p>\xE4\xB8\xAD");  // 中 in UTF-8
+  dir.Write("big5.html", "<meta charset=gbk><p>\xA4\xA4\xA4\xE5");         // 中文 in Big5
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"wrong.html"}, "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n"},
+      {{"--input-encoding", "gbk", "wrong.html"}, "", "中文\n"},
+      {{"--input-encoding=GB2312", "--jobs=2", "wrong.html", "bom.html", "wrong.html"},
+       "",
+       "中文\n中\n中文\n"},
+      {{"--input-encoding", "big5", "big5.html"}, "", "中文\n"},
+      {{"--input-encoding", "cp936", "-"}, wrong, "中文\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult r = Text(
+        c.args, ProgramRun().Environment({"LC_ALL=C.UTF-8"}).Folder(dir.path()).Input(c.input));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, c.out) << Joined(c.args);
+  }
 }
 
 // A page from standard input is sniffed as a file's bytes are, and has no folder: a sheet that

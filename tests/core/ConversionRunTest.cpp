@@ -346,6 +346,7 @@ TEST(ConversionRunTest, EachEncodingWritesTheTextAndHeaderInItsBytes) {
        "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
       {TextEncoding::Utf8Bom, "\xEF\xBB\xBF", "\xE9\xA1\xB5\xE7\x9C\x89",
        "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80"},
+      {TextEncoding::Gbk, "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4?"},
       {TextEncoding::Gb18030, "", "\xD2\xB3\xC3\xBC", "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36"},
   };
   // Four blank lines, the first of ideographic spaces only, shrink to one.

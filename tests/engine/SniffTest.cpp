@@ -122,6 +122,28 @@ TEST(SniffEncodingTest, ByteOrderMarksComeFirst) {
   EXPECT_EQ(SniffEncoding("\xFE\xFFx").encoding, "UTF-16BE");
 }
 
+// The user's encoding takes the place of the declaration and of every guess; a byte-order mark
+// still decides, as the first step of the HTML standard's sniffing.
+TEST(SniffEncodingTest, TheUsersEncodingOverridesAllButAByteOrderMark) {
+  const struct {
+    std::string bytes;
+    EncodingName encoding;
+    std::size_t bomLength;
+  } cases[] = {
+      {"<meta charset=utf-8><p>\xD6\xD0", "GBK", 0},
+      {"<p>\xE4\xB8\xAD", "GBK", 0},  // UTF-8 bytes, which a guess would take for UTF-8
+      {"<p>plain", "GBK", 0},
+      {"\xEF\xBB\xBF<meta charset=gbk>", "UTF-8", 3},
+      {"\xFF\xFE<\0p\0>\0", "UTF-16LE", 2},
+      {"\xFE\xFF\0<\0p\0>", "UTF-16BE", 2},
+  };
+  for (const auto& c : cases) {
+    const SniffResult r = OverriddenEncoding(c.bytes, "GBK");
+    EXPECT_EQ(r.encoding, c.encoding) << c.bytes;
+    EXPECT_EQ(r.bomLength, c.bomLength) << c.bytes;
+  }
+}
+
 TEST(SniffEncodingTest, UndeclaredPagesAreDetected) {
   // Enough undeclared GBK text for the detector to be sure.
   std::string gbk = "<html><body><p>";

@@ -705,6 +705,32 @@ TEST(MainWindowTest, ScriptsZeroShowsNoscriptWithTheBuiltInEngine) {
   }
 }
 
+// InputEncoding=… reads every page in that encoding whatever it declares, through the window's
+// workers, a page with a byte-order mark still as its mark says; a name the window does not know
+// leaves each page its own. The window never writes the line.
+TEST(MainWindowTest, InputEncodingInTheSettingsReadsPagesWhoseDeclarationIsWrong) {
+  const struct {
+    const char* line;
+    bool read;  // the GBK page is read as GBK
+  } cases[] = {{"", false},
+               {"InputEncoding=GBK\r\n", true},
+               {"InputEncoding=cp936\r\n", true},
+               {"InputEncoding=klingon\r\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Window w(std::string("[Main]\r\n") + c.line);
+    w.dir.Write("site/a/1.html", "<meta charset=utf-8><p>\xD6\xD0\xCE\xC4");  // 中文 in GBK
+    w.dir.Write("site/a/2.html", "\xEF\xBB\xBF<p>\xE4\xB8\xAD");              // 中 in UTF-8
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.dir.Read("site/a/1.txt") == "中文\r\n", c.read) << w.dir.Read("site/a/1.txt");
+    EXPECT_EQ(w.dir.Read("site/a/2.txt"), "中\r\n");
+    const auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+    EXPECT_EQ(w.Config().find("InputEncoding") != std::string::npos, *c.line != '\0');
+  }
+}
+
 // Under a GBK locale, a line Encoding=… in Config.ini chooses the bytes of the text and of the
 // header and footer typed in the window, which reach it whole whatever the locale lacks; a name
 // the window does not know leaves GBK, "?" standing for the emoji it lacks. The window never
@@ -727,8 +753,9 @@ TEST(MainWindowTest, EncodingInTheSettingsChoosesTheBytesARunWrites) {
       {"", "", gbkHeader, gbkText, gbkFooter},
       {"Encoding=utf-8\r\n", "", utf8Header, utf8, utf8Footer},
       {"Encoding=UTF-8-BOM\r\n", "\xEF\xBB\xBF", utf8Header, utf8, utf8Footer},
-      {"Encoding=gbk\r\n", "", "\xD2\xB3\xC3\xBC\x94\x39\xFC\x36",
+      {"Encoding=gb18030\r\n", "", "\xD2\xB3\xC3\xBC\x94\x39\xFC\x36",
        "\xD6\xD0\xCE\xC4\x94\x39\xFC\x36", "\xD2\xB3\xBD\xC5\x94\x39\xFC\x36"},
+      {"Encoding=gbk\r\n", "", gbkHeader, gbkText, gbkFooter},
       {"Encoding=latin9\r\n", "", gbkHeader, gbkText, gbkFooter},
       {"Encoding=\r\n", "", gbkHeader, gbkText, gbkFooter},
   };
@@ -1334,13 +1361,13 @@ class OneFolderLocked final : public FileSystem {
   void MakePrivateFolder(const std::string& p) override { RealFileSystem().MakePrivateFolder(p); }
 };
 
-// The sixth box orders the chapters naturally; a folder that cannot be read is counted in the
-// final status, and named with its reason in the status's tip.
+// The sixth box orders the chapters naturally, numbers in Chinese numerals too; a folder that
+// cannot be read is counted in the final status, and named with its reason in the status's tip.
 TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   OneFolderLocked fs;
   Window w({}, std::chrono::seconds(60), fs);
   fs.locked = w.dir / "site/locked";
-  for (const char* name : {"ch10", "ch2", "ch1"}) {
+  for (const char* name : {"ch10", "ch2", "ch1", "第十章", "第2章", "第九章"}) {
     w.dir.Write("site/book/" + std::string(name) + ".html", "<p>" + std::string(name));
   }
   w.dir.Write("site/locked/hidden.html", "<p>hidden");
@@ -1349,7 +1376,8 @@ TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
   w.form->chk2->setChecked(true);
   w.form->chkNaturalOrder->setChecked(true);
   w.form->btnStartSwith->click();
-  EXPECT_EQ(w.dir.Read("site/book/book.txt"), "ch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n");
+  EXPECT_EQ(w.dir.Read("site/book/book.txt"),
+            "ch1\r\n\r\nch2\r\n\r\nch10\r\n\r\n第2章\r\n\r\n第九章\r\n\r\n第十章\r\n\r\n");
   EXPECT_FALSE(w.dir.Exists("site/locked/locked.txt"));
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%，1个目录无法读取");
   EXPECT_GE(w.form->lblPercent->contentsRect().width(),
