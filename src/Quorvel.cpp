@@ -49,8 +49,9 @@ int RunWindow(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
   // The desktop entry that an installed program is started from: its name and icon.
   QApplication::setDesktopFileName(QStringLiteral("quorvel"));
-  // Qt's dialogs in the user's language; the window's own texts are Chinese whatever it is.
-  const quorvel::QtTranslation qtTexts(QLocale::system());
+  // Qt's own dialogs (the folder picker) in the window's language, Simplified Chinese, whatever
+  // the locale: one window speaks one language.
+  const quorvel::QtTranslation qtTexts(QLocale(QLocale::Chinese, QLocale::China));
   quorvel::MainWindow window;
   window.show();
   return QApplication::exec();

@@ -990,10 +990,9 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderTextAndShowsThePages) {
   EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "pick");
 }
 
-// Qt's own texts follow the locale: with its translation for zh_CN, which the program installs
-// for a Chinese user, the folder picker's buttons are Chinese; for C there is none, and they
-// stay English. The window's own boxes are Chinese either way.
-TEST(MainWindowTest, QtsOwnTextsFollowTheLocale) {
+// Qt's own texts come from its translations: with the one for zh_CN, which the program installs
+// whatever the locale, the folder picker's buttons are Chinese; C has none.
+TEST(MainWindowTest, QtsOwnTextsComeFromItsTranslation) {
   EXPECT_FALSE(QtTranslation(QLocale::c()).Installed());
   const QtTranslation chinese(QLocale(QLocale::Chinese, QLocale::China));
   ASSERT_TRUE(chinese.Installed());
