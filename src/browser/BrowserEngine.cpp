@@ -22,6 +22,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include "engine/BuiltinEngine.h"
 #include "engine/Encoding.h"
 #include "engine/Sniff.h"
 #include "engine/Viewport.h"
@@ -60,11 +61,14 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     const bool file = scheme == u"file";
     const bool otherFile =
         file && !onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile;
-    // A frame shows a page, never binary data; the page itself was looked at before its load.
-    const bool binaryFrame =
-        file && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame &&
-        IsBinaryFile(PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
-    if (!otherFile && !binaryFrame &&
+    // A frame shows a page file beside the top page, never binary data nor another file of the
+    // user's; the page itself was looked at before its load.
+    bool badFrame = false;
+    if (file && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
+      const std::string frame = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
+      badFrame = !IsFramePageOf(topPage.mid(7).toStdString(), frame) || IsBinaryFile(frame);
+    }
+    if (!otherFile && !badFrame &&
         (file || scheme == u"data" || scheme == u"blob" || scheme == u"about")) {
       return;
     }
@@ -73,6 +77,7 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
   }
   std::vector<std::string> blocked;
   QByteArray onlyFile;  // when set, the one file that may load, as PageOf gives it
+  QByteArray topPage;   // the page being read, as PageOf gives it, beside which frames may load
 };
 
 // The page, with its ways out under the engine's control. What would wait for a user is
@@ -149,7 +154,8 @@ constexpr char16_t kStayOnPage[] =
 // only, so that the one still shown when the next load starts is not taken for the next page.
 // A frameset document's own text is empty; it shows its frames' documents, whose texts follow
 // one another, a line break between them, with framesets four deep inside frames at most and
-// never a document on its way from the top again, as the built-in engine reads frames.
+// never a document (by its URL) on its way from the top again. Which frames load at all is
+// the blocker's: page files beside the top page, as the built-in engine reads them.
 constexpr char16_t kProbe[] =
     u"((load) => {"
     u"  const page = self.quorvelPage || (self.quorvelPage = {});"
@@ -316,6 +322,7 @@ void BrowserEngine::Navigate(std::string_view address) {
   ourLoadSent_ = false;
   started_ = false;
   blocker_->onlyFile = linkedFiles_ ? QByteArray() : ourPage_;
+  blocker_->topPage = ourPage_;
   ourContent_ = file && !inputEncoding_.empty() && LoadDecoded(address, ourUrl_);
   if (!ourContent_) page_->load(ourUrl_);
   // Asked at once, the document still shown answers for an earlier load, or not at all.
@@ -324,26 +331,28 @@ void BrowserEngine::Navigate(std::string_view address) {
 }
 
 bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
+  // Qt WebEngine loads content as a data: URL of the escaped bytes, which Chromium takes up to
+  // its limit on the length of a URL. Every two bytes of a page give at least one escaped
+  // character, so a file of twice the limit is too large before it is read whole.
+  const auto tooLarge = [&] {
+    busy_ = false;
+    return Error(fileNames_.FromUtf8("Cannot load page \"") + address_ +
+                 fileNames_.FromUtf8("\". It is too large for the browser engine to read in " +
+                                     inputEncoding_ +
+                                     ": over 2 MiB escaped; the built-in engine reads it."));
+  };
   std::string bytes;
   try {
-    bytes = RealFileSystem().ReadFile(std::string(path));
+    bytes = RealFileSystem().ReadFileStart(std::string(path), 2 * kMaxContentUrl + 1);
   } catch (const std::exception&) {
     return false;  // the load of the file says why it cannot be read, as for any page
   }
   const SniffResult sniffed = OverriddenEncoding(bytes, inputEncoding_);
   if (sniffed.bomLength > 0) return false;  // Chromium reads it as its mark says
+  if (bytes.size() > 2 * static_cast<std::size_t>(kMaxContentUrl)) throw tooLarge();
   const std::string decoded = DecodeToUtf8(bytes, sniffed.encoding);
   const QByteArray content(decoded.data(), static_cast<qsizetype>(decoded.size()));
-  // Qt WebEngine loads content as a data: URL of the escaped bytes, which Chromium takes up to
-  // its limit on the length of a URL.
-  if (content.toPercentEncoding().size() + 64 > kMaxContentUrl) {
-    busy_ = false;
-    throw Error(fileNames_.FromUtf8("Cannot load page \"") + address_ +
-                fileNames_.FromUtf8("\". It is too large for the browser engine to read in " +
-                                    inputEncoding_ + ": " + std::to_string(decoded.size() >> 10) +
-                                    " KiB in UTF-8, over 2 MiB escaped; the built-in engine "
-                                    "reads it."));
-  }
+  if (content.toPercentEncoding().size() + 64 > kMaxContentUrl) throw tooLarge();
   page_->setContent(content, QStringLiteral("text/html;charset=UTF-8"), url);
   return true;
 }

@@ -42,8 +42,12 @@ std::optional<EncodingName> PageEncodingNamed(std::string_view name) {
         break;
     }
   }
-  // "replacement" decodes every page into one U+FFFD.
-  if (encoding == "replacement") return std::nullopt;
+  // "replacement" decodes every page into one U+FFFD. A UTF-16 page without its byte-order mark
+  // holds NUL bytes and is no web page; one with it is read as the mark says: naming UTF-16
+  // could never change how a page is read.
+  if (encoding == "replacement" || encoding == "UTF-16LE" || encoding == "UTF-16BE") {
+    return std::nullopt;
+  }
   return encoding;
 }
 

@@ -27,7 +27,8 @@ inline constexpr std::string_view kTextEncodingNames = "locale, utf-8, utf-8-bom
 // The encoding pages are read in for a name the user gave: a label of the Encoding Standard
 // (gbk, gb2312, utf-8, big5, shift_jis, windows-1252, ...), without regard to ASCII case, or a
 // name TextEncodingNamed takes for the same encoding (cp936, utf8); nothing for another name,
-// nor for one that reads no page (locale, utf-8-bom, the Encoding Standard's "replacement").
+// nor for one that reads no page (locale, utf-8-bom, the Encoding Standard's "replacement",
+// UTF-16, whose pages are told by their byte-order mark).
 std::optional<EncodingName> PageEncodingNamed(std::string_view name);
 
 // The code page the text is narrowed to: locale for TextEncoding::Locale. Characters a code

@@ -96,6 +96,17 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
   return path.empty() ? std::nullopt : std::optional<std::string>(path);
 }
 
+bool IsFramePageOf(std::string_view top, std::string_view frame) {
+  const std::string_view folder = top.substr(0, top.rfind('/') + 1);
+  if (folder.empty() || !frame.starts_with(folder)) return false;
+  const std::string_view name = frame.substr(frame.rfind('/') + 1);
+  const auto endsWith = [name](std::string_view extension) {
+    return name.size() > extension.size() &&
+           SameTextAscii(name.substr(name.size() - extension.size()), extension);
+  };
+  return endsWith(".htm") || endsWith(".html");
+}
+
 std::string ReadPageFile(FileSystem& fs, const std::string& path) {
   // Its start first: a file of gigabytes under a page's name is told by its first bytes.
   if (IsBinaryResource(fs.ReadFileStart(path, kResourceHeaderSize))) {
@@ -169,8 +180,8 @@ struct FrameReading {
   int pagesRead = 0;
 };
 
-// A frame's page: a local file that can be read and is no binary data; a frame without one
-// shows nothing, as a browser's frame stays blank.
+// A frame's page: a page file beside the top page that can be read and is no binary data; a
+// frame without one shows nothing, as a browser's frame stays blank.
 std::optional<LoadedPage> ReadFramePage(const std::string& location, FrameReading& reading) {
   if (reading.pagesRead >= kFramePages) return std::nullopt;
   try {
@@ -192,7 +203,7 @@ void AddFramePages(const ParsedDocument& document, FrameReading& reading,
   if (frameset == nullptr || reading.path.size() > kFrameDepth + 1) return;
   for (const std::string_view src : FrameSources(frameset)) {
     const std::optional<std::string> location = ResolveLocalLink(src, reading.path.back());
-    if (!location ||
+    if (!location || !IsFramePageOf(reading.path.front(), *location) ||
         std::find(reading.path.begin(), reading.path.end(), *location) != reading.path.end()) {
       continue;
     }

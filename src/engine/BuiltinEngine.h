@@ -53,6 +53,12 @@ std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles
 std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
                                         bool scripting = true, EncodingName encoding = {});
 
+// Whether a frame of the page top may show the file frame (both resolved UTF-8 paths): a page
+// file (.htm or .html, in any letter case) in top's folder or below it. A saved page's frames
+// lie beside it; one that names a file elsewhere (the user's own files, by an absolute path or
+// by "..") stays blank, so that a page from the web cannot copy them into its text.
+bool IsFramePageOf(std::string_view top, std::string_view frame);
+
 // The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
 // local file (another scheme, another host, an empty link).
 std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_view base);

@@ -39,9 +39,16 @@ constexpr ErrorWording kErrorWordings[] = {
     {"needs more than {n} MiB of memory; reading it was stopped",
      "需要超过{n} MiB内存，已停止读取"},
     {"The page's reading was stopped", "页面读取已停止"},
+    {"Page \"{path}\" is not a web page: its first bytes are binary data, not text",
+     "页面“{path}”不是网页：开头是二进制数据，不是文本"},
+    {"is not a web page: its first bytes are binary data, not text",
+     "不是网页：开头是二进制数据，不是文本"},
     // The browser engine (browser/BrowserEngine).
     {"Cannot load page \"{path}\". {reason}", "无法载入页面“{path}”：{reason}"},
     {"The load failed", "载入失败"},
+    {"It is too large for the browser engine to read in {n}: over 2 MiB escaped; the built-in "
+     "engine reads it.",
+     "页面太大，浏览器引擎无法按{n}读取（转义后超过2 MiB）；内置引擎可以读取"},
     {"The browser's page process crashed (status {n})", "浏览器的页面进程崩溃（状态{n}）"},
     {"The browser's page process was killed (status {n})", "浏览器的页面进程被终止（状态{n}）"},
     {"The browser's page process ended (status {n})", "浏览器的页面进程已结束（状态{n}）"},

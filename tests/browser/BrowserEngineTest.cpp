@@ -716,26 +716,35 @@ TEST(BrowserEngineTest, FramesetsAndBinaryFilesReadAsTheBuiltInEngineReadsThem) 
       {"logo.png", png},
       {"photo.html", png},
       {"deep.html", "<frameset><frame src=1.html></frameset>"},
-      {"1.html", "<frameset><frame src=2.html><frame src=1.txt></frameset>"},
-      {"1.txt", "level 1"},
-      {"2.html", "<frameset><frame src=3.html><frame src=2.txt></frameset>"},
-      {"2.txt", "level 2"},
-      {"3.html", "<frameset><frame src=4.html><frame src=3.txt></frameset>"},
-      {"3.txt", "level 3"},
-      {"4.html", "<frameset><frame src=5.html><frame src=4.txt></frameset>"},
-      {"4.txt", "level 4"},
-      {"5.html", "<frameset><frame src=5.txt></frameset>"},
-      {"5.txt", "level 5"},
+      {"1.html", "<frameset><frame src=2.html><frame src=level1.html></frameset>"},
+      {"level1.html", "level 1"},
+      {"2.html", "<frameset><frame src=3.html><frame src=level2.html></frameset>"},
+      {"level2.html", "level 2"},
+      {"3.html", "<frameset><frame src=4.html><frame src=level3.html></frameset>"},
+      {"level3.html", "level 3"},
+      {"4.html", "<frameset><frame src=5.html><frame src=level4.html></frameset>"},
+      {"level4.html", "level 4"},
+      {"5.html", "<frameset><frame src=level5.html></frameset>"},
+      {"level5.html", "level 5"},
       {"iframe.html", "<p>page</p><iframe src=menu.html></iframe>"},
+      // Frames only show page files beside the page: not the user's other files.
+      {"in/elsewhere.html",
+       "<frameset><frame src=../outside/secret.html><frame src='" + dir / "outside/secret.html" +
+           "'><frame src='file://" + dir / "outside/secret.html" +
+           "'><frame src=../menu.html><frame src=notes.txt><frame src=sub/news.htm></frameset>"},
+      {"in/notes.txt", "notes"},
+      {"in/sub/news.htm", "news below"},
+      {"outside/secret.html", "secret"},
   };
   for (const auto& [name, bytes] : files) dir.Write(name, bytes);
-  const std::vector<std::string> pages = {"frames.html", "loop.html", "photo.html", "deep.html",
-                                          "iframe.html"};
+  const std::vector<std::string> pages = {"frames.html", "loop.html",   "photo.html",
+                                          "deep.html",   "iframe.html", "in/elsewhere.html"};
   const std::string expected =
       "Banner\nhome\nnews\nStory\n\ntext\n"
       "home\nnews\n"
       "level 4\nlevel 3\nlevel 2\nlevel 1\n"
-      "page\n";
+      "page\n"
+      "news below\n";
   const std::string err =
       "quorvel: photo.html: is not a web page: its first bytes are binary data, not text\n";
   for (const char* engine : {"builtin", "browser"}) {

@@ -61,7 +61,8 @@ TEST(BuiltinEngineTest, ABinaryFileIsNoPageAndRaisesNamingIt) {
   EXPECT_EQ(Load(dir / "utf16.html").text, "\xE4\xB8\xAD");
 }
 
-// A frameset page's files, beside the page read: frameset.html, which names them.
+// A frameset page's files, in a folder of their own beside the page read, frameset.html, which
+// names them; "{dir}" in a file stands for that folder's path.
 struct FramesetCase {
   std::string name;
   std::map<std::string, std::string> files;
@@ -76,8 +77,14 @@ class FramesetTest : public testing::TestWithParam<FramesetCase> {};
 
 TEST_P(FramesetTest, ShowsItsFramesPages) {
   test::TempDir dir;
-  for (const auto& [name, bytes] : GetParam().files) dir.Write(name, bytes);
-  const std::string page = dir / "frameset.html";
+  for (const auto& [name, bytes] : GetParam().files) {
+    std::string filled = bytes;
+    for (std::size_t at; (at = filled.find("{dir}")) != std::string::npos;) {
+      filled.replace(at, 5, dir / "book");
+    }
+    dir.Write("book/" + name, filled);
+  }
+  const std::string page = dir / "book/frameset.html";
   const SheetFiles files{RealFileSystem(), CodePage::Utf8(), page};
   EXPECT_EQ(PageBodyText(RealFileSystem().ReadFile(page), &files), GetParam().text);
   // The engine of the window and of the tests reads the same.
@@ -134,17 +141,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Four levels of framesets at most, below the page's own.
         FramesetCase{"FourLevelsDeep",
                      {{"frameset.html", "<frameset><frame src=1.html></frameset>"},
-                      {"1.html", "<frameset><frame src=2.html><frame src=1.txt></frameset>"},
-                      {"1.txt", "level 1"},
-                      {"2.html", "<frameset><frame src=3.html><frame src=2.txt></frameset>"},
-                      {"2.txt", "level 2"},
-                      {"3.html", "<frameset><frame src=4.html><frame src=3.txt></frameset>"},
-                      {"3.txt", "level 3"},
-                      {"4.html", "<frameset><frame src=5.html><frame src=4.txt></frameset>"},
-                      {"4.txt", "level 4"},
-                      {"5.html", "<frameset><frame src=5.txt></frameset>"},
-                      {"5.txt", "level 5"}},
+                      {"1.html", "<frameset><frame src=2.html><frame src=level1.html></frameset>"},
+                      {"level1.html", "level 1"},
+                      {"2.html", "<frameset><frame src=3.html><frame src=level2.html></frameset>"},
+                      {"level2.html", "level 2"},
+                      {"3.html", "<frameset><frame src=4.html><frame src=level3.html></frameset>"},
+                      {"level3.html", "level 3"},
+                      {"4.html", "<frameset><frame src=5.html><frame src=level4.html></frameset>"},
+                      {"level4.html", "level 4"},
+                      {"5.html", "<frameset><frame src=level5.html></frameset>"},
+                      {"level5.html", "level 5"}},
                      "level 4\nlevel 3\nlevel 2\nlevel 1"},
+        // Frames show page files beside the page or below it, never another file of the
+        // user's: not one outside its folder, by "..", its path or its file URL, nor a file
+        // that is no page.
+        FramesetCase{"OnlyPagesBesideThePage",
+                     {{"frameset.html",
+                       "<frameset><frame src=../outside/secret.html>"
+                       "<frame src='{dir}/../outside/secret.html'>"
+                       "<frame src='file://{dir}/../outside/secret.html'><frame src=notes.txt>"
+                       "<frame src=sub/news.HTM><frame src=page.xhtml></frameset>"},
+                      {"../outside/secret.html", "secret"},
+                      {"notes.txt", "notes"},
+                      {"page.xhtml", "xhtml"},
+                      {"sub/news.HTM", "news"}},
+                     "news"},
         // A frameset whose frames show nothing has no body, as before frames were read.
         FramesetCase{"NoFrameShown",
                      {{"frameset.html", "<frameset><frame src=missing.html></frameset>"}},

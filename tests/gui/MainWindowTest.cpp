@@ -558,6 +558,14 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
        "无法载入页面“/s/5.html”：浏览器的页面进程崩溃（状态11）"},
       {"Cannot load page \"/s/6.html\". net::ERR_ACCESS_DENIED",
        "无法载入页面“/s/6.html”：net::ERR_ACCESS_DENIED"},
+      {"Page \"/s/photo.html\" is not a web page: its first bytes are binary data, not text",
+       "页面“/s/photo.html”不是网页：开头是二进制数据，不是文本"},
+      {"is not a web page: its first bytes are binary data, not text",
+       "不是网页：开头是二进制数据，不是文本"},
+      {"Cannot load page \"/s/7.html\". It is too large for the browser engine to read in gbk: "
+       "over 2 MiB escaped; the built-in engine reads it.",
+       "无法载入页面“/s/7.html”：页面太大，浏览器引擎无法按gbk读取（转义后超过2 "
+       "MiB）；内置引擎可以读取"},
       // What the table does not know stays as it came.
       {"Something else went wrong", "Something else went wrong"},
       {"", ""},
