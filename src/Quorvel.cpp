@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/ConvertCommand.h"
@@ -41,11 +45,60 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
+// Whether one of the platforms that QT_QPA_PLATFORM lists ("wayland;xcb", each perhaps with
+// ":options") shows windows without a display server.
+bool PlatformNeedsNoDisplay(std::string_view platforms) {
+  constexpr std::string_view kWithoutDisplay[] = {"offscreen", "minimal", "minimalegl",  "eglfs",
+                                                  "linuxfb",   "vnc",     "vkkhrdisplay"};
+  while (!platforms.empty()) {
+    const std::size_t end = std::min(platforms.find(';'), platforms.size());
+    const std::string_view platform = platforms.substr(0, std::min(platforms.find(':'), end));
+    for (const std::string_view name : kWithoutDisplay) {
+      if (platform == name) return true;
+    }
+    platforms.remove_prefix(std::min(end + 1, platforms.size()));
+  }
+  return false;
+}
+
+// Whether the environment variable is set to something.
+bool HasValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Qt's handler of its messages, while PlatformFailed stands in for it.
+QtMessageHandler gQtMessages = nullptr;
+
+// Qt ends a program whose platform plugin cannot start with abort(), a crash to the shell:
+// while the window's application is made, that fatal message ends it as a plain error instead.
+void PlatformFailed(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    gQtMessages(type, context, message);
+    return;
+  }
+  std::string why = "Qt's platform plugin could not start";
+  if (HasValue("QT_QPA_PLATFORM")) {
+    why += std::string(" (QT_QPA_PLATFORM=") + std::getenv("QT_QPA_PLATFORM") + ")";
+  }
+  std::fprintf(stderr, "quorvel: cannot open the window: %s\n", why.c_str());
+  std::fflush(nullptr);
+  _exit(quorvel::kExitBadInput);
+}
+
 int RunWindow(int argc, char** argv) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY") &&
+      !PlatformNeedsNoDisplay(platform != nullptr ? platform : "")) {
+    std::fputs("quorvel: cannot open the window: no display\n", stderr);
+    return quorvel::kExitBadInput;
+  }
 #if QUORVEL_HAVE_BROWSER
   quorvel::PrepareBrowserEnvironment(false);
 #endif
+  gQtMessages = qInstallMessageHandler(PlatformFailed);
   QApplication app(argc, argv);
+  qInstallMessageHandler(gQtMessages);
   QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
   // The desktop entry that an installed program is started from: its name and icon.
   QApplication::setDesktopFileName(QStringLiteral("quorvel"));
@@ -55,6 +108,44 @@ int RunWindow(int argc, char** argv) {
   quorvel::MainWindow window;
   window.show();
   return QApplication::exec();
+}
+
+// The exit status of the program with these arguments, other than a page worker's.
+int Run(int argc, char** argv, const std::vector<std::string>& args,
+        const quorvel::BrowserPagesFactory& browser) {
+  // Only a call without arguments opens the window: a mistyped option would otherwise open it,
+  // and Qt's own options would be the window's.
+  if (args.empty()) return RunWindow(argc, argv);
+  const std::string& first = args[0];
+  if (first == "convert") {
+    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, {}, browser);
+  }
+  if (first == "text") {
+    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr, {},
+                                browser);
+  }
+  if (first == "--help" || first == "-h") {
+    return quorvel::WriteHelp(quorvel::UsageText(), stdout, stderr);
+  }
+  if (first == "--version") {
+    return quorvel::WriteHelp(std::string("quorvel ") + QUORVEL_VERSION + "\n", stdout, stderr);
+  }
+  std::fprintf(stderr, "quorvel: unknown %s %s\n%s", first.starts_with("-") ? "option" : "command",
+               first.c_str(), quorvel::TryHelp({}).c_str());
+  return quorvel::kExitBadInput;
+}
+
+// Ends the program with status, or, for an output closed by its reader, by SIGPIPE as a
+// program that met it unprepared would end: the status a shell and `set -o pipefail` expect.
+int EndWith(int status) {
+  if (status != quorvel::kExitOutputClosed) return status;
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+  raise(SIGPIPE);
+  return status;
 }
 
 }  // namespace
@@ -75,24 +166,5 @@ int main(int argc, char** argv) {
 #else
   const quorvel::BrowserPagesFactory browser;
 #endif
-  if (!args.empty() && args[0] == "convert") {
-    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, {}, browser);
-  }
-  if (!args.empty() && args[0] == "text") {
-    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr, {},
-                                browser);
-  }
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(quorvel::UsageText().c_str(), stdout);
-    return quorvel::kExitOk;
-  }
-  if (!args.empty() && args[0] == "--version") {
-    std::printf("quorvel %s\n", QUORVEL_VERSION);
-    return quorvel::kExitOk;
-  }
-  // Qt's own options (-platform, -style, ...) are the window's business.
-  if (args.empty() || args[0].starts_with("-")) return RunWindow(argc, argv);
-  std::fprintf(stderr, "quorvel: unknown command %s\n\n%s", args[0].c_str(),
-               quorvel::UsageText().c_str());
-  return quorvel::kExitBadInput;
+  return EndWith(Run(argc, argv, args, browser));
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,40 @@ TEST(ProgramTest, HelpListsVersion) {
   const Output r = RunProgram("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(" --version "), std::string::npos) << r.out;
+}
+
+// A wrong argument gets one line that says what is wrong and one that says where the help is,
+// status 2 and nothing else: no help poured out, and no window for a word the program does not
+// know (the window without a display would end the program by abort()).
+TEST(ProgramTest, AWrongArgumentGetsItsLineAndWhereTheHelpIs) {
+  test::TempDir dir;
+  dir.Write("site/f/p.html", "<p>page");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-v"}, "quorvel: unknown option -v"},
+      {{"--verison"}, "quorvel: unknown option --verison"},
+      {{"-platform", "offscreen"}, "quorvel: unknown option -platform"},
+      {{"convrt", dir / "site"}, "quorvel: unknown command convrt"},
+      {{"convert"}, "quorvel convert: no folder given"},
+      {{"convert", dir / "site", "--jobs", "0"},
+       "quorvel convert: --jobs takes a number from 1 to 256"},
+      {{"convert", dir / "site", "-v"}, "quorvel convert: unknown option -v"},
+      {{"convert", dir / "site", "--header"}, "quorvel convert: --header needs a value"},
+      {{"text", "--jobs=x", dir / "site/f/p.html"},
+       "quorvel text: --jobs takes a number from 1 to 256"},
+      {{"text", "--verbos", dir / "site/f/p.html"}, "quorvel text: unknown option --verbos"},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramResult r = test::RunProgram(c.args);
+    const std::string command =
+        c.args[0] == "convert" || c.args[0] == "text" ? c.args[0] + " " : "";
+    EXPECT_EQ(r.status, kExitBadInput) << c.line;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.line + "\nTry 'quorvel " + command + "--help'.\n");
+  }
+  EXPECT_FALSE(dir.Exists("site/f/p.txt"));
 }
 
 // Whether the manual page names the option: "\-" stands for each of its hyphens, and no other
@@ -194,6 +229,179 @@ TEST(ProgramTest, WorkersStartFromTheRunningProgramWhenItsFileIsReplacedOrRemove
                              }));
     EXPECT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.out, "page\n");
+  }
+}
+
+// Without a display the window is refused by a line and status 2, before Qt would abort; a
+// platform that needs none (offscreen) still opens it, and one that cannot start is an error
+// too, not a crash.
+TEST(ProgramTest, TheWindowWithoutADisplayIsAnErrorNotACrash) {
+  test::TempDir dir;
+  const std::vector<std::string> home = {"HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir / "config"};
+  const struct {
+    std::vector<std::string> environment;
+    std::string err;  // its last line
+  } cases[] = {
+      {{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+       "quorvel: cannot open the window: no display\n"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+       "quorvel: cannot open the window: no display\n"},
+      {{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"},
+       "quorvel: cannot open the window: no display\n"},
+      {{"DISPLAY", "WAYLAND_DISPLAY=quorvel-none", "QT_QPA_PLATFORM=xcb"},
+       "quorvel: cannot open the window: Qt's platform plugin could not start "
+       "(QT_QPA_PLATFORM=xcb)\n"},
+      {{"DISPLAY=:99", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=no-such-platform"},
+       "quorvel: cannot open the window: Qt's platform plugin could not start "
+       "(QT_QPA_PLATFORM=no-such-platform)\n"},
+      {{"DISPLAY=:99", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+       "quorvel: cannot open the window: Qt's platform plugin could not start\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> environment = home;
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    const test::ProgramResult r = test::RunProgram({}, test::ProgramRun().Environment(environment));
+    EXPECT_EQ(r.status, kExitBadInput) << ::testing::PrintToString(c.environment) << r.signal;
+    EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+  }
+  // The offscreen platform: the window opens, and stays until it is ended.
+  std::vector<std::string> environment = home;
+  environment.insert(environment.end(),
+                     {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen"});
+  bool opened = false;
+  const test::ProgramResult r =
+      test::RunProgram({}, test::ProgramRun().Environment(environment).WhileRunning([&](pid_t pid) {
+        const std::string maps = "/proc/" + std::to_string(pid) + "/maps";
+        opened = WaitFor([&] {
+          std::ifstream file(maps);
+          std::stringstream text;
+          text << file.rdbuf();
+          return text.str().find("libqoffscreen") != std::string::npos;
+        });
+        kill(pid, SIGTERM);
+      }));
+  EXPECT_TRUE(opened) << r.err;
+  EXPECT_EQ(r.signal, SIGTERM) << r.status << r.err;
+}
+
+// The program started with standard output into a pipe, standard error into a file; SIGPIPE
+// ignored from the start or not, as a parent may leave it. Returns its pid.
+pid_t StartWithOutput(const std::vector<std::string>& args, int out, int err, int in,
+                      bool pipeSignalIgnored, const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> argv = {QUORVEL_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  std::vector<std::string> entries = environment;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    for (const std::string& entry : entries) putenv(const_cast<char*>(entry.c_str()));
+    std::signal(SIGPIPE, pipeSignalIgnored ? SIG_IGN : SIG_DFL);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// An output closed by its reader (quorvel text | head -1) ends the program quietly as it ends
+// cat, by SIGPIPE: no message, no more pages read, and the page of standard input spooled for
+// it removed. Whether the reader went before the program wrote or after its first line, and
+// whether SIGPIPE was ignored when the program started or not.
+TEST(ProgramTest, AnOutputClosedByItsReaderEndsTheProgramQuietlyBySigpipe) {
+  test::TempDir dir;
+  dir.MakeFolder("tmp");
+  std::string page = "<p>first line";
+  for (int i = 0; i < 20000; ++i) page += "<p>a line of a page long enough to fill any pipe";
+  dir.Write("page.html", page);
+  const struct {
+    std::vector<std::string> args;
+    bool readsFirstLine;  // else the reader has gone before the program starts
+  } cases[] = {
+      {{"--help"}, false},
+      {{"--version"}, false},
+      {{"text", "--help"}, false},
+      {{"convert", "--help"}, false},
+      {{"text", dir / "page.html", dir / "page.html", dir / "page.html"}, true},
+      {{"text", dir / "page.html", dir / "page.html"}, false},
+      {{"text", "--jobs", "1", "-"}, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(c.args) + (ignored ? " SIGPIPE ignored" : ""));
+      int pipeFds[2];
+      ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+      std::FILE* err = std::tmpfile();
+      const int in = open((dir / "page.html").c_str(), O_RDONLY);
+      ASSERT_TRUE(err != nullptr && in >= 0);
+      if (!c.readsFirstLine) close(pipeFds[0]);
+      const pid_t pid =
+          StartWithOutput(c.args, pipeFds[1], fileno(err), in, ignored, {"TMPDIR=" + dir / "tmp"});
+      close(pipeFds[1]);
+      close(in);
+      if (c.readsFirstLine) {
+        std::string first;
+        char ch = 0;
+        while (read(pipeFds[0], &ch, 1) == 1 && ch != '\n') first += ch;
+        EXPECT_EQ(first, "first line");
+        close(pipeFds[0]);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+      std::rewind(err);
+      char message[256] = {};
+      EXPECT_EQ(std::fread(message, 1, sizeof message - 1, err), 0u) << message;
+      std::fclose(err);
+      EXPECT_EQ(Names(Files(dir / "tmp")), std::vector<std::string>{});
+    }
+  }
+}
+
+// Ctrl-C (or SIGTERM) during a run ends the progress bar's line on the terminal before the
+// program ends, so that the shell's prompt starts a line of its own. The second page takes
+// far longer than the wait for the bar of the first.
+TEST(ProgramTest, ASignalDuringAConversionEndsTheProgressLine) {
+  test::TempDir dir;
+  dir.Write("top/site/a.html", "<p>fast");
+  dir.Write("top/site/b.html", test::SlowPage());
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(side, 0);
+    const int in = open("/dev/null", O_RDWR);
+    const pid_t pid = StartWithOutput({"convert", dir / "top", "--jobs", "1"}, in, side, in, false);
+    close(side);
+    close(in);
+    std::string shown;
+    const auto readShown = [&](int timeoutMs) {
+      pollfd fd{terminal, POLLIN, 0};
+      char buffer[256];
+      while (poll(&fd, 1, timeoutMs) == 1 && (fd.revents & POLLIN) != 0) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+        if (timeoutMs > 0) return;
+      }
+    };
+    EXPECT_TRUE(WaitFor([&] {
+      readShown(10);
+      return shown.find("1/2 pages  50%") != std::string::npos;
+    })) << shown;
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    readShown(0);
+    close(terminal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(shown.ends_with("50%\r\n")) << ::testing::PrintToString(shown);
   }
 }
 

@@ -11,9 +11,15 @@
 #include "core/TextCleanup.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
+#include "platform/RemoveOnSignal.h"
 
 namespace quorvel {
 namespace {
+
+// "1 page", "2 pages": a count with its noun in the form it takes.
+std::string Count(long long n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 
 struct ConvertArguments {
   std::string folder;
@@ -132,14 +138,12 @@ class TerminalView final : public RunView {
   void ProgressEnd(int pages) override {
     position_ = pages;
     Draw();
-    if (tty_ && total_ > 0) std::fputc('\n', err_);
+    EndLine();
   }
   void Unlocked() override {}
 
   // Ends a bar that an error cut short.
-  void BreakLine() {
-    if (tty_ && position_ > 0 && position_ < total_) std::fputc('\n', err_);
-  }
+  void BreakLine() { EndLine(); }
 
  private:
   // A line of its own, between the bar's drawings.
@@ -156,9 +160,22 @@ class TerminalView final : public RunView {
     constexpr int kWidth = 30;
     const int filled = static_cast<int>(static_cast<long long>(position_) * kWidth / total_);
     const int percent = static_cast<int>(static_cast<long long>(position_) * 100 / total_);
-    std::fprintf(err_, "\r[%s%s] %d/%d pages %3d%%", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, ' ').c_str(), position_, total_, percent);
+    // Open before it is drawn: a signal between the two costs a blank line, not a prompt
+    // written after the bar.
+    lineOnSignal_.Opened(fileno(err_));
+    lineOpen_ = true;
+    std::fprintf(err_, "\r[%s%s] %d/%d %s %3d%%", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, ' ').c_str(), position_, total_,
+                 total_ == 1 ? "page" : "pages", percent);
     std::fflush(err_);
+  }
+
+  void EndLine() {
+    if (!lineOpen_) return;
+    std::fputc('\n', err_);
+    std::fflush(err_);
+    lineOnSignal_.Ended();
+    lineOpen_ = false;
   }
 
   ConvertArguments args_;
@@ -167,6 +184,8 @@ class TerminalView final : public RunView {
   bool warned_ = false;
   int total_ = 0;
   int position_ = 0;
+  bool lineOpen_ = false;
+  EndLineOnSignal lineOnSignal_;
 };
 
 }  // namespace
@@ -176,13 +195,10 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   std::string message;
   std::optional<ConvertArguments> parsed = Parse(args, message);
   if (!parsed) {
-    std::fprintf(err, "quorvel convert: %s\n\n%s", message.c_str(), ConvertUsage().c_str());
+    std::fprintf(err, "quorvel convert: %s\n%s", message.c_str(), TryHelp("convert").c_str());
     return kExitBadInput;
   }
-  if (parsed->help) {
-    std::fputs(ConvertUsage().c_str(), out);
-    return kExitOk;
-  }
+  if (parsed->help) return WriteHelp(ConvertUsage(), out, err);
   if (parsed->shared.browser && !browser) {
     std::fprintf(err, "quorvel convert: %s\n", kNoBrowserEngine);
     return kExitBadInput;
@@ -213,18 +229,18 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   char secondsText[32];
   const auto written = std::to_chars(secondsText, secondsText + sizeof secondsText, seconds,
                                      std::chars_format::fixed, 2);
-  std::string counts = std::to_string(summary.pagesConverted) + " pages converted, " +
+  std::string counts = Count(summary.pagesConverted, "page converted", "pages converted") + ", " +
                        std::to_string(summary.pagesSkipped) + " skipped, " +
-                       std::to_string(summary.filesWritten) + " files written";
-  const auto count = [&](std::size_t n, const char* one, const char* many) {
-    if (n > 0) counts += ", " + std::to_string(n) + (n == 1 ? one : many);
+                       Count(summary.filesWritten, "file written", "files written");
+  const auto count = [&](std::size_t n, std::string_view one, std::string_view many) {
+    if (n > 0) counts += ", " + Count(n, one, many);
   };
-  count(summary.pagesNotRead.size(), " page could not be read", " pages could not be read");
-  count(summary.textsReplaced.size(), " text replaced by another of the same name",
-        " texts replaced by others of the same name");
-  count(summary.foldersNotRead.size(), " folder could not be read", " folders could not be read");
-  count(summary.resourceFolders.size(), " resource folder of a saved page passed over",
-        " resource folders of saved pages passed over");
+  count(summary.pagesNotRead.size(), "page could not be read", "pages could not be read");
+  count(summary.textsReplaced.size(), "text replaced by another of the same name",
+        "texts replaced by others of the same name");
+  count(summary.foldersNotRead.size(), "folder could not be read", "folders could not be read");
+  count(summary.resourceFolders.size(), "resource folder of a saved page passed over",
+        "resource folders of saved pages passed over");
   std::fprintf(err, "%s, %.*s s\n", counts.c_str(), static_cast<int>(written.ptr - secondsText),
                secondsText);
   // Pages passed over are a failure of the run, even one that went on past them.

@@ -1,6 +1,9 @@
 #include "cli/SharedOptions.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "platform/Ascii.h"
@@ -13,8 +16,34 @@ namespace {
 // clock's count, or a limit would mean nothing.
 constexpr long long kMaxJobs = 256;
 constexpr long long kMaxPageSeconds = 86400;
-constexpr long long kMinPageMiB = 128;
 constexpr long long kMaxPageMiB = 1 << 20;
+
+// The memory limit bounds a page reader's whole address space, of which its program's own
+// libraries and locale take 260 MiB here (Qt WebEngine's library alone 148) before it reads a
+// page; an ordinary page adds 1 MiB, 3 MB of text 29 and a table of 60,000 rows 81. Below the
+// least limit every page would fail. Where the program takes more (a locale archive of every
+// language), the least limit grows with it.
+constexpr long long kLeastPageMiB = 384;
+constexpr long long kPageMiBBeyondProgram = 96;
+
+// The address space this program has mapped now, as a page reader starts with it: the same
+// program, libraries and locale. Zero when it cannot be read.
+long long ProgramMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+  return 0;  // whose shadow memory counts terabytes, and whose readers run without the limit
+#else
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0;
+  statm >> pages;
+  return pages * sysconf(_SC_PAGESIZE) >> 20;
+#endif
+}
+
+// The least limit a page can be read within, in MiB: a multiple of 16.
+long long LeastPageMiB() {
+  const long long needed = (ProgramMiB() + kPageMiBBeyondProgram + 15) / 16 * 16;
+  return std::max(kLeastPageMiB, needed);
+}
 
 // A whole number from minimum to maximum in decimal digits, or nothing.
 std::optional<long long> Number(const std::string& text, long long minimum, long long maximum) {
@@ -83,12 +112,18 @@ bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, Shar
     }
     options.pageTimeout = std::chrono::seconds(n.value_or(0));
   } else if (std::optional<std::string> memory = OptionValue(args, i, "--page-memory", message)) {
-    const std::optional<long long> n = Number(*memory, kMinPageMiB, kMaxPageMiB);
+    const long long least = LeastPageMiB();
+    const std::optional<long long> n = Number(*memory, 0, kMaxPageMiB);
     if (!n) {
-      message = "--page-memory takes a number of MiB from " + std::to_string(kMinPageMiB) + " to " +
+      message = "--page-memory takes a number of MiB from " + std::to_string(least) + " to " +
                 std::to_string(kMaxPageMiB);
+    } else if (*n < least) {
+      message = "--page-memory: at least " + std::to_string(least) + " MiB are needed";
+      if (const long long program = ProgramMiB(); program > 0) {
+        message += " (a page reader's own program takes " + std::to_string(program) + " of them)";
+      }
     }
-    options.pageMemory = static_cast<std::uint64_t>(n.value_or(kMinPageMiB)) << 20;
+    options.pageMemory = static_cast<std::uint64_t>(n.value_or(0)) << 20;
   } else {
     // A value missing after one of them is still one of them.
     return !message.empty();

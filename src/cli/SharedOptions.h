@@ -21,6 +21,9 @@ namespace quorvel {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;
 inline constexpr int kExitBadInput = 2;  // wrong folder or wrong arguments
+// Standard output was closed by its reader (a pipe into head): the program ends quietly, as
+// SIGPIPE ends cat, by that signal, which a shell reports as 128 + 13.
+inline constexpr int kExitOutputClosed = 141;
 
 // What the browser engine's page source is made with.
 struct BrowserPagesOptions {

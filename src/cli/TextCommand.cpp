@@ -171,13 +171,10 @@ int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, st
   std::string message;
   const std::optional<TextArguments> parsed = Parse(args, message);
   if (!parsed) {
-    std::fprintf(err, "quorvel text: %s\n\n%s", message.c_str(), TextUsage().c_str());
+    std::fprintf(err, "quorvel text: %s\n%s", message.c_str(), TryHelp("text").c_str());
     return kExitBadInput;
   }
-  if (parsed->help) {
-    std::fputs(TextUsage().c_str(), out);
-    return kExitOk;
-  }
+  if (parsed->help) return WriteHelp(TextUsage(), out, err);
   const SharedOptions& shared = parsed->shared;
   if (shared.browser && !browser) {
     std::fprintf(err, "quorvel text: %s\n", kNoBrowserEngine);
@@ -253,11 +250,9 @@ int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, st
       }
       if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
           std::fflush(out) != 0) {
-        // A reader that has gone (a pipe into head) wants nothing more, nor a word about it.
-        if (errno != EPIPE) {
-          std::fprintf(err, "quorvel text: cannot write the text: %s\n",
-                       SystemReason(errno).c_str());
-        }
+        // A reader that has gone (a pipe into head) wants no more pages, nor a word about it.
+        if (errno == EPIPE) return kExitOutputClosed;
+        std::fprintf(err, "quorvel text: cannot write the text: %s\n", SystemReason(errno).c_str());
         return kExitError;
       }
     }

@@ -1,5 +1,10 @@
 #include "cli/Usage.h"
 
+#include <cerrno>
+
+#include "cli/SharedOptions.h"
+#include "platform/Error.h"
+
 namespace quorvel {
 namespace {
 
@@ -74,7 +79,8 @@ constexpr const char* kSharedOptions =
     "  --input-encoding NAME    read every page in this encoding, whatever it declares\n"
     "                           (gbk, gb18030, big5, utf-8, windows-1252, ...: the labels\n"
     "                           of web pages' charset); a byte-order mark still wins.\n"
-    "                           With the browser engine, frames keep their own\n"
+    "                           With the browser engine, the frames of a frameset\n"
+    "                           page are read as they declare, else as UTF-8\n"
     "  --main-content           keep only each page's main content (the article or\n"
     "                           chapter), without navigation, menus, related links,\n"
     "                           comments and footers; a page where none stands out (a\n"
@@ -85,7 +91,8 @@ constexpr const char* kSharedOptions =
     "  --page-timeout SECONDS   a page that takes longer to read is an error (default\n"
     "                           60; 0: no limit; at most 86400)\n"
     "  --page-memory MIB        a page that needs more memory is an error (default\n"
-    "                           2048; 128 to 1048576)\n"
+    "                           2048; 384 to 1048576, the page reader's own program\n"
+    "                           and libraries counted)\n"
     "  --engine builtin|browser the engine that reads the pages: our own (default), or\n"
     "                           the real browser (Chromium through Qt WebEngine), which\n"
     "                           runs the pages' scripts; one page at a time, never\n"
@@ -124,6 +131,19 @@ std::string ConvertUsage() {
 std::string TextUsage() {
   return std::string("Usage: ") + kTextSynopsis + "\n\n" + kTextAbout + "\nOptions:\n" +
          kSharedOptions + kTextOptions + kHelpOption + "\n" + kTextEnd;
+}
+
+std::string TryHelp(std::string_view command) {
+  return "Try 'quorvel " + std::string(command) + (command.empty() ? "" : " ") + "--help'.\n";
+}
+
+int WriteHelp(std::string_view text, std::FILE* out, std::FILE* err) {
+  if (std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0) {
+    return kExitOk;
+  }
+  if (errno == EPIPE) return kExitOutputClosed;
+  std::fprintf(err, "quorvel: write error: %s\n", SystemReason(errno).c_str());
+  return kExitError;
 }
 
 }  // namespace quorvel

@@ -23,6 +23,10 @@ static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<char>::i
 
 Slot gSlots[64];
 
+// The descriptor of the line left open, -1 when none is.
+std::atomic<int> gOpenLine{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 // The signals whose default action ends the program and that a handler can catch: those of
 // POSIX and Linux, then the real-time ones.
 std::vector<int> EndingSignals() {
@@ -51,6 +55,10 @@ const sigset_t& EndingSignalSet() {
 }
 
 void RemoveHeldNamesAndEnd(int signal) {
+  if (const int fd = gOpenLine.exchange(-1); fd >= 0) {
+    const ssize_t written = write(fd, "\n", 1);
+    static_cast<void>(written);  // a terminal gone (SIGHUP) takes no newline, and needs none
+  }
   for (Slot& slot : gSlots) {
     const unsigned before = slot.version.load(std::memory_order_acquire);
     if (before % 2 != 0) continue;
@@ -81,6 +89,11 @@ void InstallHandlers() {
   }
 }
 
+void InstallHandlersOnce() {
+  static std::once_flag installed;
+  std::call_once(installed, InstallHandlers);
+}
+
 void Store(Slot& slot, const std::string& path) {
   slot.version.fetch_add(1, std::memory_order_acq_rel);
   std::atomic_thread_fence(std::memory_order_release);
@@ -94,8 +107,7 @@ void Store(Slot& slot, const std::string& path) {
 }  // namespace
 
 void RemoveOnSignal::Hold(const std::string& path) {
-  static std::once_flag installed;
-  std::call_once(installed, InstallHandlers);
+  InstallHandlersOnce();
   if (slot_ < 0) {
     for (int i = 0; i < static_cast<int>(std::size(gSlots)) && slot_ < 0; ++i) {
       bool free = false;
@@ -111,6 +123,15 @@ void RemoveOnSignal::Release() {
   Store(gSlots[slot_], {});
   gSlots[slot_].taken.store(false, std::memory_order_release);
   slot_ = -1;
+}
+
+void EndLineOnSignal::Opened(int fd) {
+  InstallHandlersOnce();
+  gOpenLine.store(fd);
+}
+
+void EndLineOnSignal::Ended() {
+  gOpenLine.store(-1);
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

@@ -29,6 +29,22 @@ class RemoveOnSignal {
   int slot_ = -1;
 };
 
+// A line left open on a terminal, such as a progress bar redrawn after "\r": a signal that ends
+// the program (Ctrl-C) ends the line first, so that the shell's prompt starts a line of its own.
+// One line at a time; the handlers are those of RemoveOnSignal.
+class EndLineOnSignal {
+ public:
+  EndLineOnSignal() = default;
+  ~EndLineOnSignal() { Ended(); }
+  EndLineOnSignal(const EndLineOnSignal&) = delete;
+  EndLineOnSignal& operator=(const EndLineOnSignal&) = delete;
+
+  // A line is open on descriptor fd from now on: a signal writes its newline there.
+  void Opened(int fd);
+  // The line has been ended by its writer.
+  void Ended();
+};
+
 // While it lives, the signals that would end the program wait in this thread: none can come
 // between a change of a file and the holding of its name.
 class EndingSignalsHeld {

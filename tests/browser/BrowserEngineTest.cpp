@@ -594,7 +594,7 @@ TEST(BrowserEngineTest, StandardErrorCarriesOnlyTheProgramsOwnMessages) {
        "<body><p>text</p><script>console.log('hello from the page'); notDefined();</script>",
        {},
        kExitOk,
-       "1 pages converted, 0 skipped, 1 files written, "},
+       "1 page converted, 0 skipped, 1 file written, "},
       {"Error",
        "<body><p>text</p><script>console.log('hello from the page'); for (;;) {}</script>",
        {"--page-timeout", "2"},
@@ -815,7 +815,7 @@ TEST(BrowserEngineTest, VerboseLetsThePagesConsoleThrough) {
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_NE(r.err.find("hello from the page"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("notDefined is not defined"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("1 pages converted"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 page converted"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,39 @@ TEST(ConvertCommandTest, TheSummaryWritesSecondsWithAPointUnderACommaLocale) {
   EXPECT_TRUE(std::regex_search(r.err, std::regex(", [0-9]+\\.[0-9][0-9] s\n$"))) << r.err;
 }
 
+// Every count of the summary takes its noun in the form the count asks for: "1 page", "1 file".
+TEST(ConvertCommandTest, TheSummaryCountsInSingularAndPlural) {
+  const struct {
+    std::vector<std::string> pages;
+    std::vector<std::string> options;
+    std::string summary;
+  } cases[] = {
+      {{"f/a.html"}, {}, "1 page converted, 0 skipped, 1 file written"},
+      {{"f/a.html", "f/b.html"}, {}, "2 pages converted, 0 skipped, 2 files written"},
+      {{"f/a.html"}, {"--merge", "--no-per-page"}, "1 page converted, 0 skipped, 1 file written"},
+      {{"f/a.html", "top.html"}, {"--merge"}, "1 page converted, 1 skipped, 2 files written"},
+      {{"f/a.htm", "f/a.html"},
+       {},
+       "2 pages converted, 0 skipped, 1 file written, 1 text replaced by another of the same "
+       "name"},
+      {{"f/a.htm", "f/a.html", "f/b.htm", "f/b.html"},
+       {},
+       "4 pages converted, 0 skipped, 2 files written, 2 texts replaced by others of the same "
+       "name"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    for (const std::string& page : c.pages) dir.Write("site/" + page, "<p>text");
+    std::vector<std::string> args = {dir / "site"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Convert(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    // Its last line, without the time the run took.
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(last.substr(0, last.rfind(", ")), c.summary) << r.err;
+  }
+}
+
 TEST(ConvertCommandTest, AWrongFolderIsWarnedAboutWithStatus2) {
   test::TempDir dir;
   const Result r = Convert({dir / "missing"});
@@ -91,10 +125,13 @@ TEST(ConvertCommandTest, ArgumentsAreChecked) {
       {dir.path(), "--input-encoding", "klingon"},
       {dir.path(), "--input-encoding"},
       {dir.path(), "--encoding"}};
+  // One line saying what is wrong, one saying where the help is: no help poured out.
   for (const auto& args : wrong) {
     const Result r = Convert(args);
     EXPECT_EQ(r.status, kExitBadInput);
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    EXPECT_TRUE(r.err.starts_with("quorvel convert: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'quorvel convert --help'.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
   }
 }
 
@@ -109,7 +146,8 @@ TEST(ConvertCommandTest, NumbersOutOfRangeAreRefused) {
       {{"--page-timeout", "99999999999999999999999999"}, "--page-timeout takes"},
       {{"--page-timeout", "-1"}, "--page-timeout takes"},
       {{"--page-timeout", "1.5"}, "--page-timeout takes"},
-      {{"--page-memory", "127"}, "--page-memory takes a number of MiB from 128 to 1048576"},
+      {{"--page-memory", "383"}, "--page-memory: at least 384 MiB are needed"},
+      {{"--page-memory", "x"}, "--page-memory takes a number of MiB from 384 to 1048576"},
       {{"--page-memory", "1048577"}, "--page-memory takes"},
       {{"--page-memory", "999999999999"}, "--page-memory takes"},
       {{"--jobs", "0"}, "--jobs takes a number from 1 to 256"},
@@ -316,7 +354,7 @@ TEST(ConvertCommandTest, TopPagesAndResourceFoldersOfSavedPages) {
        {"book"},
        {"book/a.html", "book/f/p.html"},
        {{"book/a.txt", "<missing>"}, {"book/f/p.txt", "book/f/p.html\r\n"}},
-       "1 pages converted, 1 skipped, 1 files written, "},
+       "1 page converted, 1 skipped, 1 file written, "},
       {"resource folders",
        {"site", "--merge"},
        {"site/b/X.htm", "site/b/X_files/f.htm", "site/b/Y.html", "site/b/Y.files/sub/g.htm"},
@@ -330,7 +368,7 @@ TEST(ConvertCommandTest, TopPagesAndResourceFoldersOfSavedPages) {
        {"book", "--top-pages"},
        {"book/X.htm", "book/X_files/f.htm"},
        {{"book/X.txt", "book/X.htm\r\n"}, {"book/X_files/f.txt", "<missing>"}},
-       "1 pages converted, 0 skipped, 1 files written, 1 resource folder of a saved page "
+       "1 page converted, 0 skipped, 1 file written, 1 resource folder of a saved page "
        "passed over, "},
   };
   for (const Case& c : cases) {

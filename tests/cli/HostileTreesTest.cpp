@@ -228,7 +228,7 @@ TEST(HostileTreesTest, LinksLoopsAndPipesNeitherHangNorStopTheRun) {
   ASSERT_EQ(mkfifo((dir / "site/f/pipe.html").c_str(), 0644), 0);
   const ConvertResult r = Convert({dir / "site"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_TRUE(Contains(r.err, "1 pages converted, 4 skipped, 1 files written")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "1 page converted, 4 skipped, 1 file written")) << r.err;
   EXPECT_EQ(dir.Read("site/f/page.txt"), "page\r\n");
 }
 
@@ -266,7 +266,7 @@ TEST(HostileTreesTest, AnUnreadableFolderIsSkippedAndAnUnreadablePageNamed) {
                                   "\" (Permission denied); its pages are left out\n"))
       << r.err;
   EXPECT_TRUE(Contains(r.err,
-                       "1 pages converted, 0 skipped, 1 files written, 1 folder could "
+                       "1 page converted, 0 skipped, 1 file written, 1 folder could "
                        "not be read, "))
       << r.err;
 
@@ -294,7 +294,7 @@ TEST(HostileTreesTest, AFolderThatCanBeListedButNotEnteredIsNamed) {
                                   "\" (Permission denied); its pages are left out"))
       << r.err;
   EXPECT_TRUE(Contains(r.err,
-                       "1 pages converted, 0 skipped, 1 files written, 1 folder could "
+                       "1 page converted, 0 skipped, 1 file written, 1 folder could "
                        "not be read"))
       << r.err;
   EXPECT_FALSE(dir.Exists("site/listed/chapter.txt"));

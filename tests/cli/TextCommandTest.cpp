@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -99,13 +100,13 @@ TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
     std::vector<std::string> args;
     int status;
     std::string out;  // the whole output; for help, how it starts
-    std::string err;  // a part of the message, before the usage
+    std::string err;  // a part of the message, before the line naming the help
   };
   const Case cases[] = {
       {{"p.html"}, kExitOk, "page\n", ""},
       {{"--encoding", "GBK", "p.html"}, kExitOk, "page\n", ""},
       {{"--encoding=Utf-8-BOM", "p.html"}, kExitOk, std::string(kBom) + "page\n", ""},
-      {{"--jobs=1", "--page-timeout", "0", "--page-memory", "128", "p.html"},
+      {{"--jobs=1", "--page-timeout", "0", "--page-memory", "1024", "p.html"},
        kExitOk,
        "page\n",
        ""},
@@ -135,7 +136,7 @@ TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
        "--main-content works with the built-in engine only"},
       {{"--jobs", "0", "p.html"}, kExitBadInput, "", "--jobs takes a number from 1 to 256"},
       {{"--page-timeout", "1.5", "p.html"}, kExitBadInput, "", "--page-timeout takes"},
-      {{"--page-memory", "127", "p.html"}, kExitBadInput, "", "--page-memory takes"},
+      {{"--page-memory", "127", "p.html"}, kExitBadInput, "", "--page-memory: at least"},
       {{"-", "p.html"}, kExitBadInput, "", "standard input (-) is read alone"},
       {{"-", "-"}, kExitBadInput, "", "standard input (-) is read alone"},
       {{"p.html", "--", "-"}, kExitBadInput, "", "standard input (-) is read alone"},
@@ -151,7 +152,8 @@ TEST(TextCommandTest, ArgumentsAreCheckedBeforeAnythingIsRead) {
     } else {
       EXPECT_EQ(r.out, "") << args;
       EXPECT_NE(r.err.find(c.err), std::string::npos) << args << "\n" << r.err;
-      EXPECT_NE(r.err.find("\n\n" + usage), std::string::npos) << args << "\n" << r.err;
+      EXPECT_TRUE(r.err.ends_with("\nTry 'quorvel text --help'.\n")) << args << "\n" << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << args << "\n" << r.err;
     }
   }
   EXPECT_EQ(Names(dir / "tmp"), std::vector<std::string>{});
@@ -464,12 +466,59 @@ TEST(TextCommandTest, FramesetsShowTheirFramesAndBinaryFilesAreNamed) {
             "quorvel: disk.html: is not a web page: its first bytes are binary data, not text\n");
 }
 
+// The least memory limit that the program takes, as its refusal of a smaller one names it: a
+// figure that grows where the program's own libraries and locale take more.
+std::string LeastPageMemory() {
+  const ProgramResult r = Text({"--page-memory", "0"});
+  const std::string before = "--page-memory: at least ";
+  const std::size_t at = r.err.find(before);
+  if (at == std::string::npos) return "none in: " + r.err;
+  const std::size_t start = at + before.size();
+  return r.err.substr(start, r.err.find(' ', start) - start);
+}
+
+// The memory limit bounds a worker's whole address space, of which its program's libraries
+// take most before any page: the least limit taken reads an ordinary page and large ones (3 MB
+// of text, a table of 60,000 rows), and one below it is refused, not let fail every page.
+TEST(TextCommandTest, TheLeastMemoryLimitTakenReadsOrdinaryAndLargePages) {
+  const std::string least = LeastPageMemory();
+  ASSERT_GE(std::atoi(least.c_str()), 384) << least;
+  test::TempDir dir;
+  const std::string sentence = "The rain had stopped and the streets were still wet. ";
+  std::string article = "<ul class=nav><li><a href=/>Home</a><li><a href=/news>News</a></ul>";
+  for (int i = 0; i < 100; ++i) article += "<p>" + sentence + sentence + sentence;
+  dir.Write("article.html", article);
+  std::string large;
+  for (int i = 0; i < 20000; ++i) large += "<p>" + sentence + sentence + sentence;
+  dir.Write("large.html", large);
+  std::string table = "<style>tr:nth-child(2n) { color: red }</style><table>";
+  for (int i = 0; i < 60000; ++i) table += "<tr><td>" + std::to_string(i) + "<td>row";
+  dir.Write("table.html", table);
+  const ProgramRun run = ProgramRun().Folder(dir.path());
+  const ProgramResult read = Text(
+      {"--jobs", "1", "--page-memory", least, "article.html", "large.html", "table.html"}, run);
+  EXPECT_EQ(read.status, kExitOk) << read.err;
+  EXPECT_EQ(read.err, "");
+  EXPECT_TRUE(read.out.ends_with("59999\trow\n")) << read.out.substr(read.out.size() - 100);
+
+  const std::string below = std::to_string(std::atoi(least.c_str()) - 1);
+  const ProgramResult refused = Text({"--page-memory", below, "article.html"}, run);
+  EXPECT_EQ(refused.status, kExitBadInput);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(
+      refused.err.starts_with("quorvel text: --page-memory: at least " + least + " MiB are needed"))
+      << refused.err;
+}
+
 // A page over its limit stops its worker, not the command: the page after it is still read, by
 // a fresh worker.
 TEST(TextCommandTest, APageOverItsLimitIsNamedAndTheNextStillWritten) {
   test::TempDir dir;
   dir.Write("slow.html", test::SlowPage());
-  dir.Write("big.html", "<p>" + std::string(40 << 20, 'w'));
+  // A million elements: some 500 MiB beyond the program's own.
+  std::string big = "<p>";
+  for (int i = 0; i < (1 << 20); ++i) big += "<b>w</b>";
+  dir.Write("big.html", big);
   dir.Write("fine.html", "<p>fine");
   struct Case {
     std::vector<std::string> args;
@@ -480,9 +529,10 @@ TEST(TextCommandTest, APageOverItsLimitIsNamedAndTheNextStillWritten) {
        "quorvel: slow.html: takes longer than 3 s to read; reading it was stopped\n"},
   };
 #if !defined(__SANITIZE_ADDRESS__)  // whose workers run without the memory limit
+  const std::string least = LeastPageMemory();
   cases.push_back(
-      {{"--page-memory", "128", "big.html", "fine.html"},
-       "quorvel: big.html: needs more than 128 MiB of memory; reading it was stopped\n"});
+      {{"--page-memory", least, "big.html", "fine.html"},
+       "quorvel: big.html: needs more than " + least + " MiB of memory; reading it was stopped\n"});
 #endif
   for (Case& c : cases) {
     c.args.insert(c.args.begin(), {"--jobs", "2"});

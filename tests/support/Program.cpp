@@ -31,14 +31,15 @@ std::string ReadAll(std::FILE* file) {
   return bytes;
 }
 
-// This process's environment with the entries given put over it.
+// This process's environment with the entries given put over it; a name alone unsets it.
 std::vector<std::string> Environment(const std::vector<std::string>& over) {
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
   for (const std::string& entry : over) {
-    const std::string name = entry.substr(0, entry.find('=') + 1);
+    const std::size_t equals = entry.find('=');
+    const std::string name = entry.substr(0, equals) + "=";
     std::erase_if(entries, [&](const std::string& e) { return e.starts_with(name); });
-    entries.push_back(entry);
+    if (equals != std::string::npos) entries.push_back(entry);
   }
   return entries;
 }

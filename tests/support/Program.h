@@ -15,7 +15,8 @@ struct ProgramRun {
   std::string input;                     // its standard input, which ends after these bytes
   bool inputWaits = false;               // and only once whileRunning has returned
   std::vector<int> closed;               // standard descriptors closed when it starts
-  std::vector<std::string> environment;  // "NAME=value" each, over this process's own
+  std::vector<std::string> environment;  // "NAME=value" each, over this process's own;
+                                         // "NAME" alone unsets it
   std::string folder;                    // its working folder, when given
   int user = -1;                         // runs as this user and group, when given
   int group = -1;
