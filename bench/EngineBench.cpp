@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The built-in engine on a generated corpus (200 pages of about 25 KB, half GBK, with tables,
 // style sheets and scripts) and on one large page: gumbo's parse alone against the whole page
 // (sniff, decode, parse, style, rendered text), and the page's main content instead of its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Writes a reproducible tree of saved pages for the benchmarks:
 //   quorvel_maketree DIR PAGES FOLDERS BYTES
 // PAGES pages of about BYTES bytes in FOLDERS folders (and a few in subfolders), half GBK.

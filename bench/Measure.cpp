@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Runs a command and reports its wall time and the peak of the summed resident memory of it
 // and all its descendants (the converter's worker processes included), sampled every 20 ms.
 //   quorvel_measure CMD [ARGS...]   ->   "<seconds> <peak MiB>" on standard output

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // gumbo's parse alone over every page file (.htm, .html) below the folders given, files read
 // as the converter reads them: the floor that the converter is measured against.
 //   quorvel_parse DIR...

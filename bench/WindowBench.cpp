@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The window's run against `quorvel convert` on one tree, with the same worker processes:
 //   quorvel_windowbench QUORVEL TREE [RUNS]
 // Prints, for the fastest of RUNS runs of each (default 3), the seconds and the share of one

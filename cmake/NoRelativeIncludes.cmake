@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quorvel developers
+# SPDX-License-Identifier: Apache-2.0
+
 # Fails when a source under SOURCE_DIR includes a header by a path that climbs ("../gui/…",
 # "core/../gui/…"), which would pass by the folders that keep each layer from seeing the
 # layers above it.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quorvel developers
+# SPDX-License-Identifier: Apache-2.0
+
 # What `cmake --install` puts under the prefix, and the Debian package that CPack makes of it
 # (scripts/package).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Any lines under UTF-8 or GBK: collapsing leaves no run of four blank lines, keeps every text
 // line, and a second collapse changes nothing.
 #include <cstddef>

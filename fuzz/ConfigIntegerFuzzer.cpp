@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Any text as a settings integer: no crash, no overflow, and plain decimal numbers in range
 // read as themselves.
 #include <charconv>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Any style sheet and style attribute: parsed, matched and cascaded over a small page without a
 // crash, and the page still gives its text.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Any page file: sniffed, decoded, parsed, styled and rendered to text, and to its main
 // content, always well-formed UTF-8 and then narrow text, never a crash.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Any settings file: read without a crash, every byte kept when nothing changes, a value that
 // fits on one line is the value read back, and one that does not leaves the text as it was.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Without libFuzzer (GCC builds): runs a fuzz target over its seed inputs, so that every build
 // keeps the targets compiling and every input once found bad stays tested. Nothing to run is
 // an error: a seed folder that moved or lost its files would otherwise pass unnoticed.

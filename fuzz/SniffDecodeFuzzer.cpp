@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Encoding sniffing and decoding of any bytes: always well-formed UTF-8, never a crash.
 #include <array>
 #include <cstddef>

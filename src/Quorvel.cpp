@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The program: the window without arguments, the command line with them.
 
 #include <fcntl.h>
@@ -128,7 +131,7 @@ int Run(int argc, char** argv, const std::vector<std::string>& args,
     return quorvel::WriteHelp(quorvel::UsageText(), stdout, stderr);
   }
   if (first == "--version") {
-    return quorvel::WriteHelp(std::string("quorvel ") + QUORVEL_VERSION + "\n", stdout, stderr);
+    return quorvel::WriteHelp(quorvel::VersionText(QUORVEL_VERSION), stdout, stderr);
   }
   std::fprintf(stderr, "quorvel: unknown %s %s\n%s", first.starts_with("-") ? "option" : "command",
                first.c_str(), quorvel::TryHelp({}).c_str());

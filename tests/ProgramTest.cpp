@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The program's own options, asked of the built program as a user would.
 
 #include <dirent.h>
@@ -50,10 +53,13 @@ Output RunProgram(const std::string& arguments) {
   return result;
 }
 
-TEST(ProgramTest, VersionPrintsTheProjectsVersion) {
+// The version on the first line, as scripts read it, then the copyright and the licence.
+TEST(ProgramTest, VersionPrintsTheProjectsVersionAndLicence) {
   const Output r = RunProgram("--version");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string("quorvel ") + QUORVEL_VERSION + "\n");
+  EXPECT_TRUE(r.out.starts_with(std::string("quorvel ") + QUORVEL_VERSION + "\n")) << r.out;
+  EXPECT_NE(r.out.find("\nCopyright 2026 The Quorvel developers\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Apache License, Version 2.0"), std::string::npos) << r.out;
 }
 
 TEST(ProgramTest, HelpListsVersion) {

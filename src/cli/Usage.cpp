@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 #include "cli/Usage.h"
 
 #include <cerrno>
@@ -144,6 +147,17 @@ int WriteHelp(std::string_view text, std::FILE* out, std::FILE* err) {
   if (errno == EPIPE) return kExitOutputClosed;
   std::fprintf(err, "quorvel: write error: %s\n", SystemReason(errno).c_str());
   return kExitError;
+}
+
+std::string VersionText(std::string_view version) {
+  return "quorvel " + std::string(version) +
+         "\n"
+         "Copyright 2026 The Quorvel developers\n"
+         "Licensed under the Apache License, Version 2.0\n"
+         "<https://www.apache.org/licenses/LICENSE-2.0>: free software that you may use,\n"
+         "change and share on its terms. It comes with no warranty of any kind.\n"
+         "It uses Qt 6 and Qt WebEngine (LGPL-3), gumbo (Apache-2.0) and uchardet\n"
+         "(MPL-1.1); see /usr/share/doc/quorvel/copyright.\n";
 }
 
 }  // namespace quorvel

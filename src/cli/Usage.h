@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 #include <cstdio>
@@ -10,6 +13,8 @@ namespace quorvel {
 
 // The whole program's: `quorvel --help`.
 std::string UsageText();
+// What `quorvel --version` prints: the version, then who holds the copyright and the licence.
+std::string VersionText(std::string_view version);
 // `quorvel convert --help`.
 std::string ConvertUsage();
 // `quorvel text --help`.

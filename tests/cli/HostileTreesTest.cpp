@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Trees that the file system allows and the web produces, converted through the command line:
 // whatever they hold, the program ends with success or an error that names the cause, never a
 // crash, a hang or a file where none belongs.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The web-platform-tests innerText getter cases and white-space cases, read from the public
 // conformance data. A case that fails must be listed, with its reason, in
 // innertext-known-failures.txt; a listed case that passes is reported too, so the list

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Pages against what Chromium's document.body.innerText gives for them: each page's
 // .chromium.txt, made with scripts/chromium-innertext (and .no-scripts.chromium.txt, made with
 // its --no-scripts, for the page read with scripting off). In pages/, pages shaped like the ones
