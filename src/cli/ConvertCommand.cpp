@@ -84,10 +84,6 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
   return parsed;
 }
 
-// The warning for a folder that does not exist: the window's words, and its box's title.
-constexpr const char* kWrongFolder = "所选目录不正确!";
-constexpr const char* kWarning = "警告";
-
 // The run's reports on a terminal: a progress bar on stderr when it is a terminal.
 class TerminalView final : public RunView {
  public:
@@ -99,8 +95,21 @@ class TerminalView final : public RunView {
   std::string FolderText() override { return args_.folder; }
   RunOptions Options() override { return args_.options; }
   void FolderCorrected(const std::string& folder) override { args_.folder = folder; }
-  void WrongFolder() override {
-    std::fprintf(err_, "%s: %s\n", Narrow(kWarning).c_str(), Narrow(kWrongFolder).c_str());
+  void WrongFolder(const std::string& folder, WrongFolderReason reason) override {
+    switch (reason) {
+      case WrongFolderReason::Empty:
+        std::fputs("quorvel: no folder given: FOLDER is empty\n", err_);
+        break;
+      case WrongFolderReason::AFile:
+        std::fprintf(err_,
+                     "quorvel: %s: a file, not a folder: give the folder whose subfolders hold "
+                     "the pages\n",
+                     folder.c_str());
+        break;
+      case WrongFolderReason::NotFound:
+        std::fprintf(err_, "quorvel: %s: no such folder\n", folder.c_str());
+        break;
+    }
     warned_ = true;
   }
   void Locked() override {}

@@ -120,7 +120,9 @@ class Run {
     folder_ = path::WithoutTrailingSeparator(cp_, typed);
     if (folder_ != typed) view_.FolderCorrected(folder_);
     if (!fs_.IsFolder(folder_)) {
-      view_.WrongFolder();
+      view_.WrongFolder(folder_, folder_.empty()       ? WrongFolderReason::Empty
+                                 : fs_.IsFile(folder_) ? WrongFolderReason::AFile
+                                                       : WrongFolderReason::NotFound);
       return false;
     }
     summary_.folderFound = true;

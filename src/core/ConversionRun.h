@@ -72,10 +72,17 @@ struct RunStatus {
   std::size_t resourceFolders = 0;  // Done: resource folders of saved pages passed over
 };
 
+// Why the folder text names no folder to convert.
+enum class WrongFolderReason {
+  Empty,     // nothing typed
+  AFile,     // a file, such as a page, not its folder
+  NotFound,  // nothing of that name, or nothing that can be reached
+};
+
 // What a run reads from and reports to: the window, or the command line. A run reports, in
 // this order, each report where it applies:
 //   FolderCorrected(folder)  the folder text had a trailing separator, now cut
-//   WrongFolder              no such folder: the run ends
+//   WrongFolder(folder, why) no such folder: the run ends
 //   Locked                   then the run takes Options() once
 //   FoldersNotRead(folders)  folders the scan could not read: their pages are left out
 //   Status NothingFound      no page found, but folders could not be read: the run ends
@@ -111,7 +118,7 @@ class RunView {
 
   // The reports.
   virtual void FolderCorrected(const std::string& folder) = 0;
-  virtual void WrongFolder() = 0;
+  virtual void WrongFolder(const std::string& folder, WrongFolderReason reason) = 0;
   virtual void Locked() = 0;
   virtual void FoldersNotRead(const std::vector<UnreadFolder>& folders) = 0;
   virtual void ProgressStart(int pages) = 0;

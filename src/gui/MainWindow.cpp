@@ -559,8 +559,10 @@ void MainWindow::FolderCorrected(const std::string& folder) {
   edtHtmlDir->setText(Wide(folder));
 }
 
-void MainWindow::WrongFolder() {
-  ShowMessageBox(this, QMessageBox::Warning, Text(texts::kWarning), Text(texts::kWrongFolder));
+void MainWindow::WrongFolder(const std::string& folder, WrongFolderReason reason) {
+  ShowMessageBox(this, QMessageBox::Warning, Text(texts::kWarning), Text(texts::kWrongFolder),
+                 QMessageBox::Ok, QMessageBox::NoButton,
+                 texts::WrongFolderDetails(Wide(folder), reason));
 }
 
 void MainWindow::Locked() {

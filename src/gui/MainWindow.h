@@ -118,7 +118,7 @@ class MainWindow final : public QWidget, private RunView {
   std::string FolderText() override;
   RunOptions Options() override;
   void FolderCorrected(const std::string& folder) override;
-  void WrongFolder() override;
+  void WrongFolder(const std::string& folder, WrongFolderReason reason) override;
   void Locked() override;
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override;
   void ProgressStart(int pages) override;

@@ -75,8 +75,10 @@ QtTranslation::~QtTranslation() {
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon,
                                            const QString& title, const QString& text,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton) {
+                                           QMessageBox::StandardButton defaultButton,
+                                           const QString& details) {
   QMessageBox box(icon, title, text, buttons, parent);
+  box.setInformativeText(details);
   const std::pair<QMessageBox::StandardButton, const char*> words[] = {
       {QMessageBox::Ok, texts::kButtonOk},
       {QMessageBox::Yes, texts::kButtonYes},

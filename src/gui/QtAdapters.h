@@ -65,7 +65,7 @@ class QtTranslation final {
 QMessageBox::StandardButton ShowMessageBox(
     QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, const QString& details = {});
 // A question with 是 (the default) and 否: true for 是.
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text);
 

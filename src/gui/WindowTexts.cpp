@@ -166,6 +166,19 @@ QString TopPagesQuestion(int pages) {
          QStringLiteral("个网页，但只转换其子目录中的网页。是否转换所选目录中的网页？");
 }
 
+QString WrongFolderDetails(const QString& folder, WrongFolderReason reason) {
+  switch (reason) {
+    case WrongFolderReason::Empty:
+      return QStringLiteral("没有输入目录。");
+    case WrongFolderReason::AFile:
+      return QStringLiteral("“") + folder +
+             QStringLiteral("”是文件，不是目录：请选择其子目录中存放网页的目录。");
+    case WrongFolderReason::NotFound:
+      break;
+  }
+  return QStringLiteral("“") + folder + QStringLiteral("”不存在或无法访问。");
+}
+
 QString ErrorText(const QString& message) {
   for (const ErrorWording& wording : kErrorWordings) {
     const QString english = QString::fromUtf8(wording.english);

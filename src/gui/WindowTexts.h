@@ -63,6 +63,8 @@ QString ErrorDisplayText(const QString& message);
 // The question when every page found lies directly in the chosen folder, whose own pages a run
 // leaves out.
 QString TopPagesQuestion(int pages);
+// Under the wrong-folder warning: the folder typed and why it is none.
+QString WrongFolderDetails(const QString& folder, WrongFolderReason reason);
 
 // The status label lblPercent: "已完成N%" during and after a run, with what the run passed
 // over after it ("P页无法读取", "T个同名文本被覆盖", "K个目录无法读取", "跳过R个网页资源目录");

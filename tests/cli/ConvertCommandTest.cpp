@@ -90,11 +90,23 @@ TEST(ConvertCommandTest, TheSummaryCountsInSingularAndPlural) {
   }
 }
 
-TEST(ConvertCommandTest, AWrongFolderIsWarnedAboutWithStatus2) {
+// A wrong folder is named with the reason, and the status is 2.
+TEST(ConvertCommandTest, AWrongFolderIsNamedWithItsReasonAndStatus2) {
   test::TempDir dir;
-  const Result r = Convert({dir / "missing"});
-  EXPECT_EQ(r.status, kExitBadInput);
-  EXPECT_EQ(r.err, "警告: 所选目录不正确!\n");
+  dir.Write("book/1.html", "<p>x</p>");
+  const std::pair<std::string, std::string> cases[] = {
+      {dir / "missing", "quorvel: " + dir / "missing" + ": no such folder\n"},
+      {dir / "missing/", "quorvel: " + dir / "missing" + ": no such folder\n"},
+      {dir / "book/1.html",
+       "quorvel: " + dir / "book/1.html" +
+           ": a file, not a folder: give the folder whose subfolders hold the pages\n"},
+      {"", "quorvel: no folder given: FOLDER is empty\n"},
+  };
+  for (const auto& [folder, err] : cases) {
+    const Result r = Convert({folder});
+    EXPECT_EQ(r.status, kExitBadInput) << folder;
+    EXPECT_EQ(r.err, err);
+  }
 }
 
 TEST(ConvertCommandTest, AnErrorStopsWithStatus1AndKeepsEarlierFiles) {

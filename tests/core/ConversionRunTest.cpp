@@ -77,12 +77,11 @@ TEST(ConversionRunTest, AWrongFolderIsWarnedAboutAfterItsSeparatorIsCut) {
     std::string folder;
     std::vector<std::string> log;
   };
-  const std::string warning = "wrong folder";
   const Case cases[] = {
-      {"", {warning, "unlock"}},
-      {"/nowhere", {warning, "unlock"}},
-      {"/nowhere/", {"folder /nowhere", warning, "unlock"}},
-      {"/site/page.htm", {warning, "unlock"}},
+      {"", {"wrong folder : empty", "unlock"}},
+      {"/nowhere", {"wrong folder /nowhere: not found", "unlock"}},
+      {"/nowhere/", {"folder /nowhere", "wrong folder /nowhere: not found", "unlock"}},
+      {"/site/page.htm", {"wrong folder /site/page.htm: a file", "unlock"}},
   };
   for (const Case& c : cases) {
     RunFixture run;

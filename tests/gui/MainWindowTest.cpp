@@ -58,6 +58,7 @@ struct Box {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   QStringList buttons;  // their texts, sorted
+  QString details;      // the informative text under the text
 };
 
 // Answers the next message box that opens with button, and records it.
@@ -76,6 +77,7 @@ std::shared_ptr<Box> AnswerNextBox(QMessageBox::StandardButton button) {
     seen->seen = true;
     seen->title = box->windowTitle();
     seen->text = box->text();
+    seen->details = box->informativeText();
     seen->icon = box->icon();
     seen->defaultButton = box->standardButton(box->defaultButton());
     for (QAbstractButton* shown : box->buttons()) seen->buttons << shown->text();
@@ -604,19 +606,31 @@ TEST(QtProgressBarTest, TheIndicatorWrapsWhileALoadTakesLong) {
   EXPECT_EQ(widget.value(), 5);
 }
 
+// The warning names the folder and why it is none, under the window's words for it.
 TEST(MainWindowTest, AWrongFolderIsWarnedAboutAndUnlocksChk3) {
   Window w;
   EXPECT_FALSE(w.form->chk3->isEnabled());
-  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "missing/"));
-  const auto box = AnswerNextBox(QMessageBox::Ok);
-  w.form->btnStartSwith->click();
-  ASSERT_TRUE(box->seen);
-  EXPECT_EQ(box->text, "所选目录不正确!");
-  EXPECT_EQ(box->title, "警告");
-  EXPECT_EQ(box->icon, QMessageBox::Warning);
-  EXPECT_EQ(box->buttons, QStringList{"确定"});
-  EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "missing");
-  EXPECT_TRUE(w.AllInputs(true));
+  w.dir.Write("book/1.html", "<p>x</p>");
+  const std::pair<std::string, std::string> cases[] = {
+      {w.dir / "missing/", "“" + w.dir / "missing" + "”不存在或无法访问。"},
+      {w.dir / "book/1.html",
+       "“" + w.dir / "book/1.html" + "”是文件，不是目录：请选择其子目录中存放网页的目录。"},
+      {"", "没有输入目录。"},
+  };
+  for (const auto& [folder, details] : cases) {
+    SCOPED_TRACE(folder);
+    w.form->edtHtmlDir->setText(QString::fromStdString(folder));
+    const auto box = AnswerNextBox(QMessageBox::Ok);
+    w.form->btnStartSwith->click();
+    ASSERT_TRUE(box->seen);
+    EXPECT_EQ(box->text, "所选目录不正确!");
+    EXPECT_EQ(box->details.toStdString(), details);
+    EXPECT_EQ(box->title, "警告");
+    EXPECT_EQ(box->icon, QMessageBox::Warning);
+    EXPECT_EQ(box->buttons, QStringList{"确定"});
+    EXPECT_TRUE(w.AllInputs(true));
+  }
+  EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), "");
 }
 
 TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {

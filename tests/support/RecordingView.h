@@ -33,7 +33,12 @@ class RecordingView final : public RunView {
     folder = text;
     log.push_back("folder " + text);
   }
-  void WrongFolder() override { log.push_back("wrong folder"); }
+  void WrongFolder(const std::string& folder, WrongFolderReason reason) override {
+    const char* why = reason == WrongFolderReason::Empty   ? "empty"
+                      : reason == WrongFolderReason::AFile ? "a file"
+                                                           : "not found";
+    log.push_back("wrong folder " + folder + ": " + why);
+  }
   void Locked() override { log.push_back("lock"); }
   void FoldersNotRead(const std::vector<UnreadFolder>& folders) override {
     std::string line = "not read";
