@@ -27,6 +27,7 @@
 #include "gui/MainWindow.h"
 #include "gui/QtAdapters.h"
 #include "gui/WindowTexts.h"
+#include "platform/Ascii.h"
 #if QUORVEL_HAVE_BROWSER
 #include "BrowserPages.h"
 #include "browser/BrowserEnvironment.h"
@@ -57,7 +58,7 @@ bool PlatformNeedsNoDisplay(std::string_view platforms) {
     const std::size_t end = std::min(platforms.find(';'), platforms.size());
     const std::string_view platform = platforms.substr(0, std::min(platforms.find(':'), end));
     for (const std::string_view name : kWithoutDisplay) {
-      if (platform == name) return true;
+      if (quorvel::SameTextAscii(platform, name)) return true;  // as Qt matches them
     }
     platforms.remove_prefix(std::min(end + 1, platforms.size()));
   }
@@ -139,7 +140,9 @@ int Run(int argc, char** argv, const std::vector<std::string>& args,
 }
 
 // Ends the program with status, or, for an output closed by its reader, by SIGPIPE as a
-// program that met it unprepared would end: the status a shell and `set -o pipefail` expect.
+// program with SIGPIPE at its default would end: the status a shell and `set -o pipefail`
+// expect. (A program that inherited SIGPIPE ignored would exit 1 after its write failed; this
+// one ends by the signal either way.)
 int EndWith(int status) {
   if (status != quorvel::kExitOutputClosed) return status;
   std::signal(SIGPIPE, SIG_DFL);

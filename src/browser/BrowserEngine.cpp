@@ -64,14 +64,34 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     const bool file = scheme == u"file";
     const bool otherFile =
         file && !onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile;
-    // A frame shows a page file beside the top page, never binary data nor another file of the
-    // user's; the page itself was looked at before its load.
-    bool badFrame = false;
-    if (file && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
-      const std::string frame = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
-      badFrame = !IsFramePageOf(topPage.mid(7).toStdString(), frame) || IsBinaryFile(frame);
+    // What the page shows may come from anywhere on this machine (a saved site's sheets,
+    // scripts and images lie in folders beside it), but what a script can read as data (XHR,
+    // fetch, objects, workers) only from the page's folder or below it, and a frame only a page
+    // file there, never binary data: a saved page must not copy the user's other files into its
+    // text. The page itself was looked at before its load.
+    bool outOfReach = false;
+    if (file) {
+      using Info = QWebEngineUrlRequestInfo;
+      const std::string target = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
+      const std::string top = topPage.mid(7).toStdString();
+      switch (info.resourceType()) {
+        case Info::ResourceTypeMainFrame:
+        case Info::ResourceTypeStylesheet:
+        case Info::ResourceTypeScript:
+        case Info::ResourceTypeImage:
+        case Info::ResourceTypeFontResource:
+        case Info::ResourceTypeMedia:
+        case Info::ResourceTypeFavicon:
+          break;
+        case Info::ResourceTypeSubFrame:
+          outOfReach = !IsFramePageOf(top, target) || IsBinaryFile(target);
+          break;
+        default:
+          outOfReach = !IsInPageFolder(top, target);
+          break;
+      }
     }
-    if (!otherFile && !badFrame &&
+    if (!otherFile && !outOfReach &&
         (file || scheme == u"data" || scheme == u"blob" || scheme == u"about")) {
       return;
     }
@@ -80,7 +100,7 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
   }
   std::vector<std::string> blocked;
   QByteArray onlyFile;  // when set, the one file that may load, as PageOf gives it
-  QByteArray topPage;   // the page being read, as PageOf gives it, beside which frames may load
+  QByteArray topPage;   // the page being read, as PageOf gives it, beside which data may load
 };
 
 // The page, with its ways out under the engine's control. What would wait for a user is

@@ -95,7 +95,7 @@ constexpr const char* kSharedOptions =
     "                           60; 0: no limit; at most 86400)\n"
     "  --page-memory MIB        a page that needs more memory is an error (default\n"
     "                           2048; 384 to 1048576, the page reader's own program\n"
-    "                           and libraries counted)\n"
+    "                           and libraries counted). Built-in engine only\n"
     "  --engine builtin|browser the engine that reads the pages: our own (default), or\n"
     "                           the real browser (Chromium through Qt WebEngine), which\n"
     "                           runs the pages' scripts; one page at a time, never\n"
@@ -156,8 +156,8 @@ std::string VersionText(std::string_view version) {
          "Licensed under the Apache License, Version 2.0\n"
          "<https://www.apache.org/licenses/LICENSE-2.0>: free software that you may use,\n"
          "change and share on its terms. It comes with no warranty of any kind.\n"
-         "It uses Qt 6 and Qt WebEngine (LGPL-3), gumbo (Apache-2.0) and uchardet\n"
-         "(MPL-1.1); see /usr/share/doc/quorvel/copyright.\n";
+         "It uses Qt 6 and Qt WebEngine (LGPL-3 or GPL-2), gumbo (Apache-2.0) and\n"
+         "uchardet (MPL-1.1 or GPL-2+ or LGPL-2.1+); see /usr/share/doc/quorvel/copyright.\n";
 }
 
 }  // namespace quorvel

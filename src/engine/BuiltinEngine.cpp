@@ -99,9 +99,13 @@ std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_v
   return path.empty() ? std::nullopt : std::optional<std::string>(path);
 }
 
-bool IsFramePageOf(std::string_view top, std::string_view frame) {
+bool IsInPageFolder(std::string_view top, std::string_view file) {
   const std::string_view folder = top.substr(0, top.rfind('/') + 1);
-  if (folder.empty() || !frame.starts_with(folder)) return false;
+  return !folder.empty() && file.starts_with(folder);
+}
+
+bool IsFramePageOf(std::string_view top, std::string_view frame) {
+  if (!IsInPageFolder(top, frame)) return false;
   const std::string_view name = frame.substr(frame.rfind('/') + 1);
   const auto endsWith = [name](std::string_view extension) {
     return name.size() > extension.size() &&

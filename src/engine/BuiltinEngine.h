@@ -61,6 +61,8 @@ std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles
 // lie beside it; one that names a file elsewhere (the user's own files, by an absolute path or
 // by "..") stays blank, so that a page from the web cannot copy them into its text.
 bool IsFramePageOf(std::string_view top, std::string_view frame);
+// Whether file lies in the folder of the page top or below it (both resolved UTF-8 paths).
+bool IsInPageFolder(std::string_view top, std::string_view file);
 
 // The local file a link names, relative to base (both UTF-8 paths); nothing for what is not a
 // local file (another scheme, another host, an empty link).

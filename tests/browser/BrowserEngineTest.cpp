@@ -769,6 +769,27 @@ TEST(BrowserEngineTest, FramesetsAndBinaryFilesReadAsTheBuiltInEngineReadsThem) 
                 RealFileSystem().ReadFile(frames + "content/news.chromium.txt"));
 }
 
+// A page's scripts read as data only files in the page's folder or below it: a saved page
+// cannot copy the user's other files into its text, by a relative path or a file URL.
+TEST(BrowserEngineTest, AScriptReadsNoFileOutsideThePagesFolder) {
+  test::TempDir dir;
+  dir.Write("outside/secret.txt", "secret");
+  dir.Write("in/sub/data.txt", "beside");
+  dir.Write("in/xhr.html",
+            "<p id=o></p><script>"
+            "function get(u) { try { const r = new XMLHttpRequest(); r.open('GET', u, false);"
+            "  r.send(); return r.responseText; } catch (e) { return 'blocked'; } }"
+            "document.getElementById('o').textContent = [get('sub/data.txt'),"
+            "  get('../outside/secret.txt'), get('file://" +
+                dir / "outside/secret.txt" +
+                "')].join(' ');"
+                "</script>");
+  const test::ProgramResult r = test::RunProgram({"text", "--engine", "browser", "in/xhr.html"},
+                                                 test::ProgramRun().Folder(dir.path()));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "beside blocked blocked\n");
+}
+
 // --no-scripts reaches the browser of both commands and their worker-less runs.
 TEST(BrowserEngineTest, NoScriptsReadsPagesAsSavedInBothCommands) {
   test::TempDir dir;
