@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PageMaker.h"
+#include "content/MainContent.h"
 #include "engine/BuiltinEngine.h"
 #include "platform/CodePage.h"
 

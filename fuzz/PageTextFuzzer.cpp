@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "content/MainContent.h"
 #include "engine/BuiltinEngine.h"
 #include "platform/CodePage.h"
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/MainContent.h"
 #include "core/PageReader.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Document.h"

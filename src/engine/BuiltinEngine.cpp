@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/MainContent.h"
 #include "engine/RenderedText.h"
 #include "engine/Sniff.h"
 #include "platform/Ascii.h"
@@ -226,8 +225,21 @@ void AddFramePages(const ParsedDocument& document, FrameReading& reading,
   }
 }
 
-// The pages a page shows, in document order: itself when it has a body; for a frameset, the
-// pages of its frames (local files only, and only when files are given); none otherwise.
+// The rendered texts of the pages' bodies, one after another as frames stand on the screen,
+// a line break between them.
+std::string ShownText(const std::vector<LoadedPage>& shown) {
+  std::string text;
+  for (const LoadedPage& page : shown) {
+    const std::string own = RenderedText(page.document.Body(), page.styles);
+    if (own.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += own;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, bool scripting,
                                    EncodingName encoding) {
   std::vector<LoadedPage> shown;
@@ -244,52 +256,12 @@ std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, boo
   return shown;
 }
 
-// The rendered texts of the pages' bodies, one after another as frames stand on the screen,
-// a line break between them.
-std::string ShownText(const std::vector<LoadedPage>& shown) {
-  std::string text;
-  for (const LoadedPage& page : shown) {
-    const std::string own = RenderedText(page.document.Body(), page.styles);
-    if (own.empty()) continue;
-    if (!text.empty()) text += '\n';
-    text += own;
-  }
-  return text;
-}
-
-// The main content of a frameset is that of its frame with the most text: the others are its
-// menus, banners and footers. Text is weighed in UTF-8 bytes, so that a CJK character counts
-// as a few letters, as it does in the main content's own measures.
-const LoadedPage& MainFramePage(const std::vector<LoadedPage>& shown) {
-  const LoadedPage* main = &shown.front();
-  std::size_t most = 0;
-  for (const LoadedPage& page : shown) {
-    const std::size_t size = RenderedText(page.document.Body(), page.styles).size();
-    if (size > most) {
-      most = size;
-      main = &page;
-    }
-  }
-  return *main;
-}
-
-}  // namespace
-
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files,
                                         bool scripting, EncodingName encoding) {
   const std::vector<LoadedPage> shown =
       ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
   if (shown.empty()) return std::nullopt;
   return ShownText(shown);
-}
-
-std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
-                                        bool scripting, EncodingName encoding) {
-  const std::vector<LoadedPage> shown =
-      ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
-  if (shown.empty()) return std::nullopt;
-  const LoadedPage& main = shown.size() == 1 ? shown.front() : MainFramePage(shown);
-  return MainContentText(main.document.Body(), main.styles);
 }
 
 class BuiltinEngine::Page final : public HtmlDocument, public HtmlElement {

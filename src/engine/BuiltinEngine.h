@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Cascade.h"
 #include "engine/Document.h"
@@ -44,16 +45,17 @@ std::string ReadPageFile(FileSystem& fs, const std::string& path);
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
                     bool scripting = true, EncodingName encoding = {});
 
+// The pages a page shows, in document order: itself when it has a body; for a frameset (when
+// files are given), the pages of its frames. A frame names a local file, read as a page (not one
+// on its way from the top page, nor binary data), with framesets four deep inside frames at most.
+// None when the page shows no body.
+std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files = nullptr,
+                                   bool scripting = true, EncodingName encoding = {});
+
 // The rendered text of a page's body in UTF-8; nothing when the page shows no body. A frameset
-// page (when files are given) shows its frames' pages: their texts one after another in
-// document order, a line break between them. A frame names a local file, read as a page
-// (not one on its way from the top page, nor binary data), with framesets four deep inside
-// frames at most.
+// page shows its frames' pages (ShownPages): their texts one after another in document order, a
+// line break between them.
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
-                                        bool scripting = true, EncodingName encoding = {});
-// The same for the page's main content only (the whole body's text where none stands out); a
-// frameset's is that of its frame with the most text.
-std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
                                         bool scripting = true, EncodingName encoding = {});
 
 // Whether a frame of the page top may show the file frame (both resolved UTF-8 paths): a page

@@ -186,34 +186,6 @@ TEST(FramesetTest, WithoutFilesNoFrameIsRead) {
   EXPECT_EQ(PageBodyText("<frameset><frame src=/etc/hostname></frameset>"), std::nullopt);
 }
 
-// The main content of a frameset is that of its frame with the most text: the menu and the
-// banner frames are left out, as the menu and banner of a page are.
-TEST(FramesetTest, TheMainContentIsThatOfTheFrameWithTheMostText) {
-  test::TempDir dir;
-  dir.Write("frameset.html",
-            "<frameset rows='80,*'><frame src=top.html><frameset cols='180,*'>"
-            "<frame src=menu.html><frame src=story.html></frameset></frameset>");
-  dir.Write("top.html", "<h1>The School</h1>");
-  std::string menu = "<ul>";
-  for (int i = 0; i < 30; ++i) menu += "<li><a href=p" + std::to_string(i) + ".html>Page</a>";
-  dir.Write("menu.html", menu + "</ul>");
-  std::string story = "<div class=nav><a href=/>Home</a> <a href=/news>News</a></div><article>";
-  for (int i = 0; i < 6; ++i) {
-    story +=
-        "<p>The students built a rainwater collector over half a year, testing it after "
-        "class until it worked. Their teacher said they tried every idea, twice.</p>";
-  }
-  dir.Write("story.html", story + "</article>");
-  const std::string page = dir / "frameset.html";
-  const SheetFiles files{RealFileSystem(), CodePage::Utf8(), page};
-  const std::optional<std::string> text = PageMainText(RealFileSystem().ReadFile(page), &files);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(text->find("The School"), std::string::npos) << *text;
-  EXPECT_EQ(text->find("Page"), std::string::npos) << *text;
-  EXPECT_EQ(text->find("Home"), std::string::npos) << *text;
-  EXPECT_EQ(text->rfind("The students built", 0), 0u) << *text;
-}
-
 // A saved frameset as a browser shows it: each frame's page against what Chromium's
 // document.body.innerText gives for it (tests/engine/frames/*.chromium.txt, made with
 // scripts/chromium-innertext on each frame's file), one after another. Chromium gives the

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-#include "engine/ContentHints.h"
+#include "content/ContentHints.h"
 
 #include <optional>
 #include <vector>

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-#include "engine/ContentHints.h"
+#include "content/ContentHints.h"
 
 #include <gtest/gtest.h>
 
+#include "content/PageTitle.h"
 #include "engine/Document.h"
-#include "engine/PageTitle.h"
 
 namespace quorvel {
 namespace {

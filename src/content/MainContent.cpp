@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-#include "engine/MainContent.h"
+#include "content/MainContent.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/ContentHints.h"
+#include "content/PageTitle.h"
 #include "engine/Cascade.h"
-#include "engine/ContentHints.h"
 #include "engine/Document.h"
-#include "engine/PageTitle.h"
 #include "engine/RenderedText.h"
 #include "engine/StyleCache.h"
 #include "platform/Ascii.h"
@@ -580,6 +580,35 @@ class Extractor {
 
 std::string MainContentText(const GumboNode* body, const StyleResolver& styles) {
   return Extractor(body, styles).Text();
+}
+
+namespace {
+
+// The main content of a frameset is that of its frame with the most text: the others are its
+// menus, banners and footers. Text is weighed in UTF-8 bytes, so that a CJK character counts
+// as a few letters, as it does in the main content's own measures.
+const LoadedPage& MainFramePage(const std::vector<LoadedPage>& shown) {
+  const LoadedPage* main = &shown.front();
+  std::size_t most = 0;
+  for (const LoadedPage& page : shown) {
+    const std::size_t size = RenderedText(page.document.Body(), page.styles).size();
+    if (size > most) {
+      most = size;
+      main = &page;
+    }
+  }
+  return *main;
+}
+
+}  // namespace
+
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
+                                        bool scripting, EncodingName encoding) {
+  const std::vector<LoadedPage> shown =
+      ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
+  if (shown.empty()) return std::nullopt;
+  const LoadedPage& main = shown.size() == 1 ? shown.front() : MainFramePage(shown);
+  return MainContentText(main.document.Body(), main.styles);
 }
 
 }  // namespace quorvel

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-#include "engine/PageTitle.h"
+#include "content/PageTitle.h"
 
 #include <optional>
 
-#include "engine/ContentHints.h"
+#include "content/ContentHints.h"
 #include "engine/Document.h"
 #include "platform/Ascii.h"
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-#include "engine/MainContent.h"
+#include "content/MainContent.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "engine/BuiltinEngine.h"
 #include "platform/CodePage.h"
+#include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
@@ -279,6 +280,34 @@ TEST(MainContentTest, TheHeadlineNamedByThePageComesFirst) {
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->starts_with("Rain stops at last\nThe parade began")) << *text;
   EXPECT_EQ(text->find("Weather"), std::string::npos) << *text;
+}
+
+// The main content of a frameset is that of its frame with the most text: the menu and the
+// banner frames are left out, as the menu and banner of a page are.
+TEST(FramesetMainContentTest, TheMainContentIsThatOfTheFrameWithTheMostText) {
+  test::TempDir dir;
+  dir.Write("frameset.html",
+            "<frameset rows='80,*'><frame src=top.html><frameset cols='180,*'>"
+            "<frame src=menu.html><frame src=story.html></frameset></frameset>");
+  dir.Write("top.html", "<h1>The School</h1>");
+  std::string menu = "<ul>";
+  for (int i = 0; i < 30; ++i) menu += "<li><a href=p" + std::to_string(i) + ".html>Page</a>";
+  dir.Write("menu.html", menu + "</ul>");
+  std::string story = "<div class=nav><a href=/>Home</a> <a href=/news>News</a></div><article>";
+  for (int i = 0; i < 6; ++i) {
+    story +=
+        "<p>The students built a rainwater collector over half a year, testing it after "
+        "class until it worked. Their teacher said they tried every idea, twice.</p>";
+  }
+  dir.Write("story.html", story + "</article>");
+  const std::string page = dir / "frameset.html";
+  const SheetFiles files{RealFileSystem(), CodePage::Utf8(), page};
+  const std::optional<std::string> text = PageMainText(RealFileSystem().ReadFile(page), &files);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find("The School"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("Page"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("Home"), std::string::npos) << *text;
+  EXPECT_EQ(text->rfind("The students built", 0), 0u) << *text;
 }
 
 }  // namespace

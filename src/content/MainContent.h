@@ -5,7 +5,12 @@
 
 #include <gumbo.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/BuiltinEngine.h"
+#include "engine/Encoding.h"
 
 namespace quorvel {
 
@@ -16,5 +21,10 @@ class StyleResolver;
 // lists of links and other boilerplate inside it. The whole body's rendered text when no
 // container stands out.
 std::string MainContentText(const GumboNode* body, const StyleResolver& styles);
+
+// The main content of a page file's bytes, read as PageBodyText reads them; nothing when the page
+// shows no body. A frameset's is that of its frame with the most text.
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files = nullptr,
+                                        bool scripting = true, EncodingName encoding = {});
 
 }  // namespace quorvel
