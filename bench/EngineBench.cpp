@@ -6,6 +6,9 @@
 // (sniff, decode, parse, style, rendered text), and the page's main content instead of its
 // whole text. Prints MB/s of page bytes; the whole page should keep at least 60 % of the parse's
 // speed, the main content at least 87 % of the whole page's (at most 15 % more time).
+// The large page saved in UTF-8 under a gb2312 declaration, which the check for UTF-8 text
+// reads whole before the page is read as UTF-8: the whole page against the same page declared
+// UTF-8, which skips the check, and the check alone.
 // A table of 60,000 rows with a structural pseudo-class on its rows against the same table
 // without it: the rule should cost at most half again the time of the page without it.
 
@@ -18,6 +21,7 @@
 #include "PageMaker.h"
 #include "content/MainContent.h"
 #include "engine/BuiltinEngine.h"
+#include "engine/Sniff.h"
 #include "platform/CodePage.h"
 
 namespace quorvel {
@@ -35,6 +39,15 @@ const std::vector<std::string>& Corpus() {
 
 const std::string& LargePage() {
   static const std::string page = PageMaker(7).Page(8 << 20, false);
+  return page;
+}
+
+const std::string& LargeMisdeclaredPage() {
+  static const std::string page = [] {
+    std::string p = LargePage();
+    p.replace(p.find("charset=utf-8"), 13, "charset=gb2312");
+    return p;
+  }();
   return page;
 }
 
@@ -86,6 +99,13 @@ void BM_LargeParseOnly(benchmark::State& state) {
 void BM_LargeWholePage(benchmark::State& state) {
   WholePage(state, {LargePage()});
 }
+void BM_LargeMisdeclaredWholePage(benchmark::State& state) {
+  WholePage(state, {LargeMisdeclaredPage()});
+}
+void BM_LargeUtf8TextCheck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(IsUtf8Text(LargeMisdeclaredPage()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeMisdeclaredPage().size()));
+}
 
 // A page with one table of 60,000 rows, white space between them as saved pages have it, and a
 // style sheet of one rule (none when rule is empty).
@@ -110,6 +130,8 @@ BENCHMARK(BM_CorpusWholePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusMainContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMisdeclaredWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeUtf8TextCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongTable, NoRule, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongTable, NthChild, "tr:nth-child(even){color:#666}")
     ->Unit(benchmark::kMillisecond);

@@ -346,7 +346,7 @@ void BrowserEngine::Navigate(std::string_view address) {
   started_ = false;
   blocker_->onlyFile = linkedFiles_ ? QByteArray() : ourPage_;
   blocker_->topPage = ourPage_;
-  ourContent_ = file && !inputEncoding_.empty() && LoadDecoded(address, ourUrl_);
+  ourContent_ = file && LoadDecoded(address, ourUrl_);
   if (!ourContent_) page_->load(ourUrl_);
   // Asked at once, the document still shown answers for an earlier load, or not at all.
   Probe();
@@ -370,12 +370,26 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
   } catch (const std::exception&) {
     return false;  // the load of the file says why it cannot be read, as for any page
   }
-  const SniffResult sniffed = OverriddenEncoding(bytes, inputEncoding_);
-  if (sniffed.bomLength > 0) return false;  // Chromium reads it as its mark says
-  if (bytes.size() > 2 * static_cast<std::size_t>(kMaxContentUrl)) throw tooLarge();
-  const std::string decoded = DecodeToUtf8(bytes, sniffed.encoding);
+  const bool fits = bytes.size() <= 2 * static_cast<std::size_t>(kMaxContentUrl);
+  SniffResult decoding;
+  if (inputEncoding_.empty()) {
+    // Chromium follows what the page declares, where our decoding reads UTF-8 text against it.
+    // A page too large to hand over loads as its file, read as a browser reads it: better
+    // mojibake than no text.
+    const std::optional<SniffResult> declared = DeclaredEncoding(bytes);
+    if (!fits || !declared || !Utf8OverridesSniffing(*declared, bytes)) return false;
+    decoding = {"UTF-8", 0};
+  } else {
+    decoding = OverriddenEncoding(bytes, inputEncoding_);
+    if (decoding.bomLength > 0) return false;  // Chromium reads it as its mark says
+    if (!fits) throw tooLarge();
+  }
+  const std::string decoded = DecodeToUtf8(bytes, decoding.encoding);
   const QByteArray content(decoded.data(), static_cast<qsizetype>(decoded.size()));
-  if (content.toPercentEncoding().size() + 64 > kMaxContentUrl) throw tooLarge();
+  if (content.toPercentEncoding().size() + 64 > kMaxContentUrl) {
+    if (inputEncoding_.empty()) return false;
+    throw tooLarge();
+  }
   page_->setContent(content, QStringLiteral("text/html;charset=UTF-8"), url);
   return true;
 }

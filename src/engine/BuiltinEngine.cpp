@@ -123,7 +123,7 @@ std::string ReadPageFile(FileSystem& fs, const std::string& path) {
 
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting,
                     EncodingName encoding) {
-  const SniffResult sniffed = encoding.empty() ? SniffEncoding(bytes, LocaleDefaultEncoding())
+  const SniffResult sniffed = encoding.empty() ? PageEncoding(bytes, LocaleDefaultEncoding())
                                                : OverriddenEncoding(bytes, encoding);
   ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
   StyleSheetLoader load;

@@ -41,7 +41,8 @@ std::string ReadPageFile(FileSystem& fs, const std::string& path);
 // page's style elements, and its linked sheets when files are given). No script ever runs;
 // scripting says whether the page is read as a browser with scripting on shows it (noscript
 // hidden) or as one with scripting off does (noscript shown, the page as saved). An encoding
-// given overrides what the page declares (OverriddenEncoding); empty, the page's is sniffed.
+// given overrides what the page declares (OverriddenEncoding); empty, the page's own
+// (PageEncoding).
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files = nullptr,
                     bool scripting = true, EncodingName encoding = {});
 

@@ -207,16 +207,33 @@ std::string NotAWebPage(std::string_view page) {
          "\" is not a web page: its first bytes are binary data, not text";
 }
 
-bool IsNonAsciiUtf8(std::string_view bytes) {
-  bool ascii = true;
+namespace {
+
+// The characters outside ASCII in bytes that are UTF-8 throughout, a last character cut by the
+// end counted; nothing when they are not UTF-8. One pass, stopping at the first bad byte.
+std::optional<std::size_t> NonAsciiUtf8Characters(std::string_view bytes) {
+  std::size_t characters = 0;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const std::size_t n = Utf8SequenceLength(bytes, pos);
-    if (n == 0) return !ascii && IsCutUtf8Sequence(bytes.substr(pos));
-    if (n > 1) ascii = false;
+    if (n == 0) {
+      if (characters == 0 || !IsCutUtf8Sequence(bytes.substr(pos))) return std::nullopt;
+      return characters + 1;
+    }
+    if (n > 1) ++characters;
     pos += n;
   }
-  return !ascii;
+  return characters;
+}
+
+}  // namespace
+
+bool IsNonAsciiUtf8(std::string_view bytes) {
+  return NonAsciiUtf8Characters(bytes).value_or(0) > 0;
+}
+
+bool IsUtf8Text(std::string_view bytes) {
+  return NonAsciiUtf8Characters(bytes).value_or(0) >= kUtf8TextCharacters;
 }
 
 std::optional<EncodingName> Prescan(std::string_view bytes) {
@@ -328,6 +345,16 @@ SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback) {
   if (std::optional<EncodingName> detected = Detect(bytes)) return {*detected, 0};
   // 8. The default.
   return {fallback, 0};
+}
+
+bool Utf8OverridesSniffing(const SniffResult& sniffed, std::string_view bytes) {
+  return sniffed.bomLength == 0 && sniffed.encoding != "UTF-8" && IsUtf8Text(bytes);
+}
+
+SniffResult PageEncoding(std::string_view bytes, EncodingName fallback) {
+  const SniffResult sniffed = SniffEncoding(bytes, fallback);
+  if (Utf8OverridesSniffing(sniffed, bytes)) return {"UTF-8", 0};
+  return sniffed;
 }
 
 }  // namespace quorvel

@@ -41,10 +41,28 @@ std::optional<SniffResult> DeclaredEncoding(std::string_view bytes);
 // in a page saved short: GBK text is almost never UTF-8 that far.
 bool IsNonAsciiUtf8(std::string_view bytes);
 
+// Whether the bytes are UTF-8 text beyond chance: UTF-8 throughout (a last character cut by the
+// end counts) with at least kUtf8TextCharacters characters outside ASCII. Legacy text is UTF-8
+// by chance in short runs only: of the starts of Chinese manual pages and prose saved in GBK,
+// none with more than 4 such characters was; in EUC-KR none with more than 2, and in Big5,
+// Shift_JIS, windows-1251 and windows-1252 none at all.
+constexpr std::size_t kUtf8TextCharacters = 8;
+bool IsUtf8Text(std::string_view bytes);
+
 // HTML standard, "encoding sniffing algorithm" for a file without transport-layer information:
 // byte-order mark, prescan, then UTF-8 if the bytes are (as Chromium and Firefox take local
 // files), then a frequency detector over the whole file, then fallback.
 SniffResult SniffEncoding(std::string_view bytes, EncodingName fallback = "windows-1252");
+
+// Whether the page's decoding takes UTF-8 over what sniffing found for bytes: no byte-order
+// mark, another encoding, and bytes of UTF-8 text (IsUtf8Text).
+bool Utf8OverridesSniffing(const SniffResult& sniffed, std::string_view bytes);
+
+// The page's decoding when the user names no encoding: what SniffEncoding finds, except that
+// UTF-8 text is read as UTF-8 whatever the page declares or the detector guesses. Browsers
+// follow the declaration and show such a page as mojibake, but downloaders save chapters in
+// UTF-8 under the gb2312 or big5 declaration of the site they came from.
+SniffResult PageEncoding(std::string_view bytes, EncodingName fallback = "windows-1252");
 
 // The same when the user has told the user agent to override the document's encoding: the
 // byte-order mark still decides, as the algorithm's first step, and the user's encoding takes

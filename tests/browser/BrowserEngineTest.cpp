@@ -201,6 +201,38 @@ TEST(BrowserEngineTest, AnInputEncodingReadsPagesWhoseDeclarationIsWrong) {
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n\ntrue");
 }
 
+// A page saved in UTF-8 under another declaration reads as UTF-8 in the browser too, the text
+// the built-in engine gives, as the page of its own file: its style sheet loads beside it. A
+// page in the encoding it declares reads in it. One too large to hand to Chromium decoded
+// loads as its file, which Chromium reads as it declares, rather than fail.
+TEST(BrowserEngineTest, APageOfUtf8TextUnderAnotherDeclarationReadsAsTheBuiltInEngineReadsIt) {
+  test::TempDir dir;
+  const std::string prose = "那天晚上雨下得很大，街上几乎没有行人。";
+  const std::string page = "<link rel=stylesheet href=hide.css><p>" + prose +
+                           "</p><p class=ad>广告</p><p>林远撑着一把旧伞。</p>";
+  dir.Write("hide.css", ".ad { display: none }");
+  dir.Write("utf8.html", "<meta charset=gb2312>" + page);
+  dir.Write("big5.html", "<meta charset=big5>" + page);
+  dir.Write("gbk.html", CodePage::Gbk().FromUtf8("<meta charset=gb2312>" + page));
+  std::string big = "<meta charset=gb2312>";
+  while (big.size() < (std::size_t{1} << 20)) big += "<p>" + prose + "</p>";
+  dir.Write("big.html", big);
+  const std::string text = prose + "\n\n林远撑着一把旧伞。\n";
+  for (const char* engine : {"builtin", "browser"}) {
+    SCOPED_TRACE(engine);
+    const test::ProgramResult r =
+        test::RunProgram({"text", "--engine", engine, "utf8.html", "big5.html", "gbk.html"},
+                         test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, text + text + text);
+  }
+  BrowserReader browser;
+  const std::string bigText = browser.reader.GetPageText(dir / "big.html");
+  EXPECT_FALSE(bigText.empty());
+  EXPECT_EQ(bigText.find(prose), std::string::npos);
+  EXPECT_EQ(browser.reader.GetPageText(dir / "utf8.html"), prose + "\n\n林远撑着一把旧伞。");
+}
+
 // Without scripts a page reads as saved: what its scripts would write is missing, its noscript
 // content shows (parsed as elements, as with scripting off), and the engine still reads it.
 TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {

@@ -46,6 +46,23 @@ TEST(ConvertCommandTest, ConvertsATreeOfGbkAndUtf8Pages) {
       << r.err;
 }
 
+// A chapter saved in UTF-8 under its site's gb2312 declaration reads as UTF-8, where a browser
+// shows mojibake; the chapter beside it, truly in gb2312, reads as it declares.
+TEST(ConvertCommandTest, AChapterOfUtf8TextUnderAGb2312DeclarationReadsAsUtf8) {
+  test::TempDir dir;
+  const std::string chapter =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+      "<title>第一章</title></head><body><h1>第一章 雨夜</h1>"
+      "<p>那天晚上雨下得很大，街上几乎没有行人。</p></body></html>";
+  dir.Write("book/novel/ch1.html", chapter);
+  dir.Write("book/novel/ch2.html", CodePage::Gbk().FromUtf8(chapter));
+  const Result r = test::ConvertProcess({dir / "book"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string text = "第一章 雨夜\r\n\r\n那天晚上雨下得很大，街上几乎没有行人。\r\n";
+  EXPECT_EQ(dir.Read("book/novel/ch1.txt"), text);
+  EXPECT_EQ(dir.Read("book/novel/ch2.txt"), text);
+}
+
 // The program runs under the user's locale; the summary's seconds read "1.23 s" in every one.
 TEST(ConvertCommandTest, TheSummaryWritesSecondsWithAPointUnderACommaLocale) {
   const test::CommaDecimalLocale comma;

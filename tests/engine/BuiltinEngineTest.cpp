@@ -119,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"b.html", "b"},
                       {"sub/right.html", "right"}},
                      "\xE4\xB8\xAD\xE6\x96\x87\na\nb\nright"},
+        // A frame's page saved in UTF-8 under another declaration is read in UTF-8, as a top
+        // page is; one in the encoding it declares, in that.
+        FramesetCase{
+            "FramesOfUtf8TextUnderAnotherDeclaration",
+            {{"frameset.html",
+              "<meta charset=gb2312><frameset><frame src=utf8.html><frame src=gbk.html>"
+              "</frameset>"},
+             {"utf8.html", "<meta charset=gb2312><p>那天晚上雨下得很大，街上几乎没有行人。"},
+             {"gbk.html", "<meta charset=gb2312><p>\xD6\xD0\xCE\xC4"}},
+            "那天晚上雨下得很大，街上几乎没有行人。\n中文"},
         // A frame that names a page on its way from the top is a loop: it is skipped.
         FramesetCase{"ALoopIsSkipped",
                      {{"frameset.html",

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/BuiltinEngine.h"
+#include "platform/CodePage.h"
 #include "support/CaseName.h"
 
 namespace quorvel {
@@ -223,6 +225,121 @@ INSTANTIATE_TEST_SUITE_P(
                     // A declaration still comes first.
                     Utf8Case{"Declared", "<meta charset=gbk><p>\xE4\xB8\xAD</p>", false}),
     [](const auto& info) { return info.param.name; });
+
+// Chapter prose of the kind saved pages hold, in UTF-8.
+const std::string kSimplified =
+    "那天晚上雨下得很大，街上几乎没有行人。林远撑着一把旧伞，沿着河边的小路慢慢往家走。";
+const std::string kTraditional =
+    "那天晚上雨下得很大，街上幾乎沒有行人。林遠撐著一把舊傘，沿著河邊的小路慢慢往家走。";
+const std::string kJapanese = "その夜は雨がひどく降っていて、通りにはほとんど人がいなかった。";
+const std::string kFrench =
+    "Le café était près de l'église où nous avons déjeuné à midi, après la très longue "
+    "promenade de Noël.";
+// A run of GBK that is UTF-8 by chance: "某些系统" is "ĳЩϵͳ".
+const std::string kGbkThatIsUtf8 = "某些系统";
+
+std::string InCodeset(std::string_view utf8, std::string_view codeset) {
+  return CodePage::ForCodeset(codeset).FromUtf8(utf8);
+}
+
+std::string Page(std::string_view head, std::string_view body) {
+  return "<html><head>" + std::string(head) + "</head><body><p>" + std::string(body) +
+         "</p></body></html>";
+}
+
+// UTF-8 bytes as GBK shows them: mojibake.
+std::string AsGbk(std::string_view bytes) {
+  return DecodeToUtf8(bytes, "GBK");
+}
+
+// ASCII in UTF-16LE.
+std::string AsciiInUtf16Le(std::string_view ascii) {
+  std::string out;
+  for (const char c : ascii) out += {c, '\0'};
+  return out;
+}
+
+struct PageEncodingCase {
+  std::string name;
+  std::string bytes;
+  std::string encoding;
+  std::string text;  // the body's text read in it
+};
+
+void PrintTo(const PageEncodingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PageEncodingTest : public testing::TestWithParam<PageEncodingCase> {};
+
+TEST_P(PageEncodingTest, ReadsUtf8TextAsUtf8WhateverThePageDeclares) {
+  EXPECT_EQ(PageEncoding(GetParam().bytes).encoding, GetParam().encoding);
+  EXPECT_EQ(PageBodyText(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageEncodingTest,
+    testing::Values(
+        // Pages saved in UTF-8 under the declaration of the site they came from.
+        PageEncodingCase{"Gb2312DeclaredUtf8", Page("<meta charset=gb2312>", kSimplified), "UTF-8",
+                         kSimplified},
+        PageEncodingCase{
+            "GbkHttpEquivUtf8",
+            Page("<meta http-equiv=Content-Type content='text/html; charset=gbk'>", kSimplified),
+            "UTF-8", kSimplified},
+        PageEncodingCase{"Big5DeclaredUtf8", Page("<meta charset=big5>", kTraditional), "UTF-8",
+                         kTraditional},
+        PageEncodingCase{"ShiftJisDeclaredUtf8", Page("<meta charset=shift_jis>", kJapanese),
+                         "UTF-8", kJapanese},
+        PageEncodingCase{"Windows1252DeclaredUtf8", Page("<meta charset=windows-1252>", kFrench),
+                         "UTF-8", kFrench},
+        // A page saved short, its last character cut.
+        PageEncodingCase{"Utf8CutInItsLastCharacter",
+                         "<meta charset=gbk><p>" + std::string(kSimplified) + "\xE4\xB8", "UTF-8",
+                         std::string(kSimplified) + "\uFFFD"},
+        // Text in the encoding declared stays in it.
+        PageEncodingCase{"RealGbk", Page("<meta charset=gb2312>", InCodeset(kSimplified, "GBK")),
+                         "GBK", kSimplified},
+        PageEncodingCase{"RealBig5", Page("<meta charset=big5>", InCodeset(kTraditional, "BIG5")),
+                         "Big5", kTraditional},
+        PageEncodingCase{"RealShiftJis",
+                         Page("<meta charset=shift_jis>", InCodeset(kJapanese, "SHIFT_JIS")),
+                         "Shift_JIS", kJapanese},
+        PageEncodingCase{"RealWindows1252",
+                         Page("<meta charset=windows-1252>", InCodeset(kFrench, "CP1252")),
+                         "windows-1252", kFrench},
+        PageEncodingCase{"ShortGbkRunThatIsUtf8ByChance",
+                         Page("<meta charset=gbk>", InCodeset(kGbkThatIsUtf8, "GBK")), "GBK",
+                         kGbkThatIsUtf8},
+        // Seven characters are too few to tell UTF-8 from a chance, eight are enough.
+        PageEncodingCase{"SevenCharactersOfUtf8", Page("<meta charset=gbk>", "雨下得很大的夜"),
+                         "GBK", AsGbk("雨下得很大的夜")},
+        PageEncodingCase{"EightCharactersOfUtf8", Page("<meta charset=gbk>", "雨下得很大的夜晚"),
+                         "UTF-8", "雨下得很大的夜晚"},
+        // A single byte that is no UTF-8, past all the rest, keeps the declaration.
+        PageEncodingCase{
+            "Utf8WithOneGbkCharacter",
+            Page("<meta charset=gbk>", std::string(kSimplified) + InCodeset("。", "GBK")), "GBK",
+            AsGbk(std::string(kSimplified) + InCodeset("。", "GBK"))},
+        PageEncodingCase{"PlainAscii", Page("<meta charset=gbk>", "plain text"), "GBK",
+                         "plain text"},
+        PageEncodingCase{"DeclaredUtf8", Page("<meta charset=utf-8>", kSimplified), "UTF-8",
+                         kSimplified},
+        PageEncodingCase{"Undeclared", Page("", kSimplified), "UTF-8", kSimplified},
+        // A byte-order mark still decides.
+        PageEncodingCase{"ByteOrderMark", "\xEF\xBB\xBF" + Page("<meta charset=gbk>", kSimplified),
+                         "UTF-8", kSimplified},
+        PageEncodingCase{"Utf16ByteOrderMark",
+                         "\xFF\xFE" + AsciiInUtf16Le(Page("<meta charset=gbk>", "plain text")),
+                         "UTF-16LE", "plain text"}),
+    test::CaseName());
+
+// The user's encoding wins over UTF-8 text too: the user said so.
+TEST(SniffEncodingTest, TheUsersEncodingWinsOverUtf8Text) {
+  const std::string page = Page("<meta charset=big5>", kSimplified);
+  EXPECT_EQ(OverriddenEncoding(page, "GBK").encoding, "GBK");
+  EXPECT_EQ(PageBodyText(page, nullptr, true, "GBK"), AsGbk(kSimplified));
+}
 
 TEST(SniffEncodingTest, TheDefaultFollowsTheLocale) {
   const std::pair<std::string, std::string> cases[] = {
