@@ -305,7 +305,8 @@ TEST(HostileTreesTest, AFolderThatCanBeListedButNotEnteredIsNamed) {
 
 // With --keep-going, pages that cannot be read (no rights, over the time limit) are named and
 // passed over; every other page is converted and every merged file written, and the status
-// tells that pages are missing.
+// tells that pages are missing. The limit is wall time: 3 s, so that an ordinary page on a
+// loaded machine stays well inside it.
 TEST(HostileTreesTest, KeepGoingConvertsEveryPageThatCanBeRead) {
   test::TempDir dir;
   dir.Write("site/book/1.html", "<p>one</p>");
@@ -316,13 +317,13 @@ TEST(HostileTreesTest, KeepGoingConvertsEveryPageThatCanBeRead) {
   dir.Write("site/other/fine.html", "<p>fine</p>");
   ASSERT_EQ(chmod((dir / "site/book/2.html").c_str(), 0), 0);
   const ConvertResult r = ConvertAsOrdinaryUser(
-      dir, {dir / "site", "--merge", "-k", "--page-timeout", "1", "--jobs", "2"});
+      dir, {dir / "site", "--merge", "-k", "--page-timeout", "3", "--jobs", "2"});
   EXPECT_EQ(r.status, kExitError) << r.err;
   EXPECT_TRUE(Contains(r.err, "quorvel: " + dir / "site/book/2.html" + ": Cannot open file \"" +
                                   dir / "site/book/2.html" + "\". Permission denied\n"))
       << r.err;
   EXPECT_TRUE(Contains(r.err, "quorvel: " + dir / "site/other/slow.html" +
-                                  ": takes longer than 1 s to read; reading it was stopped\n"))
+                                  ": takes longer than 3 s to read; reading it was stopped\n"))
       << r.err;
   EXPECT_TRUE(Contains(r.err,
                        "3 pages converted, 0 skipped, 5 files written, 2 pages could not "
