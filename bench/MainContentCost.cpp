@@ -3,8 +3,8 @@
 
 // What the main content costs on each page of a folder, with the built-in engine in this one
 // process (no workers, no files written): the time of the page's main content (PageMainText)
-// against that of its whole text (PageBodyText), each the fastest of REPEAT runs, with the
-// page's linked style sheets read as a worker reads them.
+// against that of its whole text (PageBodyText), each the fastest of REPEAT runs (default 9),
+// with the page's linked style sheets read as a worker reads them.
 //   quorvel_maincontentcost FOLDER [REPEAT]
 // Prints every page, the costliest first, then the worst ratio, the pages over twice their
 // whole text's time, and the ratio of the summed times.
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,17 +35,21 @@ struct PageCost {
   double Ratio() const { return bodySeconds > 0 ? mainSeconds / bodySeconds : 0; }
 };
 
-// The fastest of repeat runs: the machine is shared, and the slower runs measure the others.
-template <typename Read>
-double Fastest(int repeat, Read read) {
-  double best = 0;
+double SecondsOf(const std::function<std::optional<std::string>()>& read) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<std::string> text = read();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest of repeat runs of each, taken in turns, so that the load of a shared machine falls
+// on both alike: the slower runs measure the others.
+void Time(PageCost& cost, int repeat, const std::string& bytes, const quorvel::SheetFiles& files) {
   for (int i = 0; i < repeat; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::optional<std::string> text = read();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (i == 0 || took.count() < best) best = took.count();
+    const double body = SecondsOf([&] { return quorvel::PageBodyText(bytes, &files); });
+    const double main = SecondsOf([&] { return quorvel::PageMainText(bytes, &files); });
+    cost.bodySeconds = i == 0 ? body : std::min(cost.bodySeconds, body);
+    cost.mainSeconds = i == 0 ? main : std::min(cost.mainSeconds, main);
   }
-  return best;
 }
 
 std::vector<std::string> PageNames(FileSystem& fs, const std::string& folder) {
@@ -67,7 +72,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const int repeat = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int repeat = argc == 3 ? std::max(1, std::atoi(argv[2])) : 9;
   FileSystem& fs = quorvel::RealFileSystem();
   const quorvel::CodePage& cp = quorvel::CodePage::Ansi();
   std::vector<PageCost> costs;
@@ -77,8 +82,7 @@ int main(int argc, char** argv) {
       const std::string bytes = quorvel::ReadPageFile(fs, path);
       const quorvel::SheetFiles files{fs, cp, cp.ToUtf8(path)};
       PageCost cost{name, bytes.size()};
-      cost.bodySeconds = Fastest(repeat, [&] { return quorvel::PageBodyText(bytes, &files); });
-      cost.mainSeconds = Fastest(repeat, [&] { return quorvel::PageMainText(bytes, &files); });
+      Time(cost, repeat, bytes, files);
       costs.push_back(cost);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
