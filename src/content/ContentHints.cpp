@@ -72,6 +72,7 @@ constexpr NameWord kNameWords[] = {
     {"pager", Hint::Boilerplate},
     {"copyright", Hint::Boilerplate},
     {"caption", Hint::Boilerplate},
+    {"credit", Hint::Boilerplate},
     {"gallery", Hint::Boilerplate},
     {"slideshow", Hint::Boilerplate},
     {"carousel", Hint::Boilerplate},
@@ -235,10 +236,26 @@ bool IsTitleHeading(const GumboNode* e) {
   }
 }
 
+namespace {
+
+// Whether an aside holds the page's footnotes or notes (docutils sets them in asides): the
+// article's text, whose markers stand in its prose.
+bool NotesAside(const GumboNode* e) {
+  if (const auto names = AttributeValue(e, "class"); names && HasNameWord(*names, "footnote")) {
+    return true;
+  }
+  const auto role = AttributeValue(e, "role");
+  return role && (SameTextAscii(*role, "note") || SameTextAscii(*role, "doc-footnote") ||
+                  SameTextAscii(*role, "doc-endnotes"));
+}
+
+}  // namespace
+
 bool AlwaysBoilerplate(const GumboNode* e) {
   switch (Tag(e)) {
-    case GUMBO_TAG_NAV:
     case GUMBO_TAG_ASIDE:
+      return !NotesAside(e);
+    case GUMBO_TAG_NAV:
     case GUMBO_TAG_FOOTER:
     case GUMBO_TAG_FORM:
     case GUMBO_TAG_BUTTON:
@@ -289,6 +306,12 @@ std::string ShortText(const GumboNode* e, std::size_t limit) {
     if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE) {
       text += n->v.text.text;
     } else if (IsElement(n)) {
+      // A script's or a style sheet's text is never shown.
+      const GumboTag tag = Tag(n);
+      if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT ||
+          tag == GUMBO_TAG_TEMPLATE) {
+        continue;
+      }
       const GumboVector& children = n->v.element.children;
       for (unsigned i = children.length; i-- > 0;) {
         stack.push_back(static_cast<const GumboNode*>(children.data[i]));

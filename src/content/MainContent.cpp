@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/ArticleBoilerplate.h"
 #include "content/ContentHints.h"
 #include "content/PageTitle.h"
 #include "engine/Cascade.h"
@@ -35,6 +36,7 @@ struct Stats {
   bool candidate = false;
   bool blockChildren = false;
   bool holdsListing = false;  // a quotation, a listing or a table: text of a figure's own
+  bool code = false;          // in pre or code, or itself one
   Display display = Display::Inline;
 };
 
@@ -84,6 +86,10 @@ constexpr std::size_t kTopCandidates = 5;
 // The least score of an article's container: a few sentences of prose.
 constexpr double kLeastScore = 15;
 
+// The least text outside links of a container that scores less, for it to be taken over the
+// page: two short sentences, or thirty-odd CJK characters.
+constexpr double kLeastWeakProse = 100;
+
 class Extractor {
  public:
   Extractor(const GumboNode* body, const StyleResolver& styles) : body_(body), styles_(styles) {}
@@ -111,15 +117,27 @@ class Extractor {
         top = node;
       }
     }
+    const GumboNode* const first = top;
     if (top != nullptr) top = ExtendOverProse(CommonContainer(ClimbToBetterParent(top), best));
-    // No container stands out (a home page, a table of data), or the one that does is a list
-    // of stories, each a linked title over a few lines: the whole text.
-    if (top == nullptr || best < kLeastScore || IsListOfStories(top)) {
-      return RenderedText(body_, styles_);
+    // No container at all (a table of data), or the one found is a list of stories, each a
+    // linked title over a few lines: the whole text.
+    if (top == nullptr || IsListOfStories(top)) return RenderedText(body_, styles_);
+    // One that scores little stands for the page when it is prose among lists of links (an
+    // article's cell in a portal's table layout, a thread's posts), not when the page is a list.
+    std::unordered_set<const GumboNode*> parts;
+    if (best < kLeastScore) {
+      if (!WeakBlockIsTheArticle(top, best)) return RenderedText(body_, styles_);
+      // The posts' texts alone, rather than the block of posts that the top grew into.
+      const std::vector<const GumboNode*> posts = PostsLike(first);
+      if (!posts.empty()) {
+        top = first;
+        parts.insert(posts.begin(), posts.end());
+      }
     }
-    std::unordered_set<const GumboNode*> parts{top};
+    parts.insert(top);
     std::string text = ArticleText(top, best, parts);
-    if (text.empty()) return RenderedText(body_, styles_);
+    // A container whose text was all left out: the page's text rather than none.
+    if (TrimAsciiWhitespace(text).empty()) return RenderedText(body_, styles_);
     // The title the page's metadata names, where the article's text lacks it: set apart in a
     // block of navigation inside the container, or before it.
     if (const GumboNode* title = FindTitle(top); title != nullptr && !Rendered(title, parts)) {
@@ -357,6 +375,90 @@ class Extractor {
     return stories >= 4 && storyText * 2 >= all.text - all.linkText;
   }
 
+  // Whether a block that scores below the least an article does is the page's article: it holds
+  // a few sentences with few links, and the page is no list of teasers (three other blocks as
+  // good, each with a link for its title), where the whole text is the content.
+  bool WeakBlockIsTheArticle(const GumboNode* top, double best) {
+    const Stats& mine = stats_[top];
+    if (mine.text - mine.linkText < kLeastWeakProse || mine.punctuation < 2 ||
+        LinkDensity(mine) >= 0.5) {
+      return false;
+    }
+    std::vector<const GumboNode*> teasers;
+    for (const GumboNode* c : candidates_) {
+      const Stats& st = stats_[c];
+      if (ScoreOf(c) < 0.5 * best || LinkDensity(st) < 0.15 || Within(c, top) || Within(top, c)) {
+        continue;
+      }
+      if (std::any_of(teasers.begin(), teasers.end(),
+                      [&](const GumboNode* t) { return Within(c, t) || Within(t, c); })) {
+        continue;
+      }
+      teasers.push_back(c);
+      if (teasers.size() >= 3) return false;
+    }
+    return true;
+  }
+
+  // A thread's posts, each in a block of its own that scores little: where the top lies in a
+  // block with others like it beside it (same tag, classes alike but for a number: "row1",
+  // "row2"), two of them with prose too, the element of each that stands where the top stands
+  // in its own: the posts' texts, without the posters' cells and the buttons around them.
+  std::vector<const GumboNode*> PostsLike(const GumboNode* top) {
+    std::vector<const GumboNode*> way{top};  // from the top up to its post
+    for (int level = 0; level < 6; ++level) {
+      const GumboNode* post = way.back();
+      const GumboNode* list = post->parent;
+      if (list == nullptr || list == body_ || !IsElement(list)) break;
+      std::vector<const GumboNode*> posts;
+      int withProse = 0;
+      const GumboVector& siblings = list->v.element.children;
+      for (unsigned i = 0; i < siblings.length; ++i) {
+        const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+        if (s == post || !IsElement(s) || Tag(s) != Tag(post) || !ClassesAlike(s, post)) continue;
+        const GumboNode* text = AtTheSamePlace(s, way);
+        if (text == nullptr) continue;
+        posts.push_back(text);
+        withProse += stats_[text].prose > 0 ? 1 : 0;
+      }
+      if (withProse >= 2) return posts;
+      way.push_back(list);
+    }
+    return {};
+  }
+
+  // The element under post that the way leads to, as it leads from the top's post down to the
+  // top: at each step the first child of the same tag and classes.
+  const GumboNode* AtTheSamePlace(const GumboNode* post, const std::vector<const GumboNode*>& way) {
+    const GumboNode* at = post;
+    for (std::size_t step = way.size() - 1; step-- > 0;) {
+      const GumboNode* next = nullptr;
+      const GumboVector& children = at->v.element.children;
+      for (unsigned i = 0; i < children.length && next == nullptr; ++i) {
+        const auto* c = static_cast<const GumboNode*>(children.data[i]);
+        if (IsElement(c) && Tag(c) == Tag(way[step]) && ClassesAlike(c, way[step]) &&
+            stats_.count(c) != 0) {
+          next = c;
+        }
+      }
+      if (next == nullptr) return nullptr;
+      at = next;
+    }
+    return at;
+  }
+
+  // Whether two elements' classes are the same but for the numbers that tell rows apart.
+  static bool ClassesAlike(const GumboNode* a, const GumboNode* b) {
+    const auto stem = [](const GumboNode* e) {
+      std::string_view names = TrimAsciiWhitespace(AttributeValue(e, "class").value_or(""));
+      while (!names.empty() && IsAsciiDigit(static_cast<unsigned char>(names.back()))) {
+        names.remove_suffix(1);
+      }
+      return names;
+    };
+    return stem(a) == stem(b);
+  }
+
   // A block that opens with a heading naming other pages: related stories, recommendations.
   bool HeadedAsOtherPages(const GumboNode* e) {
     if (!IsElement(e)) return false;
@@ -396,9 +498,23 @@ class Extractor {
     return inside;
   }
 
+  // Whether the element's class and id words say what it is. They name blocks of boilerplate
+  // (a menu, a comment, a share bar, a caption), not a span inside prose ("menuselection" around
+  // "File ‣ Save") nor the highlighting of code ("hljs-comment", "token comment").
+  bool NamesItsKind(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return true;
+    const Stats& s = it->second;
+    if (s.code) return false;
+    if (s.display != Display::Inline || LinkDensity(s) > 0.5) return true;
+    const auto parent = stats_.find(e->parent);
+    return parent == stats_.end() || s.text >= 0.8 * parent->second.text;
+  }
+
   // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
   bool Skip(const GumboNode* e) {
-    if (AlwaysBoilerplate(e) || NamedCommentSection(e) || HeadedAsOtherPages(e)) return true;
+    if (AlwaysBoilerplate(e) || HeadedAsOtherPages(e)) return true;
+    if (NamedCommentSection(e) && NamesItsKind(e)) return true;
     // A picture's caption and credit; a figure that holds a quotation or a listing stays.
     if (Tag(e) == GUMBO_TAG_FIGCAPTION) return true;
     const auto it = stats_.find(e);
@@ -409,7 +525,7 @@ class Extractor {
     if (IsBlockLevel(s.display) && s.text > 0 && s.text <= 15 && AdvertisementLabel(e)) {
       return true;
     }
-    if (s.punctuation < 3 && NameWeight(e) < 0) return true;
+    if (s.punctuation < 3 && NameWeight(e) < 0 && NamesItsKind(e)) return true;
     const bool listLike = Tag(e) == GUMBO_TAG_UL || Tag(e) == GUMBO_TAG_OL ||
                           Tag(e) == GUMBO_TAG_DIV || Tag(e) == GUMBO_TAG_SECTION ||
                           Tag(e) == GUMBO_TAG_TABLE;
@@ -424,7 +540,14 @@ class Extractor {
         s.text < 200) {
       return true;
     }
-    return false;
+    return BoilerplateByItsWords(e, s);
+  }
+
+  // A short block that says what boilerplate says: a credit, a bio, a call to subscribe.
+  static bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
+    if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
+    const std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
+    return BoilerplateBlockText(text, s.linkText > 0);
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their
@@ -484,6 +607,7 @@ class Extractor {
             furniture_.insert(child);
           }
           const bool code = f.code || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_CODE;
+          childStats.code = code;
           stack.push_back(
               {child, style, link, unlikely, code, furniture_.count(child) != 0, 0, {}});
         }

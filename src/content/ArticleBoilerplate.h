@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Short blocks inside an article's container that are no part of the article, told by their
+// words: a picture's credit, an author's bio, a call to subscribe, share or comment, a rating
+// widget, a teaser of another page, a forum software's footer.
+namespace quorvel::content {
+
+// The longest text, in bytes, of a block that may be such boilerplate; longer ones are prose.
+inline constexpr std::size_t kLongestBoilerplateBlock = 400;
+
+// Whether the whole text of a block (at most kLongestBoilerplateBlock bytes) is boilerplate of
+// one of these kinds. hasLink: the block holds a link.
+bool BoilerplateBlockText(std::string_view text, bool hasLink);
+
+}  // namespace quorvel::content

@@ -1,0 +1,133 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
+// What is left out of an article's container and what is not: boilerplate told by its words
+// (credits, bios, calls to subscribe, forum footers), and class words that name blocks, not
+// the spans inside prose or code.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "content/MainContent.h"
+#include "support/CaseName.h"
+
+namespace quorvel {
+namespace {
+
+std::string Paragraphs(const std::string& topic) {
+  std::string text;
+  for (const char* part : {"began early", "went on at noon", "ended late"}) {
+    text += "<p>" + topic + " " + part +
+            ", when the rain had stopped and the streets were still wet. Everyone who had "
+            "waited, for days or for weeks, came out to see it, and nobody left early.</p>";
+  }
+  return text;
+}
+
+struct BoilerplateCase {
+  const char* name;
+  std::string article;  // inside the article's container, after its paragraphs
+  std::vector<std::string> kept;
+  std::vector<std::string> dropped;
+};
+
+void PrintTo(const BoilerplateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ArticleBoilerplateTest : public testing::TestWithParam<BoilerplateCase> {};
+
+TEST_P(ArticleBoilerplateTest, LeavesOutWhatIsNotTheArticle) {
+  const BoilerplateCase& c = GetParam();
+  const std::string page =
+      "<!doctype html><meta charset=utf-8><body><div class=top><a href=/>Home</a> <a href=/n>"
+      "News</a></div><div class=story>" +
+      Paragraphs("The parade") + c.article + "</div>";
+  const std::optional<std::string> text = PageMainText(page);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("The parade ended late"), std::string::npos) << *text;
+  for (const std::string& kept : c.kept) {
+    EXPECT_NE(text->find(kept), std::string::npos) << kept << "\n" << *text;
+  }
+  for (const std::string& dropped : c.dropped) {
+    EXPECT_EQ(text->find(dropped), std::string::npos) << dropped << "\n" << *text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boilerplate, ArticleBoilerplateTest,
+    testing::Values(
+        BoilerplateCase{"credits and captions",
+                        "<div><img src=a.jpg><p>Foto: Anna Berg, dpa</p></div><div><img src=b.jpg>"
+                        "<div>Bild: picture alliance</div></div><div>Quelle: Statistisches Amt"
+                        "</div><p>The crowd at noon (Image: AGENCY)</p><div><img src=c.jpg>"
+                        "<span>图片来源：网络</span></div><div class=image-credit>Jane Roe | Agency"
+                        "</div>",
+                        {},
+                        {"Anna Berg", "picture alliance", "Statistisches", "(Image: AGENCY)",
+                         "图片来源", "Jane Roe"}},
+        BoilerplateCase{"a caption-like sentence in prose stays",
+                        "<p>Source: the ministry said on Monday that exports rose by five "
+                        "percent, the most in a decade.</p><p>Photo: the team, as it stood after "
+                        "the final whistle. It had won, and they all knew it.</p>",
+                        {"Source: the ministry said", "Photo: the team, as it stood"},
+                        {}},
+        BoilerplateCase{"an author's bio and byline",
+                        "<p><em>Eric Roe is the site's deal curator and spends his pay on what he "
+                        "posts.</em></p><p>You can keep up with me on <a href=/tw>Twitter</a>.</p>",
+                        {},
+                        {"deal curator", "keep up with me"}},
+        BoilerplateCase{"calls to subscribe, share and comment, and a rating widget",
+                        "<p>Get <a href=/m>The Monthly</a> delivered through your letterbox every "
+                        "month. 12 issues for £11.99. <a href=/m>Click here</a> for more "
+                        "information.</p><p><strong>Like this story? Share it with a friend!"
+                        "</strong></p><h3>Tell us what YOU think...</h3><div>Rate this article: "
+                        "★★★★☆ (12 votes)</div><p>Jetzt abonnieren und <a href=/abo>weiterlesen"
+                        "</a></p>",
+                        {},
+                        {"letterbox", "Share it", "Tell us", "12 votes", "abonnieren"}},
+        BoilerplateCase{"a call to comment within the writer's own paragraph stays",
+                        "<p>Surely we left some of your favourite days off this list. Leave a "
+                        "comment and let us know which one it was.</p>",
+                        {"Leave a comment and let us know"},
+                        {}},
+        BoilerplateCase{"a teaser of another page and a forum's footer",
+                        "<p>Also on <a href=/o>the site</a>: the march that went wrong</p>"
+                        "<div>Forum software by Someone Ltd. <a href=/t>Terms and rules</a> "
+                        "<a href=/p>Privacy policy</a></div>",
+                        {},
+                        {"the march that went wrong", "Forum software", "Terms and rules"}},
+        BoilerplateCase{"an advertisement's label over its script",
+                        "<div><center><span>Advert</span><br><script>var slot = 1;</script>"
+                        "</center></div>",
+                        {},
+                        {"Advert"}},
+        BoilerplateCase{
+            "class words on spans inside prose and code stay",
+            "<p>Choose <span class=menuselection>File ‣ Save As</span> from the menu, "
+            "then name the file.</p><pre><code>frob --version  <span "
+            "class=hljs-comment># prints 1.2</span>\nfrob --help <span class='token "
+            "comment'>// lists the options</span></code></pre><p>Run <code>frob "
+            "<span class=hljs-comment># once</span></code> first.</p>",
+            {"File ‣ Save As from the menu", "# prints 1.2", "// lists the options", "# once"},
+            {}},
+        BoilerplateCase{"blocks named so are still left out",
+                        "<div class=share-bar><a href=/f>Facebook</a> <a href=/t>Twitter</a></div>"
+                        "<div class=menu><span>Sections</span></div><p><span class=caption>"
+                        "The old square, seen from the tower</span></p>",
+                        {},
+                        {"Facebook", "Sections", "The old square"}},
+        BoilerplateCase{"footnotes in asides, as docutils sets them",
+                        "<p>The parade was the largest yet<a class='footnote-reference brackets' "
+                        "href=#f1>1</a>.</p><aside class='footnote-list brackets'><aside "
+                        "class='footnote brackets' id=f1 role=note><span class=label>1</span><p>By "
+                        "the count of the city's own office.</p></aside></aside>",
+                        {"largest yet1", "By the count of the city"},
+                        {}}),
+    test::CaseName());
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,138 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: Apache-2.0
+
+// Where the main content lies on pages whose article does not stand out by its score: an
+// article's cell in a portal's table layout, a thread's posts, a short story among lists of
+// links, and the pages that are lists themselves.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "content/MainContent.h"
+#include "engine/BuiltinEngine.h"
+#include "support/CaseName.h"
+
+namespace quorvel {
+namespace {
+
+// A row of a portal's links, as its header, side columns and footer hold them.
+std::string LinkCells(const std::string& word, int count) {
+  std::string cells = "<table>";
+  for (int i = 0; i < count; ++i) {
+    cells += "<tr><td><a href=/" + std::to_string(i) + ".html>" + word + std::to_string(i) +
+             "</a></td></tr>";
+  }
+  return cells + "</table>";
+}
+
+// An old portal: navigation tables above, the article's cell between two columns of links.
+std::string Portal(const std::string& article) {
+  return "<table width=980><tr><td>" + LinkCells("频道", 12) +
+         "</td></tr></table><table width=980><tr><td width=200 valign=top>" +
+         LinkCells("栏目", 15) + "</td><td width=580 valign=top>" + article +
+         "</td><td width=200 valign=top><b>相关新闻</b>" + LinkCells("相关新闻标题", 15) +
+         "</td></tr></table><table width=980><tr><td align=center>" + LinkCells("关于我们", 4) +
+         "</td></tr></table>";
+}
+
+const std::string kShortStory =
+    "<table width=100%><tr><td align=center><b>春季植树活动在城东举行</b></td></tr>"
+    "<tr><td class=content>　　三月十二日上午，城东社区组织居民在河边植树，"
+    "共种下树苗三百多棵。<br><br>　　参加活动的居民说，希望明年春天能看到一片新绿。</td></tr>"
+    "</table>";
+
+// A forum thread: each post a table of its own, the poster's cell beside the post's.
+std::string Thread(const std::vector<std::string>& posts) {
+  std::string page =
+      "<div class=nav><a href=/>论坛</a> &gt; <a href=/f>灌水区</a></div>"
+      "<h1>周末去哪里爬山？</h1><div id=postlist>";
+  int n = 0;
+  for (const std::string& post : posts) {
+    ++n;
+    page += "<div id=post_" + std::to_string(n) +
+            "><table class=plhin><tr><td class=pls><a href=/u" + std::to_string(n) + ">用户" +
+            std::to_string(n) +
+            "</a><br>帖子 12 积分 345<br><a href=/m>发消息</a> <a href=/f>加好友</a></td>"
+            "<td class=plc><div class=t_f>" +
+            post +
+            "</div><div class=po><a href=/r>回复</a> <a href=/q>引用</a> <a href=/j>举报</a>"
+            "</div></td></tr></table></div>";
+  }
+  return page + "</div><div class=foot><a href=/a>联系我们</a> <a href=/b>手机版</a></div>";
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> kept;
+  std::vector<std::string> dropped;
+  bool wholePage = false;  // the page is a list: its whole text is its content
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PageLayoutsTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PageLayoutsTest, FindsTheContent) {
+  const LayoutCase& c = GetParam();
+  const std::string page = "<!doctype html><meta charset=utf-8><body>" + c.body;
+  const std::optional<std::string> text = PageMainText(page);
+  ASSERT_TRUE(text);
+  if (c.wholePage) {
+    EXPECT_EQ(*text, PageBodyText(page));
+  }
+  for (const std::string& kept : c.kept) {
+    EXPECT_NE(text->find(kept), std::string::npos) << kept << "\n" << *text;
+  }
+  for (const std::string& dropped : c.dropped) {
+    EXPECT_EQ(text->find(dropped), std::string::npos) << dropped << "\n" << *text;
+  }
+}
+
+std::string Teasers() {
+  std::string list = "<div class=top><a href=/>Home</a> <a href=/n>News</a></div>";
+  for (const char* topic : {"Rain", "Snow", "Wind", "Fog"}) {
+    list += "<div class=item><a href=/" + std::string(topic) + ">" + topic +
+            " expected this week</a><p>Forecasters said on Monday, after a dry month, that " +
+            topic + " would come.</p></div>";
+  }
+  return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PageLayoutsTest,
+    testing::Values(
+        LayoutCase{"a portal's short article in a table cell among columns of links",
+                   Portal(kShortStory),
+                   {"三月十二日上午", "希望明年春天"},
+                   {"频道1", "栏目3", "相关新闻标题2", "关于我们"}},
+        LayoutCase{
+            "a thread's posts, each a table in a block of its own",
+            Thread({"这周六天气不错，有人一起去西山吗？早上八点出发，下午回来。",
+                    "我去！需要带午饭吗？", "西山人太多了，建议去北边的小山，路好走，风景也不错。",
+                    "同去，算我一个。"}),
+            {"有人一起去西山吗", "西山人太多了", "需要带午饭吗", "算我一个"},
+            {"灌水区", "联系我们", "手机版", "用户2", "发消息", "举报"}},
+        LayoutCase{"a few sentences among lists of links",
+                   "<div class=menu>" + LinkCells("Section ", 20) +
+                       "</div><div class=box><h2>Library hours</h2><p>The library opens at "
+                       "nine, and closes at five on weekdays. On Saturdays, it closes at noon. "
+                       "It is shut on Sundays.</p></div><div class=side>" +
+                       LinkCells("Other page ", 20) + "</div>",
+                   {"The library opens at nine", "it closes at noon"},
+                   {"Section 3", "Other page 4"}},
+        LayoutCase{"a list of teasers without headings", Teasers(), {}, {}, true},
+        LayoutCase{"a list of links with a line of welcome",
+                   "<p>Welcome, friends.</p>" + LinkCells("Story about the town ", 30),
+                   {},
+                   {},
+                   true}),
+    test::CaseName());
+
+}  // namespace
+}  // namespace quorvel
