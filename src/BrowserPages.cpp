@@ -18,6 +18,7 @@ class BrowserPages final : public PageTextSource {
   BrowserPages(const CodePage& cp, const BrowserPagesOptions& options)
       : app_(StartQt(options.verbose)), engine_(cp), reader_(engine_, events_, cp) {
     reader_.SetPageTimeout(options.pageTimeout);
+    reader_.SetMainContent(options.mainContent);
     engine_.SetLinkedFiles(options.linkedFiles);
     engine_.SetScripts(options.scripts);
     engine_.SetInputEncoding(options.inputEncoding);

@@ -150,8 +150,14 @@ class BrowserEngine::LoadedPage final : public HtmlDocument {
     std::string text;
   };
   HtmlElement* Body() override { return hasBody ? &body : nullptr; }
+  std::vector<ScriptedMarkup> Markup() override {
+    if (markupTooLong) throw Error(*markupTooLong);
+    return markup;
+  }
   bool hasBody = false;
   class Body body;
+  std::vector<ScriptedMarkup> markup;
+  std::optional<std::string> markupTooLong;  // the error that Markup raises
 };
 
 namespace {
@@ -171,37 +177,57 @@ constexpr char16_t kStayOnPage[] =
     u"    quorvelPage.left = document.body ? document.body.outerText : null;"
     u"});";
 
-// Whether the document is done, for the load numbered by the argument: [URL] while it is not,
-// or when an earlier load has read it; [URL, text] once it has loaded (its frames with it),
-// stopped or tried to leave, the text null without a body. A document answers for one load
-// only, so that the one still shown when the next load starts is not taken for the next page.
-// A frameset document's own text is empty; it shows its frames' documents, whose texts follow
-// one another, a line break between them, with framesets four deep inside frames at most and
-// never a document (by its URL) on its way from the top again. Which frames load at all is
+// Whether the document is done, for the load numbered by the first argument: [URL] while it is
+// not, or when an earlier load has read it; [URL, text] once it has loaded (its frames with it),
+// stopped or tried to leave, the text null without a body; with the second argument true,
+// [URL, text, documents], the documents shown (each [URL, its doctype and root element
+// serialized]) as they stand, or false when they are longer in all than the third argument. A
+// document answers for one load only, so that the one still shown when the next load starts is
+// not taken for the next page. A frameset document shows its frames' documents, whose texts
+// follow one another, a line break between them, with framesets four deep inside frames at most
+// and never a document (by its URL) on its way from the top again. Which frames load at all is
 // the blocker's: page files beside the top page, as the built-in engine reads them.
 constexpr char16_t kProbe[] =
-    u"((load) => {"
+    u"((load, keepMarkup, maxMarkup) => {"
     u"  const page = self.quorvelPage || (self.quorvelPage = {});"
     u"  if (page.load !== undefined && page.load !== load) return [document.URL];"
     u"  const left = 'left' in page;"
     u"  if (!left && document.readyState !== 'complete') return [document.URL];"
     u"  page.load = load;"
-    u"  const shown = (doc, path) => {"
+    u"  const eachShown = (doc, path, visit) => {"
     u"    const body = doc.body;"
-    u"    if (!body || body.localName !== 'frameset') return body ? body.outerText : null;"
-    u"    if (path.length > 5) return '';"
-    u"    const texts = [];"
+    u"    if (!body) return;"
+    u"    if (body.localName !== 'frameset') { visit(doc); return; }"
+    u"    if (path.length > 5) return;"
     u"    for (const frame of body.querySelectorAll('frame')) {"
     u"      let inner = null;"
     u"      try { inner = frame.contentDocument; } catch (e) {}"
-    u"      if (!inner || path.includes(inner.URL)) continue;"
-    u"      const text = shown(inner, [...path, inner.URL]);"
-    u"      if (text) texts.push(text);"
+    u"      if (inner && !path.includes(inner.URL))"
+    u"        eachShown(inner, [...path, inner.URL], visit);"
     u"    }"
-    u"    return texts.join('\\n');"
     u"  };"
-    u"  return [document.URL, left ? page.left : shown(document, [document.URL])];"
-    u"})(%1)";
+    u"  let text = null;"
+    u"  if (left) {"
+    u"    text = page.left;"
+    u"  } else if (document.body) {"
+    u"    const texts = [];"
+    u"    eachShown(document, [document.URL], (doc) => {"
+    u"      const shown = doc.body.outerText;"
+    u"      if (shown) texts.push(shown);"
+    u"    });"
+    u"    text = texts.join('\\n');"
+    u"  }"
+    u"  if (!keepMarkup || text === null) return [document.URL, text];"
+    u"  let documents = [], length = 0;"
+    u"  eachShown(document, [document.URL], (doc) => {"
+    u"    if (!documents) return;"
+    u"    const type = doc.doctype ? new XMLSerializer().serializeToString(doc.doctype) : '';"
+    u"    const markup = type + doc.documentElement.outerHTML;"
+    u"    length += markup.length;"
+    u"    documents = length > maxMarkup ? false : [...documents, [doc.URL, markup]];"
+    u"  });"
+    u"  return [document.URL, text, documents];"
+    u"})(%1, %2, %3)";
 
 // How often the document is asked while no report comes, and how long an unanswered question
 // holds back the next (its document may have gone with the answer).
@@ -209,6 +235,10 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(50);
 // Chromium's longest URL (url::kMaxURLChars), which a page loaded as content must fit in.
 constexpr qsizetype kMaxContentUrl = qsizetype{2} << 20;
 constexpr auto kUnanswered = std::chrono::seconds(1);
+// The most markup kept of one page, in UTF-16 code units as a script counts them (some 16 to 48
+// MB in UTF-8): the pass over it runs in this process, under no page's memory limit, and its
+// parse takes some ten times its text.
+constexpr qsizetype kMaxMarkup = 16'000'000;
 
 }  // namespace
 
@@ -414,7 +444,11 @@ void BrowserEngine::Probe() {
   const unsigned probe = ++probesSent_;
   lastProbe_ = std::chrono::steady_clock::now();
   page_->runJavaScript(
-      QString::fromUtf16(kProbe).arg(generation), QWebEngineScript::ApplicationWorld,
+      QString::fromUtf16(kProbe)
+          .arg(generation)
+          .arg(keepMarkup_ ? QStringLiteral("true") : QStringLiteral("false"))
+          .arg(kMaxMarkup),
+      QWebEngineScript::ApplicationWorld,
       [this, generation, probe](const QVariant& answer) { Probed(generation, probe, answer); });
 }
 
@@ -424,12 +458,39 @@ void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& 
   const QVariantList said = answer.toList();
   // Not done yet, read by an earlier load, or another page's document: a later report or the
   // poll asks again.
-  if (said.size() != 2) return;
+  if (said.size() != 2 && said.size() != 3) return;
   if (PageOf(QUrl(said[0].toString())) != ourPage_) return;
+  document_->markup.clear();
+  document_->markupTooLong.reset();
+  if (said.size() == 3) KeepShownMarkup(said[2]);
   if (said[1].isNull()) {
     Finish(std::nullopt);
   } else {
     Finish(said[1].toString().toStdString());
+  }
+}
+
+void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
+  if (documents.typeId() == QMetaType::Bool) {
+    document_->markupTooLong =
+        fileNames_.FromUtf8("Cannot load page \"") + address_ +
+        fileNames_.FromUtf8("\". Its markup as its scripts left it is over " +
+                            std::to_string(kMaxMarkup / 1'000'000) +
+                            " million characters, too long to find its main content in.");
+    return;
+  }
+  for (const QVariant& shown : documents.toList()) {
+    const QVariantList urlAndMarkup = shown.toList();
+    if (urlAndMarkup.size() != 2) continue;
+    const QUrl url(urlAndMarkup[0].toString());
+    ScriptedMarkup markup;
+    markup.markup = urlAndMarkup[1].toString().toStdString();
+    // Its linked sheets as they lie beside its file, unless the page may load no other file.
+    if (linkedFiles_ && url.isLocalFile()) {
+      markup.file = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
+    }
+    markup.scripting = scripts_;
+    document_->markup.push_back(std::move(markup));
   }
 }
 
@@ -469,6 +530,7 @@ const std::vector<std::string>& BrowserEngine::BlockedRequests() const {
 }
 
 void BrowserEngine::SetScripts(bool allowed) {
+  scripts_ = allowed;
   profile_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowed);
 }
 

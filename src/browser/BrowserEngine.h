@@ -68,6 +68,9 @@ class BrowserEngine final : public HtmlEngine {
   HtmlDocument* Document() override;
   // Ends the load under way at once, and reports nothing of it.
   void Stop() override;
+  // Each page's documents are serialized as its scripts left them, when its text is read; a page
+  // whose markup is too long to be worth a pass raises from Markup, naming it.
+  void KeepMarkup(bool keep) override { keepMarkup_ = keep; }
 
   // The requests blocked so far, by URL.
   const std::vector<std::string>& BlockedRequests() const;
@@ -113,6 +116,8 @@ class BrowserEngine final : public HtmlEngine {
   // Asks the document in the page whether it is ours and done; its answer may end the load.
   void Probe();
   void Probed(unsigned generation, unsigned probe, const QVariant& answer);
+  // Keeps the probe's documents (or its word that they were too long) for Markup.
+  void KeepShownMarkup(const QVariant& documents);
   // The current load raises reason (UTF-8), naming its page, when its document is asked for.
   void Fail(const std::string& reason);
   void Finish(std::optional<std::string> text);
@@ -139,6 +144,8 @@ class BrowserEngine final : public HtmlEngine {
   bool busy_ = false;
   bool loaded_ = false;
   bool linkedFiles_ = true;
+  bool scripts_ = true;
+  bool keepMarkup_ = false;
   std::string inputEncoding_;
   bool ourContent_ = false;  // the page is loaded as content decoded here, not as its file
   std::optional<std::string> error_;

@@ -74,8 +74,6 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       return std::nullopt;
     }
   }
-  message = CheckSharedOptions(parsed.shared);
-  if (!message.empty()) return std::nullopt;
   if (!haveFolder) {
     message = "no folder given";
     return std::nullopt;

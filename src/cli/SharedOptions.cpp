@@ -134,13 +134,6 @@ bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, Shar
   return true;
 }
 
-std::string CheckSharedOptions(const SharedOptions& options) {
-  if (options.browser && options.mainContent) {
-    return "--main-content works with the built-in engine only";
-  }
-  return {};
-}
-
 PagePool::Options PoolOptions(const SharedOptions& options, const std::string& workerProgram) {
   PagePool::Options pool;
   pool.executable = workerProgram.empty() ? path::RunningProgram() : workerProgram;
@@ -159,6 +152,7 @@ BrowserPagesOptions BrowserOptions(const SharedOptions& options) {
   browser.pageTimeout = options.pageTimeout;
   browser.verbose = options.verbose;
   browser.scripts = options.scripts;
+  browser.mainContent = options.mainContent;
   browser.inputEncoding = options.inputEncoding;
   return browser;
 }

@@ -31,9 +31,10 @@ inline constexpr int kExitOutputClosed = 141;
 // What the browser engine's page source is made with.
 struct BrowserPagesOptions {
   std::chrono::milliseconds pageTimeout{0};  // per page; zero: none
-  bool verbose = false;     // the pages' console and the browser's set-up reports to stderr
-  bool linkedFiles = true;  // false: a page loads no file but itself (it has no folder)
-  bool scripts = true;      // false: the pages' own scripts do not run
+  bool verbose = false;      // the pages' console and the browser's set-up reports to stderr
+  bool linkedFiles = true;   // false: a page loads no file but itself (it has no folder)
+  bool scripts = true;       // false: the pages' own scripts do not run
+  bool mainContent = false;  // each page's main content, found in the document its scripts left
   // The encoding every page is read in, whatever it declares (an Encoding Standard name);
   // empty: each page's own.
   std::string inputEncoding;
@@ -68,9 +69,6 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
 // with message set when it is wrong.
 bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, SharedOptions& options,
                       std::string& message);
-
-// What is wrong with the shared options together; empty when nothing is.
-std::string CheckSharedOptions(const SharedOptions& options);
 
 // The pool that reads pages as the options ask, with worker processes of workerProgram (this
 // program when empty).

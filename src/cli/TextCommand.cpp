@@ -53,8 +53,6 @@ std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::st
       return std::nullopt;
     }
   }
-  message = CheckSharedOptions(parsed.shared);
-  if (!message.empty()) return std::nullopt;
   if (parsed.files.empty()) parsed.files.push_back(kStandardInput);
   const auto stdinCount = std::count(parsed.files.begin(), parsed.files.end(), kStandardInput);
   if (stdinCount > 0 && parsed.files.size() > 1) {

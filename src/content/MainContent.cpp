@@ -726,13 +726,16 @@ const LoadedPage& MainFramePage(const std::vector<LoadedPage>& shown) {
 
 }  // namespace
 
-std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
-                                        bool scripting, EncodingName encoding) {
-  const std::vector<LoadedPage> shown =
-      ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
+std::optional<std::string> ShownMainText(const std::vector<LoadedPage>& shown) {
   if (shown.empty()) return std::nullopt;
   const LoadedPage& main = shown.size() == 1 ? shown.front() : MainFramePage(shown);
   return MainContentText(main.document.Body(), main.styles);
+}
+
+std::optional<std::string> PageMainText(std::string_view bytes, const SheetFiles* files,
+                                        bool scripting, EncodingName encoding) {
+  return ShownMainText(
+      ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding));
 }
 
 }  // namespace quorvel

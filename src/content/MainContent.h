@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/BuiltinEngine.h"
 #include "engine/Encoding.h"
@@ -21,6 +22,10 @@ class StyleResolver;
 // lists of links and other boilerplate inside it. The whole body's rendered text when no
 // container stands out.
 std::string MainContentText(const GumboNode* body, const StyleResolver& styles);
+
+// The main content of the pages a page shows (ShownPages): of the only one, or of the frame with
+// the most text; nothing when there are none.
+std::optional<std::string> ShownMainText(const std::vector<LoadedPage>& shown);
 
 // The main content of a page file's bytes, read as PageBodyText reads them; nothing when the page
 // shows no body. A frameset's is that of its frame with the most text.

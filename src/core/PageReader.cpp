@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "content/MainContent.h"
+#include "engine/BuiltinEngine.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "platform/Path.h"
 
 namespace quorvel {
@@ -40,6 +43,21 @@ std::string PageAddress(const std::string& path) {
   return absolute;
 }
 
+// The main content of the documents a browser has built, by our own pass over their markup:
+// each with the linked style sheets of its file, as the file itself is read, and in the UTF-8
+// it was serialized in, whatever its meta charset still says.
+std::string ScriptedMainText(const std::vector<ScriptedMarkup>& documents,
+                             const CodePage& fileNames) {
+  std::vector<LoadedPage> shown;
+  for (const ScriptedMarkup& document : documents) {
+    const SheetFiles files{RealFileSystem(), fileNames, fileNames.ToUtf8(document.file)};
+    LoadedPage page = LoadPage(document.markup, document.file.empty() ? nullptr : &files,
+                               document.scripting, "UTF-8");
+    if (page.document.Body() != nullptr) shown.push_back(std::move(page));
+  }
+  return ShownMainText(shown).value_or(std::string());
+}
+
 }  // namespace
 
 std::string PageTakesTooLong(const std::string& page, std::chrono::milliseconds limit) {
@@ -57,7 +75,7 @@ std::string WithoutPageName(std::string message, const std::string& page) {
 
 PageReader::PageReader(HtmlEngine& engine, EventQueue& events, const CodePage& cp,
                        std::function<void(PageWait)> onWait)
-    : engine_(engine), events_(events), textCp_(cp), onWait_(std::move(onWait)) {
+    : engine_(engine), events_(events), fileNames_(cp), textCp_(cp), onWait_(std::move(onWait)) {
   engine_.SetOnDocumentComplete([this] { DocumentComplete(); });
 }
 
@@ -101,8 +119,17 @@ std::string PageReader::GetPageText(const std::string& path) {
   if (document == nullptr) return std::string();
   HtmlElement* body = document->Body();
   if (body == nullptr) return std::string();
+  if (mainContent_) {
+    const std::vector<ScriptedMarkup> markup = document->Markup();
+    if (!markup.empty()) return textCp_.FromUtf8(ScriptedMainText(markup, fileNames_));
+  }
   // The body's rendered text, in the text code page.
   return textCp_.FromUtf8(body->RenderedText());
+}
+
+void PageReader::SetMainContent(bool mainContent) {
+  mainContent_ = mainContent;
+  engine_.KeepMarkup(mainContent);
 }
 
 void PageReader::Report(PageWait wait) const {

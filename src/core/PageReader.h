@@ -74,6 +74,11 @@ class PageReader final : public PageTextSource {
 
   std::string GetPageText(const std::string& path) override;
   void SetTextCodePage(const CodePage& cp) override { textCp_ = cp; }
+  // Whether each text is the page's main content rather than its whole body, for an engine
+  // that keeps the markup its scripts left (the browser): our main-content pass runs over that
+  // markup, with the linked style sheets of the page's file. The text of an engine that keeps
+  // none stands as it gives it (the pool's workers find the main content themselves).
+  void SetMainContent(bool mainContent);
   // Passes the pages to come to the engine, which may read ahead.
   void WillRead(const std::vector<std::string>& paths) override;
   void Cancel() override { engine_.Stop(); }
@@ -107,7 +112,9 @@ class PageReader final : public PageTextSource {
 
   HtmlEngine& engine_;
   EventQueue& events_;
+  const CodePage fileNames_;
   CodePage textCp_;
+  bool mainContent_ = false;
   std::function<void(PageWait)> onWait_;
   bool PageLoaded_ = false;
   std::chrono::milliseconds pageTimeout_{0};

@@ -18,12 +18,26 @@ class HtmlElement {
   virtual std::string RenderedText() = 0;
 };
 
+// A document as its scripts left it, for a pass of our own over what a browser has built.
+struct ScriptedMarkup {
+  std::string markup;  // its doctype and root element serialized, in UTF-8
+  // The file it was loaded from, in the file system's own bytes, whose linked style sheets stand
+  // for the document's; empty when the page may load no file but itself.
+  std::string file;
+  bool scripting = true;  // whether scripts ran, so that noscript was hidden
+};
+
 // A loaded document.
 class HtmlDocument {
  public:
   virtual ~HtmlDocument() = default;
   // The body element, or nothing when the document has none. Raises Error.
   virtual HtmlElement* Body() = 0;
+  // The documents the page shows as its scripts left them, when the engine was asked to keep
+  // them (HtmlEngine::KeepMarkup): the page itself, or the pages of a frameset's frames in
+  // document order. None from an engine that runs no scripts, whose pages are their files.
+  // Raises Error when the markup could not be kept.
+  virtual std::vector<ScriptedMarkup> Markup() { return {}; }
 };
 
 // An HTML engine, with just what page reading needs of a browser.
@@ -43,6 +57,11 @@ class HtmlEngine {
 
   // Stops the load under way, if any; a page that takes too long is given up this way.
   virtual void Stop() {}
+
+  // Whether the documents loaded from now on keep their markup as their scripts left it
+  // (HtmlDocument::Markup), at the cost of serializing each; engines that run no scripts have
+  // none to keep.
+  virtual void KeepMarkup(bool keep) { (void)keep; }
 
   // A hint: these addresses will be loaded next, in this order, so an engine may read ahead.
   virtual void Prefetch(const std::vector<std::string>& addresses) { (void)addresses; }

@@ -305,9 +305,6 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
     auto pooled = std::make_unique<PooledEngine>(events_, pool, env_.cp);
     pooled_ = pooled.get();
     wbMain_ = std::move(pooled);
-  } else {
-    chkMainContent->setEnabled(false);
-    chkMainContent->setToolTip(Text(texts::kMainContentNeedsBuiltin));
   }
   pbGetTxtBar_ = std::make_unique<QtProgressBar>(pbGetTxt);
   pbSwithBar_ = std::make_unique<QtProgressBar>(pbSwith);
@@ -430,7 +427,10 @@ void MainWindow::btnStartSwithClick() {
     stopRequested_ = true;
     return;
   }
+  // The workers find the main content themselves; the browser's pages get our pass over the
+  // document their scripts built.
   if (pooled_ != nullptr) pooled_->SetMainContent(chkMainContent->isChecked());
+  reader_->SetMainContent(chkMainContent->isChecked());
   running_ = true;
   stopRequested_ = false;
   try {
@@ -602,13 +602,11 @@ void MainWindow::PaintStatusNow() {
 }
 
 void MainWindow::SetEnabledInputs(bool enabled) {
-  for (QWidget* input :
-       std::initializer_list<QWidget*>{btnStartSwith, btnClose, btnSelDir, edtHtmlDir, chk1, chk2,
-                                       chk3, chkAutoDelRow, chkNaturalOrder, mmoBegin, mmoEnd}) {
+  for (QWidget* input : std::initializer_list<QWidget*>{
+           btnStartSwith, btnClose, btnSelDir, edtHtmlDir, chk1, chk2, chk3, chkAutoDelRow,
+           chkNaturalOrder, chkMainContent, mmoBegin, mmoEnd}) {
     input->setEnabled(enabled);
   }
-  // Only the built-in engine finds a page's main content.
-  chkMainContent->setEnabled(enabled && pooled_ != nullptr);
 }
 
 RunOptions MainWindow::Options() {

@@ -55,6 +55,9 @@ constexpr ErrorWording kErrorWordings[] = {
     {"The browser's page process crashed (status {n})", "浏览器的页面进程崩溃（状态{n}）"},
     {"The browser's page process was killed (status {n})", "浏览器的页面进程被终止（状态{n}）"},
     {"The browser's page process ended (status {n})", "浏览器的页面进程已结束（状态{n}）"},
+    {"Its markup as its scripts left it is over 16 million characters, too long to find its "
+     "main content in.",
+     "脚本运行后的网页代码超过1600万个字符，太长，无法从中找出正文"},
 };
 
 using Found = std::vector<std::pair<QStringView, QStringView>>;  // placeholder, its text

@@ -29,9 +29,6 @@ inline constexpr const char* kChk3 = "自动命名转出来的TXT文件名为子
 inline constexpr const char* kChkAutoDelRow = "删除大于等于4行的空行为1行";
 inline constexpr const char* kChkNaturalOrder = "按数字顺序排列文件";
 inline constexpr const char* kChkMainContent = "只保留正文（去掉导航、广告等）";
-// The tip of chkMainContent when the browser engine reads the pages, which cannot.
-inline constexpr const char* kMainContentNeedsBuiltin =
-    "浏览器引擎不能只保留正文，请使用内置引擎。";
 inline constexpr const char* kBtnStartSwith = "开始转换";
 // The start button's caption during a run, which it stops.
 inline constexpr const char* kBtnStop = "停止";

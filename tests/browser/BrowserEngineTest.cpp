@@ -874,6 +874,122 @@ TEST(BrowserEngineTest, VerboseLetsThePagesConsoleThrough) {
   EXPECT_NE(r.err.find("1 page converted"), std::string::npos) << r.err;
 }
 
+// A news page in GBK that says so, whose article a script builds at load between its navigation
+// and its footer; a linked sheet in its resource folder hides the article's share line.
+constexpr char kStoryPage[] =
+    "<!DOCTYPE html><html><head><meta charset=gbk><title>游行</title>"
+    "<link rel=stylesheet href=story_files/story.css></head><body>"
+    "<div class=nav><a href=/>首页</a> <a href=/world>国际</a> <a href=/sport>体育</a></div>"
+    "<div id=main><noscript>请打开脚本</noscript></div>"
+    "<div class=footer>版权所有 2026 <a href=/about>关于我们</a></div><script>"
+    "addEventListener('DOMContentLoaded', () => {"
+    "  const article = document.createElement('article');"
+    "  const h = document.createElement('h1');"
+    "  h.textContent = '雨后的游行';"
+    "  article.appendChild(h);"
+    "  const p = '<p>游行在清晨开始，雨刚刚停下，街道还是湿的。人们都出来观看，到了中午，广场上"
+    "已经挤满了人。</p>';"
+    "  article.innerHTML += p + '<p class=share>分享到微博</p>' + p + p;"
+    "  document.getElementById('main').appendChild(article);"
+    "});</script></body></html>";
+constexpr char kStoryArticle[] =
+    "雨后的游行\n\n"
+    "游行在清晨开始，雨刚刚停下，街道还是湿的。人们都出来观看，到了中午，广场上已经挤满了人。\n\n"
+    "游行在清晨开始，雨刚刚停下，街道还是湿的。人们都出来观看，到了中午，广场上已经挤满了人。\n\n"
+    "游行在清晨开始，雨刚刚停下，街道还是湿的。人们都出来观看，到了中午，广场上已经挤满了人。\n";
+
+void WriteStory(const test::TempDir& dir, const std::string& folder) {
+  dir.Write(folder + "/story.html", CodePage::Gbk().FromUtf8(kStoryPage));
+  dir.Write(folder + "/story_files/story.css", ".share { display: none }");
+}
+
+// --main-content with the browser finds the article in the document the page's script built,
+// in the page's own encoding however its markup is read again, with its linked sheet; the
+// built-in engine, which runs no script, and the browser without scripts find none.
+TEST(BrowserEngineTest, MainContentIsTheArticleThePagesScriptBuilt) {
+  test::TempDir dir;
+  WriteStory(dir, "news");
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {"browser", {"--engine", "browser", "--main-content"}, kStoryArticle},
+      {"browser, whole body",
+       {"--engine", "browser"},
+       std::string("首页 国际 体育\n") + kStoryArticle + "\n版权所有 2026 关于我们\n"},
+      {"built-in",
+       {"--engine", "builtin", "--main-content"},
+       "首页 国际 体育\n版权所有 2026 关于我们\n"},
+      {"browser without scripts",
+       {"--engine", "browser", "--main-content", "--no-scripts"},
+       "首页 国际 体育\n请打开脚本\n版权所有 2026 关于我们\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"text", "news/story.html"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const test::ProgramResult r = test::RunProgram(
+        args, test::ProgramRun().Folder(dir.path()).Environment({"LC_ALL=C.UTF-8"}));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// A page without scripts has one main content, whichever engine reads it: the browser's
+// document read again gives what its file gives, a frameset's frame with the most text included.
+TEST(BrowserEngineTest, AStaticPagesMainContentIsTheSameInBothEngines) {
+  const std::string source = QUORVEL_SOURCE_DIR;
+  const std::vector<std::string> pages = {
+      source + "/tests/engine/pages/article-gbk-undeclared.html",
+      source + "/tests/engine/pages/blog-utf8.html", source + "/tests/engine/pages/portal.html",
+      source + "/tests/engine/frames/frameset.html"};
+  std::string texts[2];
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> args = {"text", "--main-content", "--engine",
+                                     i == 0 ? "builtin" : "browser"};
+    args.insert(args.end(), pages.begin(), pages.end());
+    const test::ProgramResult r =
+        test::RunProgram(args, test::ProgramRun().Environment({"LC_ALL=C.UTF-8"}));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    texts[i] = r.out;
+  }
+  EXPECT_EQ(texts[1], texts[0]);
+  // The article of the frameset's news frame, not its banner or menu.
+  EXPECT_NE(texts[0].find("我校学生在市科技创新大赛中获奖"), std::string::npos) << texts[0];
+}
+
+// convert --engine browser --main-content writes each page's article: the one a script built,
+// that of a frameset's frame with the most text, a script's article inside a frame; a page whose
+// document grows past what is kept of it is named, and the others are written all the same.
+TEST(BrowserEngineTest, ConvertWithMainContentWritesEachPagesArticle) {
+  test::TempDir dir;
+  WriteStory(dir, "site/news");
+  WriteStory(dir, "site/framed/pages");
+  dir.Write("site/framed/frames.html",
+            "<frameset cols='180,*'><frame src=menu.html><frame src=pages/story.html></frameset>");
+  dir.Write("site/framed/menu.html",
+            "<ul><li><a href=a.html>首页</a><li><a href=b.html>国际</a><li>体育</ul>");
+  dir.Write("site/huge/huge.html",
+            "<p>huge</p><script>document.body.append('x'.repeat(16000001))</script>");
+  dir.Write("site/huge/small.html", "<p>small</p>");
+  const test::ConvertResult r =
+      test::ConvertProcess({dir / "site", "--engine", "browser", "--main-content", "--keep-going"});
+  EXPECT_EQ(r.status, kExitError) << r.err;
+  std::string article;  // with the CRLF ends of a converted file
+  for (const char c : std::string_view(kStoryArticle))
+    article += c == '\n' ? "\r\n" : std::string(1, c);
+  EXPECT_EQ(dir.Read("site/news/story.txt"), article);
+  EXPECT_EQ(dir.Read("site/framed/frames.txt"), article);
+  EXPECT_EQ(dir.Read("site/huge/small.txt"), "small\r\n");
+  EXPECT_FALSE(dir.Exists("site/huge/huge.txt"));
+  EXPECT_NE(r.err.find("Cannot load page \"" + dir / "site/huge/huge.html" +
+                       "\". Its markup as its scripts left it is over 16 million characters, "
+                       "too long to find its main content in."),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace quorvel
 

@@ -145,18 +145,16 @@ TEST(ConvertCommandTest, AnErrorStopsWithStatus1AndKeepsEarlierFiles) {
 
 TEST(ConvertCommandTest, ArgumentsAreChecked) {
   test::TempDir dir;
-  const std::vector<std::vector<std::string>> wrong = {
-      {},
-      {"--merge"},
-      {dir.path(), dir.path()},
-      {dir.path(), "--bogus"},
-      {dir.path(), "--header"},
-      {dir.path(), "--engine", "chrome"},
-      {dir.path(), "--main-content", "--engine=browser"},
-      {dir.path(), "--encoding", "utf-16"},
-      {dir.path(), "--input-encoding", "klingon"},
-      {dir.path(), "--input-encoding"},
-      {dir.path(), "--encoding"}};
+  const std::vector<std::vector<std::string>> wrong = {{},
+                                                       {"--merge"},
+                                                       {dir.path(), dir.path()},
+                                                       {dir.path(), "--bogus"},
+                                                       {dir.path(), "--header"},
+                                                       {dir.path(), "--engine", "chrome"},
+                                                       {dir.path(), "--encoding", "utf-16"},
+                                                       {dir.path(), "--input-encoding", "klingon"},
+                                                       {dir.path(), "--input-encoding"},
+                                                       {dir.path(), "--encoding"}};
   // One line saying what is wrong, one saying where the help is: no help poured out.
   for (const auto& args : wrong) {
     const Result r = Convert(args);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/Error.h"
@@ -30,6 +31,9 @@ class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public Html
   bool hasDocument = true;
   bool hasBody = true;
   std::string text = "text";
+  bool keepMarkup = false;
+  std::vector<ScriptedMarkup> markup;  // given only while keepMarkup is set
+  std::optional<std::string> markupError;
 
   void Navigate(std::string_view address) override {
     navigated.emplace_back(address);
@@ -40,6 +44,11 @@ class ScriptedEngine final : public HtmlEngine, public HtmlDocument, public Html
   HtmlDocument* Document() override { return hasDocument ? this : nullptr; }
   HtmlElement* Body() override { return hasBody ? this : nullptr; }
   std::string RenderedText() override { return text; }
+  void KeepMarkup(bool keep) override { keepMarkup = keep; }
+  std::vector<ScriptedMarkup> Markup() override {
+    if (markupError) throw Error(*markupError);
+    return keepMarkup ? markup : std::vector<ScriptedMarkup>{};
+  }
   void Complete() { ReportDocumentComplete(); }
 };
 
@@ -189,6 +198,106 @@ TEST(PageReaderTest, APageReachesTheEngineByItsAbsolutePath) {
       EXPECT_STREQ(e.what(), "Page \"p.html\" cannot be read: No such file or directory");
     }
     EXPECT_EQ(f.engine.navigated, std::vector<std::string>{});
+  }
+}
+
+// A page's article among its navigation, as a script may have built it.
+std::string StoryPage(std::string_view head = "", std::string_view article = "") {
+  const std::string prose =
+      "<p>The parade began early in the morning, when the rain had just stopped, and the "
+      "streets were still wet. Everyone came out to see it, and by noon the square was "
+      "full.</p>";
+  return "<!DOCTYPE html><html><head>" + std::string(head) +
+         "</head><body><div class=menu><a href=/1>Home</a> <a href=/2>World</a></div><div>" +
+         std::string(article) + prose + prose + "</div><p>Copyright</p></body></html>";
+}
+
+// With main content asked, the text is our pass over the markup the engine kept: the article
+// alone, from the linked sheets of the document's own file (none when it names no file), in the
+// markup's UTF-8 whatever its meta charset says, noscript as the scripts left it, and the frame
+// with the most text of a frameset. Without it, or from an engine that keeps no markup, the
+// body's text stands as the engine gives it.
+TEST(PageReaderTest, MainContentIsOurPassOverTheMarkupTheEngineKept) {
+  test::TempDir dir;
+  dir.Write("site/hide.css", ".ad { display: none }");
+  const std::string page = dir / "site/p.html";
+  const std::string parade = "The parade began early in the morning";
+  const std::string sheet = "<link rel=stylesheet href=hide.css>";
+  const std::string ad = "<p class=ad>Buy now</p>";
+  const struct Case {
+    const char* name;
+    bool mainContent;
+    std::vector<ScriptedMarkup> markup;
+    std::vector<std::string> kept;     // parts of the text
+    std::vector<std::string> dropped;  // not in the text
+  } cases[] = {
+      {"whole body without main content", false, {{StoryPage(), page}}, {"text"}, {parade}},
+      {"an engine that keeps no markup", true, {}, {"text"}, {parade}},
+      {"the article alone", true, {{StoryPage(), page}}, {parade}, {"Home", "Copyright", "text"}},
+      {"linked sheets of the file", true, {{StoryPage(sheet, ad), page}}, {parade}, {"Buy now"}},
+      {"no file, no linked sheets", true, {{StoryPage(sheet, ad), ""}}, {"Buy now"}, {}},
+      {"UTF-8 whatever the meta charset says",
+       true,
+       {{StoryPage("<meta charset=gbk>", "<p>中文</p>"), page}},
+       {"中文", parade},
+       {}},
+      {"noscript hidden after scripts ran",
+       true,
+       {{StoryPage("", "<noscript>Turn scripts on</noscript>"), page}},
+       {parade},
+       {"Turn scripts on"}},
+      {"noscript shown when no script ran",
+       true,
+       {{StoryPage("", "<noscript>Turn scripts on</noscript>"), page, false}},
+       {parade, "Turn scripts on"},
+       {}},
+      {"the frame with the most text",
+       true,
+       {{"<body><p>Banner</p>", dir / "site/top.html"},
+        {StoryPage(), dir / "site/story.html"},
+        {"<body><a href=/a>One</a> <a href=/b>Two</a>", dir / "site/menu.html"}},
+       {parade},
+       {"Banner", "One"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.engine.markup = c.markup;
+    f.engine.onNavigate = [&] { f.engine.Complete(); };
+    f.reader.SetMainContent(c.mainContent);
+    EXPECT_EQ(f.engine.keepMarkup, c.mainContent);
+    const std::string text = f.reader.GetPageText(page);
+    for (const std::string& part : c.kept) EXPECT_NE(text.find(part), std::string::npos) << text;
+    for (const std::string& part : c.dropped) {
+      EXPECT_EQ(text.find(part), std::string::npos) << text;
+    }
+  }
+}
+
+// Markup the engine could not keep is the page's error, never its whole text in its stead; the
+// text comes in the text code page, the linked sheets by the paths' own.
+TEST(PageReaderTest, MainContentFromMarkupRaisesItsErrorAndCrossesInTheTextCodePage) {
+  test::TempDir dir;
+  dir.Write("\xD6\xD0/hide.css", ".ad { display: none }");
+  ScriptedEngine engine;
+  ScriptedQueue events;
+  PageReader reader(engine, events, CodePage::Gbk());
+  engine.onNavigate = [&] { engine.Complete(); };
+  reader.SetMainContent(true);
+  engine.markup = {
+      {StoryPage("<link rel=stylesheet href=hide.css>", "<p class=ad>Buy now</p><p>中文</p>"),
+       dir / "\xD6\xD0/p.html"}};
+  const std::string text = reader.GetPageText(dir / "\xD6\xD0/p.html");
+  EXPECT_NE(text.find("\xD6\xD0\xCE\xC4"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Buy now"), std::string::npos) << text;
+  reader.SetTextCodePage(CodePage::Utf8());
+  EXPECT_NE(reader.GetPageText(dir / "\xD6\xD0/p.html").find("中文"), std::string::npos);
+  engine.markupError = "Cannot load page \"/p.html\". Its markup is too long";
+  try {
+    reader.GetPageText("/p.html");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Cannot load page \"/p.html\". Its markup is too long");
   }
 }
 

@@ -571,6 +571,9 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
        "over 2 MiB escaped; the built-in engine reads it.",
        "无法载入页面“/s/7.html”：页面太大，浏览器引擎无法按gbk读取（转义后超过2 "
        "MiB）；内置引擎可以读取"},
+      {"Cannot load page \"/s/8.html\". Its markup as its scripts left it is over 16 million "
+       "characters, too long to find its main content in.",
+       "无法载入页面“/s/8.html”：脚本运行后的网页代码超过1600万个字符，太长，无法从中找出正文"},
       // What the table does not know stays as it came.
       {"Something else went wrong", "Something else went wrong"},
       {"", ""},
@@ -688,16 +691,16 @@ TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
     SCOPED_TRACE(c.lines);
     Window w(std::string("[Main]\r\n") + c.lines + "HtmlEquateTxt=1\r\n");
     ASSERT_TRUE(w.form->UsesBrowserEngine());
-    // The browser reads whole pages only: the main content box stays locked, and says why.
-    EXPECT_FALSE(w.form->chkMainContent->isEnabled());
-    EXPECT_FALSE(w.form->chkMainContent->toolTip().isEmpty());
+    // The main content box serves the browser as it serves the built-in engine.
+    EXPECT_TRUE(w.form->chkMainContent->isEnabled());
+    EXPECT_TRUE(w.form->chkMainContent->toolTip().isEmpty());
     w.dir.Write("site/a/1.html",
                 "<p id=p></p><noscript>saved</noscript>"
                 "<script>document.getElementById('p').textContent = 'scripted'</script>");
     w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
     w.form->btnStartSwith->click();
     EXPECT_EQ(w.dir.Read("site/a/1.txt"), c.text);
-    EXPECT_FALSE(w.form->chkMainContent->isEnabled());
+    EXPECT_TRUE(w.AllInputs(true));
     const auto box = AnswerNextBox(QMessageBox::Yes);
     w.form->close();
     ASSERT_TRUE(box->seen);
@@ -706,6 +709,34 @@ TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
                               "\r\nHtmlTotalTxt=0\r\nAutoCall=1\r\nAutoDelRow=0\r\n"
                               "NaturalOrder=0\r\nMainContent=0\r\n");
   }
+}
+
+// With the browser, the main content box keeps the article a page's script builds among its
+// navigation; the next run without it gets the whole text again.
+TEST(MainWindowTest, MainContentWithTheBrowserKeepsTheArticleItsScriptBuilt) {
+  Window w("[Main]\r\nEngine=browser\r\n");
+  ASSERT_TRUE(w.form->UsesBrowserEngine());
+  w.dir.Write("site/news/story.html",
+              "<body><div class=menu><a href=/1>Home</a> <a href=/2>World</a></div>"
+              "<div id=story></div><p>Copyright</p><script>"
+              "const p = 'The parade began early in the morning, when the rain had just stopped,"
+              " and the streets were still wet. Everyone came out to see it, and by noon the "
+              "square was full.';"
+              "document.getElementById('story').innerHTML = ('<p>' + p + '</p>').repeat(3);"
+              "</script>");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  w.form->chkMainContent->setChecked(true);
+  w.form->btnStartSwith->click();
+  std::string text = w.dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Home"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Copyright"), std::string::npos) << text;
+  w.form->chkMainContent->setChecked(false);
+  w.form->btnStartSwith->click();
+  text = w.dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
+  EXPECT_NE(text.find("Home"), std::string::npos) << text;
+  EXPECT_NE(text.find("Copyright"), std::string::npos) << text;
 }
 #endif
 
