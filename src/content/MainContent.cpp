@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "content/ArticleBoilerplate.h"
+#include "content/ChapterNotices.h"
+#include "content/ChapterTitle.h"
 #include "content/ContentHints.h"
 #include "content/PageTitle.h"
 #include "engine/Cascade.h"
@@ -31,10 +33,12 @@ struct Stats {
   double score = 0;
   double prose = 0;        // text of the paragraphs that scored: the article's kind of text
   int linkedHeadings = 0;  // headings that are links, as the titles of a list of stories
+  int lineBreaks = 0;      // <br>s in its own lines, not in a block inside it
   std::size_t begin = 0;   // the element's place in document order
   std::size_t end = 0;     // the place of its last descendant
   bool candidate = false;
   bool blockChildren = false;
+  int blockCount = 0;         // its block children
   bool holdsListing = false;  // a quotation, a listing or a table: text of a figure's own
   bool code = false;          // in pre or code, or itself one
   Display display = Display::Inline;
@@ -85,6 +89,24 @@ constexpr std::size_t kTopCandidates = 5;
 
 // The least score of an article's container: a few sentences of prose.
 constexpr double kLeastScore = 15;
+// A chapter's, whose title the page names: an author's notice of a line or two is the chapter.
+constexpr double kLeastChapterScore = 5;
+
+// Lines that make a block of prose set with <br>s a container of paragraphs, not one paragraph.
+constexpr int kProseBlockBreaks = 2;
+
+// A label for screen readers is a few words (in characters as Stats counts them).
+constexpr double kLabelText = 60;
+
+// A chapter's title line is forty characters at most, in characters as Stats counts them, and
+// read up to kTitleBytes.
+constexpr double kTitleText = 120;
+constexpr std::size_t kTitleBytes = 256;
+
+// A block longer than this (in characters as Stats counts them) is no site's notice; its text
+// is read up to kNoticeBytes.
+constexpr double kNoticeText = 480;
+constexpr std::size_t kNoticeBytes = 1024;
 
 // The least text outside links of a container that scores less, for it to be taken over the
 // page: two short sentences, or thirty-odd CJK characters.
@@ -119,13 +141,19 @@ class Extractor {
     }
     const GumboNode* const first = top;
     if (top != nullptr) top = ExtendOverProse(CommonContainer(ClimbToBetterParent(top), best));
+    // A chapter's title: its line above the text, else the one its page's <title> names.
+    const PageTitles titles = FindPageTitles(body_->parent);
+    const GumboNode* chapter = top != nullptr ? FindChapterHeading(top) : nullptr;
+    const std::string chapterTitle = chapter == nullptr ? ChapterTitleIn(titles.title) : "";
+    const bool isChapter = chapter != nullptr || !chapterTitle.empty();
     // No container at all (a table of data), or the one found is a list of stories, each a
     // linked title over a few lines: the whole text.
     if (top == nullptr || IsListOfStories(top)) return RenderedText(body_, styles_);
     // One that scores little stands for the page when it is prose among lists of links (an
     // article's cell in a portal's table layout, a thread's posts), not when the page is a list.
+    // A page that names a chapter needs less: a line or two of an author's is its chapter.
     std::unordered_set<const GumboNode*> parts;
-    if (best < kLeastScore) {
+    if (best < (isChapter ? kLeastChapterScore : kLeastScore)) {
       if (!WeakBlockIsTheArticle(top, best)) return RenderedText(body_, styles_);
       // The posts' texts alone, rather than the block of posts that the top grew into.
       const std::vector<const GumboNode*> posts = PostsLike(first);
@@ -135,14 +163,20 @@ class Extractor {
       }
     }
     parts.insert(top);
-    std::string text = ArticleText(top, best, parts);
+    std::string text = WithoutSiteNotices(ArticleText(top, best, parts));
     // A container whose text was all left out: the page's text rather than none.
     if (TrimAsciiWhitespace(text).empty()) return RenderedText(body_, styles_);
-    // The title the page's metadata names, where the article's text lacks it: set apart in a
-    // block of navigation inside the container, or before it.
-    if (const GumboNode* title = FindTitle(top); title != nullptr && !Rendered(title, parts)) {
+    // The text ends with its last line, not with the <br>s after it.
+    while (text.ends_with('\n')) text.pop_back();
+    // The title, where the article's text lacks it: set apart in a block of navigation inside
+    // the container, or before it, or only in the page's <title>.
+    const GumboNode* title = chapter;
+    if (title == nullptr && chapterTitle.empty()) title = FindTitle(top, titles);
+    if (title != nullptr && !Rendered(title, parts)) {
       const std::string heading(TrimAsciiWhitespace(RenderedText(title, styles_)));
       if (!heading.empty()) text = heading + "\n" + text;
+    } else if (title == nullptr && !chapterTitle.empty() && !StartsWithLine(text, chapterTitle)) {
+      text = chapterTitle + "\n" + text;
     }
     return text;
   }
@@ -171,8 +205,11 @@ class Extractor {
         continue;
       }
       previous = s;
-      if (AlwaysBoilerplate(s) || NamedCommentSection(s) || HeadedAsOtherPages(s)) continue;
       const Stats& st = stats_[s];
+      if (AlwaysBoilerplate(s) || NamedCommentSection(s) || HeadedAsOtherPages(s) ||
+          SiteNoticeBlock(s, st)) {
+        continue;
+      }
       const double score = st.score * (1 - LinkDensity(st));
       if ((st.candidate && score >= threshold && st.text - st.linkText >= 200) ||
           ((Tag(s) == GUMBO_TAG_P ||
@@ -253,9 +290,50 @@ class Extractor {
   // The element that holds the page's title, as its og:title or <title> names it: the first
   // heading (or element named a title) inside the article's container that matches, else the
   // last one before it.
-  const GumboNode* FindTitle(const GumboNode* top) {
-    const PageTitles titles = FindPageTitles(body_->parent);
+  const GumboNode* FindTitle(const GumboNode* top, const PageTitles& titles) {
     if (titles.og.empty() && titles.title.empty()) return nullptr;
+    return FindTitleBy(top, [&](const GumboNode* e, const Stats& st) {
+      return st.text >= 2 && st.text <= 200 && (IsHeading(e) || NamedTitle(e)) &&
+             MatchesTitle(CollapsedText(e), titles);
+    });
+  }
+
+  // A chapter's title line, as sites show it: a heading, or a short block of its own with few
+  // links, that starts with the chapter's number; inside the container, else the last before it.
+  const GumboNode* FindChapterHeading(const GumboNode* top) {
+    return FindTitleBy(top, [&](const GumboNode* e, const Stats& st) {
+      return st.text >= 2 && st.text <= kTitleText && IsBlockLevel(st.display) &&
+             !st.blockChildren && (IsHeading(e) || LinkDensity(st) < 0.5) &&
+             MayStartChapterHeading(FirstText(e)) && IsChapterHeading(ShortText(e, kTitleBytes));
+    });
+  }
+
+  // The element's first text that is not white space, without copying it.
+  static std::string_view FirstText(const GumboNode* e) {
+    std::vector<const GumboNode*> stack{e};
+    // A title's first words are near its start: a block of many empty elements is no title.
+    for (int steps = 0; !stack.empty() && steps < 64; ++steps) {
+      const GumboNode* n = stack.back();
+      stack.pop_back();
+      if (n->type == GUMBO_NODE_TEXT) return n->v.text.text;
+      if (!IsElement(n)) continue;
+      const GumboVector& children = n->v.element.children;
+      for (unsigned i = children.length; i-- > 0;) {
+        stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+      }
+    }
+    return {};
+  }
+
+  // Whether the text's first line is the title, or starts with it: the title a page's <title>
+  // names may be shorter than its heading's.
+  static bool StartsWithLine(std::string_view text, std::string_view title) {
+    return TrimAsciiWhitespace(text).starts_with(title);
+  }
+
+  // The first element inside the container that matches, else the last one before it.
+  template <typename Match>
+  const GumboNode* FindTitleBy(const GumboNode* top, Match matches) {
     const GumboNode* before = nullptr;
     bool inside = false;
     std::vector<const GumboNode*> stack{body_};
@@ -273,8 +351,7 @@ class Extractor {
       const auto it = stats_.find(e);
       if (it == stats_.end()) continue;  // not rendered
       const Stats& st = it->second;
-      if (st.text >= 2 && st.text <= 200 && (IsHeading(e) || NamedTitle(e)) &&
-          MatchesTitle(CollapsedText(e), titles)) {
+      if (matches(e, st)) {
         if (inside) return e;
         before = e;
       }
@@ -521,6 +598,7 @@ class Extractor {
     if (it == stats_.end()) return false;
     const Stats& s = it->second;
     if (Tag(e) == GUMBO_TAG_FIGURE && !s.holdsListing) return true;
+    if ((s.text <= kLabelText && IsHiddenLabel(e)) || SiteNoticeBlock(e, s)) return true;
     // A label's few letters alone in a block (not "ad" in a sentence or a cell).
     if (IsBlockLevel(s.display) && s.text > 0 && s.text <= 15 && AdvertisementLabel(e)) {
       return true;
@@ -591,11 +669,14 @@ class Extractor {
           }
           const ComputedStyle& style = styles_.Compute(child, f.style);
           if (style.display == Display::None) continue;
+          if (tag == GUMBO_TAG_BR) ++stats_[f.node].lineBreaks;
           Stats& childStats = stats_[child];
           childStats.display = style.display;
           childStats.begin = childStats.end = ++order;
           if (IsBlockLevel(style.display)) {
-            stats_[f.node].blockChildren = true;
+            Stats& parent = stats_[f.node];
+            parent.blockChildren = true;
+            ++parent.blockCount;
             ScoreRun(f.node, f.run);
           }
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
@@ -641,6 +722,7 @@ class Extractor {
         }
         up.linkedHeadings += mine.linkedHeadings;
         if (!IsBlockLevel(mine.display)) {
+          up.lineBreaks += mine.lineBreaks;
           Stats& run = stack.back().run;
           run.text += mine.text;
           run.linkText += mine.linkText;
@@ -657,9 +739,35 @@ class Extractor {
     const bool paragraph = tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
                            tag == GUMBO_TAG_BLOCKQUOTE ||
                            ((tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION) && !s.blockChildren);
-    if (paragraph && unlikely_.count(e) == 0 && Credit(e->parent, s) && furniture_.count(e) == 0) {
+    if (!paragraph || unlikely_.count(e) != 0) return;
+    // Prose set with <br>s in one block is paragraphs, and the block their container: a
+    // novel's chapter in one division.
+    const bool lines = tag != GUMBO_TAG_PRE && tag != GUMBO_TAG_BLOCKQUOTE && !s.blockChildren &&
+                       s.lineBreaks >= kProseBlockBreaks;
+    if (Credit(lines ? e : e->parent, s) && furniture_.count(e) == 0) {
       s.prose = std::max(s.prose, s.text);
     }
+  }
+
+  // Whether the block's whole text is a site's notice, a disclaimer over a copyright line: a
+  // notice of one line goes with the lines of the text (WithoutSiteNotices).
+  bool SiteNoticeBlock(const GumboNode* e, const Stats& s) {
+    // Bars of links are left out as links are; a notice is the site's own words.
+    if (!IsBlockLevel(s.display) || s.text == 0 || s.text > kNoticeText || LinkDensity(s) > 0.5 ||
+        (s.blockCount < 2 && s.lineBreaks == 0)) {
+      return false;
+    }
+    // Of short blocks inside one another, the outermost is read (below the body, which may be
+    // as short on a page of a few lines): each text is read once, however deep the tree.
+    if (e == body_ || e->parent == nullptr) return false;
+    if (e->parent != body_) {
+      const auto up = stats_.find(e->parent);
+      if (up != stats_.end() && up->second.text <= kNoticeText) return false;
+    }
+    // Asked of each element again as the text is rendered: read once.
+    const auto [known, fresh] = notices_.try_emplace(e, false);
+    if (fresh) known->second = IsSiteNotice(ShortText(e, kNoticeBytes));
+    return known->second;
   }
 
   // Text and inline content between the block children of an element is a paragraph of its
@@ -696,6 +804,7 @@ class Extractor {
   std::unordered_set<const GumboNode*> unlikely_;
   std::unordered_set<const GumboNode*> furniture_;         // in navigation, asides, footers
   std::unordered_map<const GumboNode*, bool> otherPages_;  // InsideOtherPages, as found
+  std::unordered_map<const GumboNode*, bool> notices_;     // SiteNoticeBlock, as found
   std::vector<const GumboNode*> candidates_;
   ComputedStyle bodyStyle_;
 };

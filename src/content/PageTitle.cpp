@@ -44,16 +44,24 @@ std::size_t SeparatorAt(std::string_view title, std::size_t at) {
 
 }  // namespace
 
-std::string StorySegment(std::string_view title) {
-  std::string_view longest;
+std::vector<std::string_view> TitleParts(std::string_view title) {
+  std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= title.size(); ++at) {
     const std::size_t separator = at < title.size() ? SeparatorAt(title, at) : 1;
     if (separator == 0) continue;
     const std::string_view part = TrimAsciiWhitespace(title.substr(start, at - start));
-    if (part.size() > longest.size()) longest = part;
+    if (!part.empty()) parts.push_back(part);
     start = at + separator;
     at = start - 1;
+  }
+  return parts;
+}
+
+std::string StorySegment(std::string_view title) {
+  std::string_view longest;
+  for (const std::string_view part : TitleParts(title)) {
+    if (part.size() > longest.size()) longest = part;
   }
   return std::string(longest);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -18,6 +19,9 @@ struct PageTitles {
 
 // The titles in the head of the html element.
 PageTitles FindPageTitles(const GumboNode* html);
+
+// The parts a title's separators divide it into, in order, empty ones left out.
+std::vector<std::string_view> TitleParts(std::string_view title);
 
 // The longest of the parts a title's separators divide it into: the story's, beside the
 // site's name and section ("第一章 雨后_书名_网站", "Site - Story").
