@@ -229,12 +229,13 @@ class Extractor {
       }
       parts.insert(c);
     }
-    // A part inside another is rendered with it.
+    // A part inside another is rendered with it. Each part looks for its ancestors among the
+    // parts, not for itself in every other part: a thread of thousands of posts stays linear.
     for (auto it = parts.begin(); it != parts.end();) {
-      const GumboNode* part = *it;
-      const bool nested = std::any_of(parts.begin(), parts.end(), [&](const GumboNode* other) {
-        return other != part && Within(part, other);
-      });
+      bool nested = false;
+      for (const GumboNode* up = (*it)->parent; up != nullptr && !nested; up = up->parent) {
+        nested = parts.count(up) != 0;
+      }
       it = nested ? parts.erase(it) : std::next(it);
     }
     // The closest container of every part, rendered with only the parts and the elements that
@@ -246,7 +247,9 @@ class Extractor {
     }
     std::unordered_set<const GumboNode*> path;
     for (const GumboNode* part : parts) {
-      for (const GumboNode* a = part->parent; a != root; a = a->parent) path.insert(a);
+      // Ancestors already on the path lead to the root already.
+      for (const GumboNode* a = part->parent; a != root && path.insert(a).second; a = a->parent) {
+      }
     }
     return RenderedText(root, styles_, [&](const GumboNode* n) {
       const bool between = n->parent == root || path.count(n->parent) != 0;
