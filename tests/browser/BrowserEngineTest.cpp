@@ -936,6 +936,44 @@ TEST(BrowserEngineTest, MainContentIsTheArticleThePagesScriptBuilt) {
   }
 }
 
+// Rules a page's script adds through the CSS object model (insertRule into a style element, as
+// CSS-in-JS libraries do, and constructed sheets) hide in its main content what they hide in the
+// browser's whole text, though no markup holds them.
+TEST(BrowserEngineTest, RulesAPagesScriptAddsHideTheirElementsInItsMainContent) {
+  test::TempDir dir;
+  std::string paragraphs;
+  for (int i = 0; i < 4; ++i) {
+    paragraphs +=
+        "<p>The harbour froze for the first time in forty years, and the ferries stayed in "
+        "port while children skated between the moored boats.</p>";
+  }
+  dir.Write(
+      "news/cold.html",
+      "<!DOCTYPE html><html><head><title>Cold</title><style id=s></style></head><body>"
+      "<div class=nav><a href=/>Home</a> <a href=/world>World</a></div><article>" +
+          paragraphs.substr(0, paragraphs.size() / 2) +
+          "<p class=promo>The mayor walked out to the north pier at noon, and said little.</p>" +
+          paragraphs.substr(paragraphs.size() / 2) +
+          "<p class=tip>Schools will reopen on Monday, once the roads are cleared of "
+          "ice.</p></article><script>"
+          "document.getElementById('s').sheet.insertRule('.promo { display: none }');"
+          "const sheet = new CSSStyleSheet();"
+          "sheet.replaceSync('.tip { display: none }');"
+          "document.adoptedStyleSheets = [sheet];"
+          "</script></body></html>");
+  for (const char* option : {"--main-content", ""}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> args = {"text", "news/cold.html", "--engine", "browser"};
+    if (*option != '\0') args.push_back(option);
+    const test::ProgramResult r = test::RunProgram(
+        args, test::ProgramRun().Folder(dir.path()).Environment({"LC_ALL=C.UTF-8"}));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("children skated"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("north pier"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Schools will reopen"), std::string::npos) << r.out;
+  }
+}
+
 // A page without scripts has one main content, whichever engine reads it: the browser's
 // document read again gives what its file gives, a frameset's frame with the most text included.
 TEST(BrowserEngineTest, AStaticPagesMainContentIsTheSameInBothEngines) {
