@@ -112,6 +112,18 @@ constexpr std::size_t kNoticeBytes = 1024;
 // page: two short sentences, or thirty-odd CJK characters.
 constexpr double kLeastWeakProse = 100;
 
+// Widening the container to its parent: the most of the added text in links (more is
+// navigation), the least share of it that is the article's kind, and the least text outside links
+// of a block of a set.
+constexpr double kMostLinksOfWidening = 0.25;
+constexpr double kLeastArticleShareOfWidening = 0.6;
+constexpr double kLeastKinText = 25;
+// Where the container is no list or table, the least share of the added text in blocks of a set,
+// and how much the parent must add against the container's text: a story's text split into a
+// few blocks beside its lead adds less.
+constexpr double kLeastSetShare = 0.5;
+constexpr double kLeastGrowthBySections = 0.5;
+
 class Extractor {
  public:
   Extractor(const GumboNode* body, const StyleResolver& styles) : body_(body), styles_(styles) {}
@@ -140,7 +152,10 @@ class Extractor {
       }
     }
     const GumboNode* const first = top;
-    if (top != nullptr) top = ExtendOverProse(CommonContainer(ClimbToBetterParent(top), best));
+    if (top != nullptr) {
+      top =
+          WidenToSiblingSections(ExtendOverProse(CommonContainer(ClimbToBetterParent(top), best)));
+    }
     // A chapter's title: its line above the text, else the one its page's <title> names.
     const PageTitles titles = FindPageTitles(body_->parent);
     const GumboNode* chapter = top != nullptr ? FindChapterHeading(top) : nullptr;
@@ -404,6 +419,128 @@ class Extractor {
       if (prose > 0 && prose >= 0.5 * mine.prose) extended = a;
     }
     return extended;
+  }
+
+  // A manual's page is all its sections, not the one that scores best: while the parent adds
+  // text that is the article's kind (prose, or blocks that come in sets of the same kind: the
+  // sections of a chapter, the entries and tables of an API page, the notes of a reference)
+  // with few links and no teasers of other pages, the parent holds the article.
+  const GumboNode* WidenToSiblingSections(const GumboNode* top) {
+    const GumboNode* widened = top;
+    for (const GumboNode* a = top;; a = a->parent) {
+      const GumboNode* parent = a->parent;
+      if (parent == nullptr || parent == body_ || !IsElement(parent)) break;
+      if (InsideOtherPages(parent) || NamedCommentSection(parent)) break;
+      const Stats& all = stats_[parent];
+      const Stats& mine = stats_[widened];
+      const double text = all.text - mine.text;
+      const double links = all.linkText - mine.linkText;
+      if (links > kMostLinksOfWidening * text ||
+          OutboundHeadings(parent) - OutboundHeadings(widened) >= 2) {
+        break;
+      }
+      // A wrapper that adds nothing is taken only on the way to one that does: the siblings of
+      // the container are still weighed as its own.
+      if (text <= 0) continue;
+      bool kin = false;
+      const double sets = ArticleKindText(parent, a, kin);
+      const double article = all.prose - mine.prose + sets;
+      if (article < kLeastArticleShareOfWidening * text) continue;
+      // Prose around a list or a table is its introduction; around a story's text it is the
+      // story's lead, a caption or a bio, which are not the article's: there the parent must
+      // add sections of a set, and half as much again as the container holds.
+      const bool sections = kin || sets >= kLeastSetShare * text;
+      if (ListOrTable(top) || (sections && article >= kLeastGrowthBySections * mine.text)) {
+        widened = parent;
+      }
+    }
+    return widened;
+  }
+
+  static bool ListOrTable(const GumboNode* e) {
+    switch (Tag(e)) {
+      case GUMBO_TAG_UL:
+      case GUMBO_TAG_OL:
+      case GUMBO_TAG_DL:
+      case GUMBO_TAG_TABLE:
+      case GUMBO_TAG_TBODY:
+      case GUMBO_TAG_TR:
+      case GUMBO_TAG_TD:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The text that the children of parent other than way add beyond their prose, where they are
+  // blocks of a set: two or more of the same tag and class, each with text of its own, not lists
+  // of links nor boilerplate. Counted once for every level: linear in the children.
+  double ArticleKindText(const GumboNode* parent, const GumboNode* way, bool& wayHasKin) {
+    std::unordered_map<std::string, int> kinds;
+    std::vector<std::pair<const GumboNode*, std::string>> blocks;
+    const GumboVector& children = parent->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto* c = static_cast<const GumboNode*>(children.data[i]);
+      if (!IsElement(c)) continue;
+      const auto it = stats_.find(c);
+      if (it == stats_.end()) continue;
+      const Stats& st = it->second;
+      if (st.text - st.linkText < kLeastKinText || LinkDensity(st) >= 0.5) continue;
+      if (AlwaysBoilerplate(c) || NamedCommentSection(c) || HeadedAsOtherPages(c)) continue;
+      const std::string_view names = TrimAsciiWhitespace(AttributeValue(c, "class").value_or(""));
+      // Divisions without a class are every page's wrappers, of any kind.
+      if (names.empty() && (Tag(c) == GUMBO_TAG_DIV || Tag(c) == GUMBO_TAG_SPAN)) continue;
+      std::string kind = std::to_string(Tag(c)) + " " + std::string(names);
+      ++kinds[kind];
+      blocks.emplace_back(c, std::move(kind));
+    }
+    double added = 0;
+    wayHasKin = false;
+    for (const auto& [block, kind] : blocks) {
+      if (block == way) {
+        wayHasKin = kinds[kind] >= 2;
+        continue;
+      }
+      const Stats& st = stats_[block];
+      if (kinds[kind] >= 2) added += st.text - st.prose;
+    }
+    return added;
+  }
+
+  // How many headings within e link to other pages, as the titles of teasers do; a heading that
+  // links to its own page's anchor (a table of contents' back link) is none.
+  int OutboundHeadings(const GumboNode* e) {
+    if (!outboundHeadingsFound_) {
+      outboundHeadingsFound_ = true;
+      for (const auto& [node, st] : stats_) {
+        if (IsHeading(node) && st.linkedHeadings > 0 && LinksOut(node)) {
+          outboundHeadings_.push_back(st.begin);
+        }
+      }
+      std::sort(outboundHeadings_.begin(), outboundHeadings_.end());
+    }
+    const Stats& st = stats_[e];
+    return static_cast<int>(
+        std::upper_bound(outboundHeadings_.begin(), outboundHeadings_.end(), st.end) -
+        std::lower_bound(outboundHeadings_.begin(), outboundHeadings_.end(), st.begin));
+  }
+
+  // Whether the first link in e leads off the page: not to an anchor of its own.
+  static bool LinksOut(const GumboNode* e) {
+    std::vector<const GumboNode*> stack{e};
+    while (!stack.empty()) {
+      const GumboNode* n = stack.back();
+      stack.pop_back();
+      if (Tag(n) == GUMBO_TAG_A) {
+        if (const auto href = AttributeValue(n, "href")) return !href->starts_with("#");
+      }
+      const GumboVector& children = n->v.element.children;
+      for (unsigned i = children.length; i-- > 0;) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (IsElement(child)) stack.push_back(child);
+      }
+    }
+    return false;
   }
 
   double ScoreOf(const GumboNode* e) {
@@ -809,6 +946,8 @@ class Extractor {
   std::unordered_map<const GumboNode*, bool> otherPages_;  // InsideOtherPages, as found
   std::unordered_map<const GumboNode*, bool> notices_;     // SiteNoticeBlock, as found
   std::vector<const GumboNode*> candidates_;
+  std::vector<std::size_t> outboundHeadings_;  // places of the headings that link off the page
+  bool outboundHeadingsFound_ = false;
   ComputedStyle bodyStyle_;
 };
 
