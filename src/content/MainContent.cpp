@@ -572,11 +572,15 @@ class Extractor {
       const GumboVector& siblings = list->v.element.children;
       for (unsigned i = 0; i < siblings.length; ++i) {
         const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
-        if (s == post || !IsElement(s) || Tag(s) != Tag(post) || !ClassesAlike(s, post)) continue;
+        // A sibling that is not rendered is no post: it has no place in document order.
+        if (s == post || !IsElement(s) || stats_.count(s) == 0 || Tag(s) != Tag(post) ||
+            !ClassesAlike(s, post)) {
+          continue;
+        }
         const GumboNode* text = AtTheSamePlace(s, way);
         if (text == nullptr) continue;
         posts.push_back(text);
-        withProse += stats_[text].prose > 0 ? 1 : 0;
+        withProse += stats_.find(text)->second.prose > 0 ? 1 : 0;
       }
       if (withProse >= 2) return posts;
       way.push_back(list);
