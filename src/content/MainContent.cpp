@@ -706,10 +706,48 @@ class Extractor {
   }
 
   // A short block that says what boilerplate says: a credit, a bio, a call to subscribe.
-  static bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
+  bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
     const std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    return BoilerplateBlockText(text, s.linkText > 0);
+    switch (BoilerplateBlockWords(text, s.linkText > 0)) {
+      case BlockWords::Article:
+        return false;
+      case BlockWords::Boilerplate:
+        return true;
+      case BlockWords::BoilerplateAtEdge:
+        return AtContainerEdge(e);
+    }
+    return false;
+  }
+
+  // Whether no paragraph of prose follows the block among its siblings, or none comes before
+  // it: it stands above or below the article's text, not within it. A block wrapped alone in
+  // others is weighed among the siblings of the outermost wrapper.
+  bool AtContainerEdge(const GumboNode* e) {
+    while (e->parent != body_ && IsElement(e->parent)) {
+      const auto up = stats_.find(e->parent);
+      if (up == stats_.end() || up->second.text != stats_.find(e)->second.text) break;
+      e = e->parent;
+    }
+    if (e == body_ || !IsElement(e->parent)) return true;
+    bool proseBefore = false;
+    bool proseAfter = false;
+    bool after = false;
+    const GumboVector& siblings = e->parent->v.element.children;
+    for (unsigned i = 0; i < siblings.length; ++i) {
+      const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+      if (s == e) {
+        after = true;
+        continue;
+      }
+      const auto it = IsElement(s) ? stats_.find(s) : stats_.end();
+      if (it == stats_.end()) continue;
+      const Stats& st = it->second;
+      if (st.text >= kLeastWeakProse && st.punctuation >= 2 && LinkDensity(st) < 0.5) {
+        (after ? proseAfter : proseBefore) = true;
+      }
+    }
+    return !proseBefore || !proseAfter;
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their
