@@ -22,11 +22,13 @@ constexpr std::string_view kCreditLabels[] = {
 constexpr std::string_view kCaptionCredits[] = {
     "(image:", "(photo:", "(foto:", "(bild:", "(picture:", "(credit:", "(source:", "（图片来源"};
 
-// What a block says when it is not the article's.
+// What a block says when it is not the article's. Unless it holds a link or a social handle,
+// it is boilerplate only at its container's edge, where those words are the site's.
 enum class Where {
   Anywhere,
-  WithLink,  // only in a block with a link: said in prose, the words are the story's
-  First,     // only as the block's first words: within prose they are the writer's own call
+  First,         // only as the block's first words: within prose they are the writer's own call
+  WithLink,      // only in a block with a link, wherever it stands
+  EdgeWithLink,  // only at the edge with a link: a software's credit, not a car's engine
 };
 struct Phrase {
   std::string_view words;
@@ -66,8 +68,6 @@ constexpr Phrase kPhrases[] = {
     {"关注我们", Where::WithLink},
     // Rating widgets.
     {"rate this", Where::First},
-    {"votes)", Where::Anywhere},
-    {"stimmen)", Where::Anywhere},
     // Teasers of other pages.
     {"more tips", Where::WithLink},
     {"also on ", Where::First},
@@ -77,7 +77,7 @@ constexpr Phrase kPhrases[] = {
     {"mehr zum thema", Where::First},
     // A forum's or a site's software and terms.
     {"forum software by", Where::Anywhere},
-    {"powered by", Where::WithLink},
+    {"powered by", Where::EdgeWithLink},
     {"terms and rules", Where::Anywhere},
     {"privacy policy", Where::WithLink},
 };
@@ -87,17 +87,17 @@ constexpr std::string_view kBioJobs[] = {"writer",    "reporter",     "editor", 
                                          "columnist", "contributor",  "correspondent", "curator",
                                          "author",    "photographer", "freelance"};
 
-// The text in ASCII lower case, each run of white space one space, trimmed.
-std::string Lower(std::string_view text) {
-  std::string lower;
+// The text with each run of white space one space, trimmed.
+std::string Collapsed(std::string_view text) {
+  std::string collapsed;
   for (const char c : TrimAsciiWhitespace(text)) {
     if (!IsAsciiWhitespace(static_cast<unsigned char>(c))) {
-      lower += AsciiLower(c);
-    } else if (lower.back() != ' ') {
-      lower += ' ';
+      collapsed += c;
+    } else if (collapsed.back() != ' ') {
+      collapsed += ' ';
     }
   }
-  return lower;
+  return collapsed;
 }
 
 std::size_t Words(std::string_view text) {
@@ -139,36 +139,93 @@ bool CaptionWithCredit(std::string_view lower) {
                      [&](std::string_view c) { return credit.starts_with(c); });
 }
 
-// "Eric is the site's deal curator and …": a name, "is", a few words and a job, first thing.
-bool Bio(std::string_view lower) {
+// Whether the word starts at `at` and ends at `at + size` in the text: "author", not the start
+// of "authorization".
+bool WholeWordAt(std::string_view text, std::size_t at, std::size_t size) {
+  const auto letter = [&](std::size_t i) {
+    return IsAsciiAlpha(static_cast<unsigned char>(text[i]));
+  };
+  return (at == 0 || !letter(at - 1)) && (at + size >= text.size() || !letter(at + size));
+}
+
+// "Eric Roe is the site's deal curator and …": a name (no word of it in lower case), "is", a
+// few words and a job, first thing. text: as written; lower: the same in lower case.
+bool Bio(std::string_view text, std::string_view lower) {
   if (lower.size() > 300) return false;
   const std::size_t is = lower.find(" is ");
-  if (is == std::string_view::npos || Words(lower.substr(0, is)) > 3) return false;
+  if (is == std::string_view::npos || is == 0 || Words(lower.substr(0, is)) > 3) return false;
+  for (std::size_t i = 0; i < is; ++i) {
+    if ((i == 0 || text[i - 1] == ' ') && IsAsciiLower(static_cast<unsigned char>(text[i]))) {
+      return false;
+    }
+  }
   const std::string_view after = lower.substr(is + 4, 60);
   return std::any_of(std::begin(kBioJobs), std::end(kBioJobs), [&](std::string_view job) {
-    const std::size_t at = after.find(job);
-    return at != std::string_view::npos && Words(after.substr(0, at)) <= 4;
+    for (std::size_t at = after.find(job); at != std::string_view::npos;
+         at = after.find(job, at + 1)) {
+      if (WholeWordAt(after, at, job.size())) return Words(after.substr(0, at)) <= 4;
+    }
+    return false;
   });
+}
+
+// A rating widget's count ending the block: "(12 votes)", "(3 Stimmen)".
+bool RatingCount(std::string_view lower) {
+  for (std::string_view unit : {" votes)", " vote)", " stimmen)"}) {
+    if (!lower.ends_with(unit)) continue;
+    const std::string_view rest = lower.substr(0, lower.size() - unit.size());
+    const std::size_t open = rest.rfind('(');
+    if (open == std::string_view::npos || open + 1 == rest.size()) return false;
+    return std::all_of(
+        rest.begin() + static_cast<std::ptrdiff_t>(open) + 1, rest.end(),
+        [](char c) { return IsAsciiDigit(static_cast<unsigned char>(c)) || c == ',' || c == '.'; });
+  }
+  return false;
+}
+
+// "@name" as a word of its own, not inside an e-mail address.
+bool SocialHandle(std::string_view text) {
+  for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+    const bool alone = at == 0 || text[at - 1] == ' ' || text[at - 1] == '(';
+    if (alone && at + 1 < text.size() &&
+        (IsAsciiAlpha(static_cast<unsigned char>(text[at + 1])) ||
+         IsAsciiDigit(static_cast<unsigned char>(text[at + 1])) || text[at + 1] == '_')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-bool BoilerplateBlockText(std::string_view text, bool hasLink) {
-  if (text.empty() || text.size() > kLongestBoilerplateBlock) return false;
-  const std::string lower = Lower(text);
-  if (CreditLine(lower) || CaptionWithCredit(lower) || Bio(lower)) return true;
-  return std::any_of(std::begin(kPhrases), std::end(kPhrases), [&](const Phrase& p) {
+BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink) {
+  if (text.empty() || text.size() > kLongestBoilerplateBlock) return BlockWords::Article;
+  const std::string collapsed = Collapsed(text);
+  const std::string lower = AsciiLowerCase(collapsed);
+  if (CreditLine(lower) || CaptionWithCredit(lower) || RatingCount(lower)) {
+    return BlockWords::Boilerplate;
+  }
+  const bool pointsElsewhere = hasLink || SocialHandle(collapsed);
+  BlockWords words = Bio(collapsed, lower) ? BlockWords::BoilerplateAtEdge : BlockWords::Article;
+  for (const Phrase& p : kPhrases) {
+    const bool said = p.where == Where::First ? lower.starts_with(p.words)
+                                              : lower.find(p.words) != std::string::npos;
+    if (!said) continue;
     switch (p.where) {
-      case Where::First:
-        return lower.starts_with(p.words);
-      case Where::WithLink:
-        if (!hasLink) return false;
-        break;
       case Where::Anywhere:
+      case Where::First:
+        if (pointsElsewhere) return BlockWords::Boilerplate;
+        words = BlockWords::BoilerplateAtEdge;
+        break;
+      case Where::WithLink:
+        if (hasLink) return BlockWords::Boilerplate;
+        break;
+      case Where::EdgeWithLink:
+        if (hasLink) words = BlockWords::BoilerplateAtEdge;
         break;
     }
-    return lower.find(p.words) != std::string::npos;
-  });
+  }
+  return words;
 }
 
 }  // namespace quorvel::content

@@ -14,8 +14,17 @@ namespace quorvel::content {
 // The longest text, in bytes, of a block that may be such boilerplate; longer ones are prose.
 inline constexpr std::size_t kLongestBoilerplateBlock = 400;
 
-// Whether the whole text of a block (at most kLongestBoilerplateBlock bytes) is boilerplate of
-// one of these kinds. hasLink: the block holds a link.
-bool BoilerplateBlockText(std::string_view text, bool hasLink);
+// What a block's words make it. Many of these words are said in prose too ("Also on Tuesday,
+// the mayor said"): they make boilerplate only at the container's edge, above or below the
+// article's paragraphs, unless a link or a social handle says they point elsewhere.
+enum class BlockWords {
+  Article,
+  Boilerplate,        // wherever it stands
+  BoilerplateAtEdge,  // only at its container's edge
+};
+
+// What the whole text of a block (at most kLongestBoilerplateBlock bytes) is. hasLink: the
+// block holds a link.
+BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink);
 
 }  // namespace quorvel::content

@@ -111,6 +111,8 @@ constexpr std::size_t kNoticeBytes = 1024;
 // The least text outside links of a container that scores less, for it to be taken over the
 // page: two short sentences, or thirty-odd CJK characters.
 constexpr double kLeastWeakProse = 100;
+// A block of links is a list of them (a menu, a table of contents) from this many links on.
+constexpr int kLinkListLinks = 10;
 
 // Widening the container to its parent: the most of the added text in links (more is
 // navigation), the least share of it that is the article's kind, and the least text outside links
@@ -593,14 +595,22 @@ class Extractor {
   }
 
   // Whether a block that scores below the least an article does is the page's article: it holds
-  // a few sentences with few links, and the page is no list of teasers (three other blocks as
-  // good, each with a link for its title), where the whole text is the content.
+  // a few sentences with few links, most of the page's text beside its menus, and the page is no
+  // list where the whole text is the content: of links (a table of contents, a novel's chapter
+  // directory under its intro) or of teasers (three other blocks as good, each with a link for
+  // its title).
   bool WeakBlockIsTheArticle(const GumboNode* top, double best) {
     const Stats& mine = stats_[top];
     if (mine.text - mine.linkText < kLeastWeakProse || mine.punctuation < 2 ||
         LinkDensity(mine) >= 0.5) {
       return false;
     }
+    const TextAround around = MeasureTextAround(top);
+    // Half the page is one list of links: a table of contents, a book's chapters.
+    if (around.largestLinkList * 2 >= around.text) return false;
+    // A line over a list of entries that are no links (a menu's items, each described): the
+    // list is the content too.
+    if (mine.text * 2 < around.text - around.linkLists) return false;
     std::vector<const GumboNode*> teasers;
     for (const GumboNode* c : candidates_) {
       const Stats& st = stats_[c];
@@ -615,6 +625,76 @@ class Extractor {
       if (teasers.size() >= 3) return false;
     }
     return true;
+  }
+
+  // The page's text outside its furniture (navigation, header, footer, asides), the top's
+  // included, and how much of it lies in lists of links outside the top.
+  struct TextAround {
+    double text = 0;
+    double linkLists = 0;
+    double largestLinkList = 0;
+  };
+
+  TextAround MeasureTextAround(const GumboNode* top) {
+    // Links in each rendered element, children before their parents.
+    std::unordered_map<const GumboNode*, int> links;
+    std::vector<std::pair<const GumboNode*, bool>> walk{{body_, false}};
+    while (!walk.empty()) {
+      const auto [e, childrenDone] = walk.back();
+      walk.pop_back();
+      const GumboVector& children = e->v.element.children;
+      if (!childrenDone) {
+        walk.emplace_back(e, true);
+        for (unsigned i = 0; i < children.length; ++i) {
+          const auto* c = static_cast<const GumboNode*>(children.data[i]);
+          if (IsElement(c) && stats_.count(c) != 0) walk.emplace_back(c, false);
+        }
+        continue;
+      }
+      int count = Tag(e) == GUMBO_TAG_A && AttributeValue(e, "href") ? 1 : 0;
+      for (unsigned i = 0; i < children.length; ++i) {
+        const auto it = links.find(static_cast<const GumboNode*>(children.data[i]));
+        if (it != links.end()) count += it->second;
+      }
+      links[e] = count;
+    }
+    // From the body down, stopping at furniture, at the top and at the outermost lists.
+    TextAround around;
+    std::vector<const GumboNode*> stack{body_};
+    while (!stack.empty()) {
+      const GumboNode* e = stack.back();
+      stack.pop_back();
+      const Stats& st = stats_.find(e)->second;
+      if (e != body_ && (furniture_.count(e) != 0 || Tag(e) == GUMBO_TAG_HEADER)) continue;
+      if (e == top) {
+        around.text += st.text;
+        continue;
+      }
+      if (IsLinkList(e, st, links[e]) && !Within(top, e)) {
+        around.text += st.text;
+        around.linkLists += st.text;
+        around.largestLinkList = std::max(around.largestLinkList, st.text);
+        continue;
+      }
+      double inChildren = 0;
+      const GumboVector& children = e->v.element.children;
+      for (unsigned i = 0; i < children.length; ++i) {
+        const auto* c = static_cast<const GumboNode*>(children.data[i]);
+        const auto it = IsElement(c) ? stats_.find(c) : stats_.end();
+        if (it == stats_.end()) continue;
+        inChildren += it->second.text;
+        stack.push_back(c);
+      }
+      around.text += st.text - inChildren;  // its own text
+    }
+    return around;
+  }
+
+  static bool IsLinkList(const GumboNode* e, const Stats& s, int links) {
+    const GumboTag tag = Tag(e);
+    return (tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_DL ||
+            tag == GUMBO_TAG_TABLE || tag == GUMBO_TAG_DIV) &&
+           links >= kLinkListLinks && LinkDensity(s) > 0.5;
   }
 
   // A thread's posts, each in a block of its own that scores little: where the top lies in a
@@ -632,11 +712,15 @@ class Extractor {
       const GumboVector& siblings = list->v.element.children;
       for (unsigned i = 0; i < siblings.length; ++i) {
         const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
-        if (s == post || !IsElement(s) || Tag(s) != Tag(post) || !ClassesAlike(s, post)) continue;
+        // A sibling that is not rendered is no post: it has no place in document order.
+        if (s == post || !IsElement(s) || stats_.count(s) == 0 || Tag(s) != Tag(post) ||
+            !ClassesAlike(s, post)) {
+          continue;
+        }
         const GumboNode* text = AtTheSamePlace(s, way);
         if (text == nullptr) continue;
         posts.push_back(text);
-        withProse += stats_[text].prose > 0 ? 1 : 0;
+        withProse += stats_.find(text)->second.prose > 0 ? 1 : 0;
       }
       if (withProse >= 2) return posts;
       way.push_back(list);
@@ -762,10 +846,48 @@ class Extractor {
   }
 
   // A short block that says what boilerplate says: a credit, a bio, a call to subscribe.
-  static bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
+  bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
     const std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    return BoilerplateBlockText(text, s.linkText > 0);
+    switch (BoilerplateBlockWords(text, s.linkText > 0)) {
+      case BlockWords::Article:
+        return false;
+      case BlockWords::Boilerplate:
+        return true;
+      case BlockWords::BoilerplateAtEdge:
+        return AtContainerEdge(e);
+    }
+    return false;
+  }
+
+  // Whether no paragraph of prose follows the block among its siblings, or none comes before
+  // it: it stands above or below the article's text, not within it. A block wrapped alone in
+  // others is weighed among the siblings of the outermost wrapper.
+  bool AtContainerEdge(const GumboNode* e) {
+    while (e->parent != body_ && IsElement(e->parent)) {
+      const auto up = stats_.find(e->parent);
+      if (up == stats_.end() || up->second.text != stats_.find(e)->second.text) break;
+      e = e->parent;
+    }
+    if (e == body_ || !IsElement(e->parent)) return true;
+    bool proseBefore = false;
+    bool proseAfter = false;
+    bool after = false;
+    const GumboVector& siblings = e->parent->v.element.children;
+    for (unsigned i = 0; i < siblings.length; ++i) {
+      const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+      if (s == e) {
+        after = true;
+        continue;
+      }
+      const auto it = IsElement(s) ? stats_.find(s) : stats_.end();
+      if (it == stats_.end()) continue;
+      const Stats& st = it->second;
+      if (st.text >= kLeastWeakProse && st.punctuation >= 2 && LinkDensity(st) < 0.5) {
+        (after ? proseAfter : proseBefore) = true;
+      }
+    }
+    return !proseBefore || !proseAfter;
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their

@@ -17,14 +17,23 @@
 namespace quorvel {
 namespace {
 
-std::string Paragraphs(const std::string& topic) {
+// Three paragraphs of an article; between: what stands between the first and the second.
+std::string Paragraphs(const std::string& topic, const std::string& between = "") {
   std::string text;
   for (const char* part : {"began early", "went on at noon", "ended late"}) {
     text += "<p>" + topic + " " + part +
             ", when the rain had stopped and the streets were still wet. Everyone who had "
             "waited, for days or for weeks, came out to see it, and nobody left early.</p>";
+    if (text.size() < 200) text += between;
   }
   return text;
+}
+
+std::optional<std::string> StoryText(const std::string& story) {
+  return PageMainText(
+      "<!doctype html><meta charset=utf-8><body><div class=top><a href=/>Home</a> <a href=/n>"
+      "News</a></div><div class=story>" +
+      story + "</div>");
 }
 
 struct BoilerplateCase {
@@ -42,11 +51,7 @@ class ArticleBoilerplateTest : public testing::TestWithParam<BoilerplateCase> {}
 
 TEST_P(ArticleBoilerplateTest, LeavesOutWhatIsNotTheArticle) {
   const BoilerplateCase& c = GetParam();
-  const std::string page =
-      "<!doctype html><meta charset=utf-8><body><div class=top><a href=/>Home</a> <a href=/n>"
-      "News</a></div><div class=story>" +
-      Paragraphs("The parade") + c.article + "</div>";
-  const std::optional<std::string> text = PageMainText(page);
+  const std::optional<std::string> text = StoryText(Paragraphs("The parade") + c.article);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("The parade ended late"), std::string::npos) << *text;
   for (const std::string& kept : c.kept) {
@@ -127,6 +132,48 @@ INSTANTIATE_TEST_SUITE_P(
                         "the count of the city's own office.</p></aside></aside>",
                         {"largest yet1", "By the count of the city"},
                         {}}),
+    test::CaseName());
+
+// A short paragraph inside an article, whose words boilerplate says too.
+struct ProseCase {
+  std::string paragraph;
+  std::string kept;
+};
+
+void PrintTo(const ProseCase& c, std::ostream* os) {
+  *os << c.kept;
+}
+
+class ProseInTheArticleTest : public testing::TestWithParam<ProseCase> {};
+
+TEST_P(ProseInTheArticleTest, KeepsIt) {
+  const ProseCase& c = GetParam();
+  const std::optional<std::string> text = StoryText(Paragraphs("The parade", c.paragraph));
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(c.kept), std::string::npos) << *text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prose, ProseInTheArticleTest,
+    testing::Values(
+        ProseCase{"<p>Also on Tuesday, the mayor said the bridge would open in May.</p>",
+                  "Also on Tuesday, the mayor said"},
+        ProseCase{"<p>The default is to use the editor named in the EDITOR variable.</p>",
+                  "The default is to use the editor"},
+        ProseCase{"<p>This is required for authorization to work.</p>",
+                  "This is required for authorization"},
+        ProseCase{"<p>Ms. Li is the author of three novels, all set in her home town.</p>",
+                  "Ms. Li is the author of three novels"},
+        ProseCase{"<p>The motion passed narrowly (212 to 210 votes).</p>",
+                  "The motion passed narrowly (212 to 210 votes)."},
+        ProseCase{"<p>If you follow me on this point, the rest is easy.</p>",
+                  "If you follow me on this point"},
+        ProseCase{"<p>Read more: that is what the teacher told us every week.</p>",
+                  "Read more: that is what the teacher told us"},
+        ProseCase{"<p>The car is powered by a small engine, as the <a href=/r>review</a> says.</p>",
+                  "The car is powered by a small engine, as the review says."},
+        ProseCase{"<p>老人不会扫码关注公众号，只好请孙子帮忙。</p>", "老人不会扫码关注公众号"},
+        ProseCase{"<p>很多读者点击订阅以后，又很快退订了。</p>", "很多读者点击订阅以后"}),
     test::CaseName());
 
 }  // namespace

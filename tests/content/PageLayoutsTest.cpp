@@ -104,6 +104,51 @@ std::string Teasers() {
   return list;
 }
 
+// A novel's chapter directory: the book's title, author and a short intro over its chapters.
+std::string ChapterDirectory() {
+  std::string page =
+      "<div class=header><a href=/>小说网</a> <a href=/top>排行</a></div><div id=bookinfo>"
+      "<div id=info><h1>山河记</h1><p>作者：李青</p><p>最后更新：2024-05-01</p></div><div "
+      "id=intro><p>一个少年离开山村，走进了乱世。他在江湖中结识了朋友，也遇到了敌人，终于明白了"
+      "什么是侠义。</p></div></div><div id=list><dl><dt>《山河记》正文</dt>";
+  for (int i = 1; i <= 100; ++i) {
+    page += "<dd><a href=/12/" + std::to_string(i) + ".html>第" + std::to_string(i) +
+            "章 山中岁月</a></dd>";
+  }
+  return page + "</dl></div><div class=footer>本站小说均来自网友上传。</div>";
+}
+
+// A DocBook book's first page: its title and legal notice over the table of contents.
+std::string BookIndex() {
+  std::string page =
+      "<div class=book><div class=titlepage><h1 class=title>The Manual</h1><div "
+      "class=legalnotice><p>Copyright 2020 The Authors. Permission is granted to copy, "
+      "distribute and modify this document under the terms of the license, version 2 or any "
+      "later version.</p></div></div><div class=toc><p><b>Table of Contents</b></p><dl "
+      "class=toc>";
+  for (int i = 1; i <= 39; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<dt><span class=chapter><a href=ch" + n + ".html>" + n + ". Chapter " + n +
+            " of the manual</a></span></dt>";
+  }
+  return page + "</dl></div></div>";
+}
+
+// A manual's page on a menu: a line of introduction over the menu's entries, each described.
+std::string MenuHelp() {
+  std::string page =
+      "<div class=navheader><a href=prev.html>Prev</a> <a href=next.html>Next</a></div><div "
+      "class=sect1><h2>The Colors menu</h2><div class=para><p>This section describes the "
+      "Colors menu, which holds the commands that change the colors of the image. Some of "
+      "them open a dialog, others act at once.</p></div><div class=variablelist><dl>";
+  for (int i = 1; i <= 12; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<dt>Entry " + n + "</dt><dd>Opens the dialog of entry " + n +
+            " to change the colors of the active layer</dd>";
+  }
+  return page + "</dl></div></div>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PageLayoutsTest,
     testing::Values(
@@ -130,6 +175,32 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"a list of links with a line of welcome",
                    "<p>Welcome, friends.</p>" + LinkCells("Story about the town ", 30),
                    {},
+                   {},
+                   true},
+        LayoutCase{"a brief in a portal's cell between columns of headlines",
+                   "<table width=980><tr><td>" + LinkCells("频道", 12) +
+                       "</td></tr></table><table width=980><tr><td width=200>" +
+                       LinkCells("栏目", 15) +
+                       "</td><td width=580><div class=news><b>图书馆延长开放时间</b><br>"
+                       "本周起，市图书馆每天开放到晚上九点，周末照常开放。</div></td><td "
+                       "width=200>" +
+                       LinkCells("今日要闻标题", 15) + "</td></tr></table>",
+                   {"图书馆延长开放时间", "每天开放到晚上九点"},
+                   {"频道1", "栏目3", "今日要闻标题2"}},
+        LayoutCase{"a novel's chapter directory under the book's intro",
+                   ChapterDirectory(),
+                   {"终于明白了什么是侠义", "第1章 山中岁月", "第100章 山中岁月"},
+                   {},
+                   true},
+        LayoutCase{
+            "a book's table of contents under its legal notice",
+            BookIndex(),
+            {"Permission is granted", "1. Chapter 1 of the manual", "39. Chapter 39 of the manual"},
+            {},
+            true},
+        LayoutCase{"a line of introduction over a menu's entries, each described",
+                   MenuHelp(),
+                   {"This section describes", "Opens the dialog of entry 12"},
                    {},
                    true}),
     test::CaseName());
