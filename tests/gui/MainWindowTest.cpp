@@ -137,6 +137,31 @@ struct Window {
   }
 };
 
+constexpr std::string_view kParadeProse =
+    "The parade began early in the morning, when the rain had just stopped, and the streets "
+    "were still wet. Everyone came out to see it, and by noon the square was full.";
+
+// A news page with a menu and a footer around its article: with the main content checked the
+// run writes the article alone, and the next run without it the whole page again.
+void ExpectMainContentKeepsTheArticleAndTheNextRunDropsIt(Window& w, const std::string& page) {
+  w.dir.Write("site/news/story.html", page);
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  ASSERT_TRUE(w.form->chkMainContent->isEnabled());
+  w.form->chkMainContent->setChecked(true);
+  w.form->btnStartSwith->click();
+  std::string text = w.dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Home"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Copyright"), std::string::npos) << text;
+  EXPECT_TRUE(w.AllInputs(true));
+  w.form->chkMainContent->setChecked(false);
+  w.form->btnStartSwith->click();
+  text = w.dir.Read("site/news/story.txt");
+  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
+  EXPECT_NE(text.find("Home"), std::string::npos) << text;
+  EXPECT_NE(text.find("Copyright"), std::string::npos) << text;
+}
+
 // Drags data over the window and drops it there; true when both were accepted.
 bool DragAndDrop(MainWindow& form, const QMimeData& data) {
   const QPoint at = form.edtHtmlDir->geometry().center();
@@ -716,27 +741,15 @@ TEST(MainWindowTest, EngineBrowserReadsWithTheBrowserAndStaysInTheSettings) {
 TEST(MainWindowTest, MainContentWithTheBrowserKeepsTheArticleItsScriptBuilt) {
   Window w("[Main]\r\nEngine=browser\r\n");
   ASSERT_TRUE(w.form->UsesBrowserEngine());
-  w.dir.Write("site/news/story.html",
-              "<body><div class=menu><a href=/1>Home</a> <a href=/2>World</a></div>"
-              "<div id=story></div><p>Copyright</p><script>"
-              "const p = 'The parade began early in the morning, when the rain had just stopped,"
-              " and the streets were still wet. Everyone came out to see it, and by noon the "
-              "square was full.';"
-              "document.getElementById('story').innerHTML = ('<p>' + p + '</p>').repeat(3);"
-              "</script>");
-  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
-  w.form->chkMainContent->setChecked(true);
-  w.form->btnStartSwith->click();
-  std::string text = w.dir.Read("site/news/story.txt");
-  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Home"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Copyright"), std::string::npos) << text;
-  w.form->chkMainContent->setChecked(false);
-  w.form->btnStartSwith->click();
-  text = w.dir.Read("site/news/story.txt");
-  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
-  EXPECT_NE(text.find("Home"), std::string::npos) << text;
-  EXPECT_NE(text.find("Copyright"), std::string::npos) << text;
+  ExpectMainContentKeepsTheArticleAndTheNextRunDropsIt(
+      w,
+      "<body><div class=menu><a href=/1>Home</a> <a href=/2>World</a></div>"
+      "<div id=story></div><p>Copyright</p><script>"
+      "const p = '" +
+          std::string(kParadeProse) +
+          "';"
+          "document.getElementById('story').innerHTML = ('<p>' + p + '</p>').repeat(3);"
+          "</script>");
 }
 #endif
 
@@ -1460,28 +1473,10 @@ TEST(MainWindowTest, NaturalOrderAndFoldersThatCannotBeRead) {
 // gets the whole text again, not texts the workers read for the run before.
 TEST(MainWindowTest, MainContentKeepsTheArticleAndTheNextRunCanDropIt) {
   Window w;
-  const std::string prose =
-      "<p>The parade began early in the morning, when the rain had just stopped, and the "
-      "streets were still wet. Everyone came out to see it, and by noon the square was "
-      "full.</p>";
-  w.dir.Write("site/news/story.html",
-              "<body><div class=menu><a href=/1>Home</a> <a href=/2>World"
-              "</a></div><div>" +
-                  prose + prose + prose + "</div><p>Copyright</p>");
-  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
-  ASSERT_TRUE(w.form->chkMainContent->isEnabled());
-  w.form->chkMainContent->setChecked(true);
-  w.form->btnStartSwith->click();
-  std::string text = w.dir.Read("site/news/story.txt");
-  EXPECT_NE(text.find("The parade began"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Home"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Copyright"), std::string::npos) << text;
-  EXPECT_TRUE(w.AllInputs(true));
-  w.form->chkMainContent->setChecked(false);
-  w.form->btnStartSwith->click();
-  text = w.dir.Read("site/news/story.txt");
-  EXPECT_NE(text.find("Home"), std::string::npos) << text;
-  EXPECT_NE(text.find("Copyright"), std::string::npos) << text;
+  const std::string prose = "<p>" + std::string(kParadeProse) + "</p>";
+  ExpectMainContentKeepsTheArticleAndTheNextRunDropsIt(
+      w, "<body><div class=menu><a href=/1>Home</a> <a href=/2>World</a></div><div>" + prose +
+             prose + prose + "</div><p>Copyright</p>");
   w.form->chkMainContent->setChecked(true);
   w.form->FormClose();
   EXPECT_NE(w.Config().find("\r\nMainContent=1\r\n"), std::string::npos) << w.Config();
