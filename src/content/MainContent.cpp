@@ -4,6 +4,10 @@
 #include "content/MainContent.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,10 +42,90 @@ struct Stats {
   std::size_t end = 0;     // the place of its last descendant
   bool candidate = false;
   bool blockChildren = false;
-  int blockCount = 0;         // its block children
-  bool holdsListing = false;  // a quotation, a listing or a table: text of a figure's own
-  bool code = false;          // in pre or code, or itself one
+  int blockCount = 0;                 // its block children
+  bool holdsListing = false;          // a quotation, a listing or a table: text of a figure's own
+  bool code = false;                  // in pre or code, or itself one
+  bool unlikely = false;              // inside boilerplate: its paragraphs score for no container
+  bool furniture = false;             // in navigation, asides, footers
+  std::optional<bool> skip;           // Skip's answer, once asked
+  std::optional<bool> namedComments;  // NamedCommentSection's
+  std::optional<double> nameWeight;   // NameWeight's
   Display display = Display::Inline;
+};
+
+// Each rendered element's Stats by its node, as an unordered_map finds, adds and counts them,
+// in one table of slots probed in turn: a page's thousands of elements would each cost the map
+// an allocation and a division. Entries stay where they are as others are added, in chunks,
+// since the walks hold them.
+class StatsByNode {
+ public:
+  using Entry = std::pair<const GumboNode* const, Stats>;
+
+  Entry* find(const GumboNode* node) {
+    const Slot& slot = slots_[SlotOf(node)];
+    return slot.node == nullptr ? nullptr : &At(slot.entry);
+  }
+  Entry* end() { return nullptr; }
+  std::size_t count(const GumboNode* node) { return find(node) != nullptr ? 1 : 0; }
+  Stats& operator[](const GumboNode* node) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    Slot& slot = slots_[SlotOf(node)];
+    if (slot.node == nullptr) slot = {node, Add(node)};
+    return At(slot.entry).second;
+  }
+  // Each entry, in the order they were added.
+  template <typename Visit>
+  void ForEach(Visit visit) {
+    for (std::size_t entry = 0; entry < size_; ++entry) visit(At(entry));
+  }
+
+ private:
+  struct Slot {
+    const GumboNode* node = nullptr;
+    std::size_t entry = 0;
+  };
+  static constexpr std::size_t kChunk = 256;
+
+  std::size_t SlotOf(const GumboNode* node) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(node) >> 4;
+    auto i = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15u >> 40);
+    for (i &= mask; slots_[i].node != nullptr && slots_[i].node != node; i = (i + 1) & mask) {
+    }
+    return i;
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.node != nullptr) slots_[SlotOf(slot.node)] = slot;
+    }
+  }
+  std::size_t Add(const GumboNode* node) {
+    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<std::optional<Entry>[]>(kChunk));
+    chunks_.back()[size_ % kChunk].emplace(node, Stats{});
+    return size_++;
+  }
+  Entry& At(std::size_t entry) { return *chunks_[entry / kChunk][entry % kChunk]; }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::vector<std::unique_ptr<std::optional<Entry>[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+// A few nodes, sorted, that say whether they hold one as an unordered_set's count does.
+class SortedNodes {
+ public:
+  explicit SortedNodes(const std::unordered_set<const GumboNode*>& nodes)
+      : nodes_(nodes.begin(), nodes.end()) {
+    std::sort(nodes_.begin(), nodes_.end(), std::less<>());
+  }
+  std::size_t count(const GumboNode* node) const {
+    return std::binary_search(nodes_.begin(), nodes_.end(), node, std::less<>()) ? 1 : 0;
+  }
+
+ private:
+  std::vector<const GumboNode*> nodes_;
 };
 
 constexpr double kCjkWeight = 3;
@@ -72,14 +156,27 @@ void CountText(std::string_view text, bool code, double& chars, double& punctuat
     // lengths mean the same in both.
     chars += IsCjk(ch) ? kCjkWeight : 1;
     if (code) continue;
-    if (ch == "," || ch == "." || ch == ";") {
-      if (i == text.size() || IsAsciiWhitespace(static_cast<unsigned char>(text[i]))) {
+    // The marks' bytes compared at once, not as strings: every character of the page passes.
+    if (n == 1) {
+      if ((c == ',' || c == '.' || c == ';') &&
+          (i == text.size() || IsAsciiWhitespace(static_cast<unsigned char>(text[i])))) {
         punctuation += 1;
       }
-    } else if (ch == "\xEF\xBC\x8C" /* ， */ || ch == "\xE3\x80\x82" /* 。 */ ||
-               ch == "\xE3\x80\x81" /* 、 */ || ch == "\xEF\xBC\x9B" /* ； */ ||
-               ch == "\xEF\xBC\x81" /* ！ */ || ch == "\xEF\xBC\x9F" /* ？ */) {
-      punctuation += 1;
+    } else if (n == 3) {
+      switch (static_cast<std::uint32_t>(c) << 16 |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(ch[1])) << 8 |
+              static_cast<unsigned char>(ch[2])) {
+        case 0xEFBC8C:  // ，
+        case 0xE38082:  // 。
+        case 0xE38081:  // 、
+        case 0xEFBC9B:  // ；
+        case 0xEFBC81:  // ！
+        case 0xEFBC9F:  // ？
+          punctuation += 1;
+          break;
+        default:
+          break;
+      }
     }
   }
 }
@@ -268,10 +365,13 @@ class Extractor {
       for (const GumboNode* a = part->parent; a != root && path.insert(a).second; a = a->parent) {
       }
     }
+    // Asked for every node of the article: sorted, each found by halves without hashing.
+    const SortedNodes partNodes(parts);
+    const SortedNodes pathNodes(path);
     return RenderedText(root, styles_, [&](const GumboNode* n) {
-      const bool between = n->parent == root || path.count(n->parent) != 0;
+      const bool between = n->parent == root || pathNodes.count(n->parent) != 0;
       if (!IsElement(n)) return between;
-      if (parts.count(n) != 0 || path.count(n) != 0) return false;
+      if (partNodes.count(n) != 0 || pathNodes.count(n) != 0) return false;
       return between || Skip(n);
     });
   }
@@ -514,11 +614,12 @@ class Extractor {
   int OutboundHeadings(const GumboNode* e) {
     if (!outboundHeadingsFound_) {
       outboundHeadingsFound_ = true;
-      for (const auto& [node, st] : stats_) {
+      stats_.ForEach([this](const StatsByNode::Entry& entry) {
+        const auto& [node, st] = entry;
         if (IsHeading(node) && st.linkedHeadings > 0 && LinksOut(node)) {
           outboundHeadings_.push_back(st.begin);
         }
-      }
+      });
       std::sort(outboundHeadings_.begin(), outboundHeadings_.end());
     }
     const Stats& st = stats_[e];
@@ -665,7 +766,7 @@ class Extractor {
       const GumboNode* e = stack.back();
       stack.pop_back();
       const Stats& st = stats_.find(e)->second;
-      if (e != body_ && (furniture_.count(e) != 0 || Tag(e) == GUMBO_TAG_HEADER)) continue;
+      if (e != body_ && (st.furniture || Tag(e) == GUMBO_TAG_HEADER)) continue;
       if (e == top) {
         around.text += st.text;
         continue;
@@ -812,8 +913,36 @@ class Extractor {
     return parent == stats_.end() || s.text >= 0.8 * parent->second.text;
   }
 
-  // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
+  // The content hints' answers by class and id names, kept for each rendered element: the
+  // measure, the choice of the container and its text ask for the same elements again.
+  bool NamedCommentSection(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return content::NamedCommentSection(e);
+    std::optional<bool>& known = it->second.namedComments;
+    if (!known) known = content::NamedCommentSection(e);
+    return *known;
+  }
+  double NameWeight(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return content::NameWeight(e);
+    std::optional<double>& known = it->second.nameWeight;
+    if (!known) known = content::NameWeight(e);
+    return *known;
+  }
+
+  // Whether an element of the article's container is left out of its text, as
+  // BoilerplateInArticle finds, once for each rendered element: the text's walk asks again for
+  // each later sibling of a table's cell or row.
   bool Skip(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return BoilerplateInArticle(e);
+    std::optional<bool>& known = it->second.skip;
+    if (!known) known = BoilerplateInArticle(e);
+    return *known;
+  }
+
+  // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
+  bool BoilerplateInArticle(const GumboNode* e) {
     if (AlwaysBoilerplate(e) || HeadedAsOtherPages(e)) return true;
     if (NamedCommentSection(e) && NamesItsKind(e)) return true;
     // A picture's caption and credit; a figure that holds a quotation or a listing stays.
@@ -848,8 +977,15 @@ class Extractor {
   // A short block that says what boilerplate says: a credit, a bio, a call to subscribe.
   bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
-    const std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    switch (BoilerplateBlockWords(text, s.linkText > 0)) {
+    std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
+    const bool hasLink = s.linkText > 0;
+    // A block and its only child say the same words, one after the other: judged once.
+    if (text != lastWords_.text || hasLink != lastWords_.hasLink) {
+      lastWords_.words = BoilerplateBlockWords(text, hasLink);
+      lastWords_.text = std::move(text);
+      lastWords_.hasLink = hasLink;
+    }
+    switch (lastWords_.words) {
       case BlockWords::Article:
         return false;
       case BlockWords::Boilerplate:
@@ -895,18 +1031,18 @@ class Extractor {
   void Measure() {
     struct Frame {
       const GumboNode* node;
+      Stats* stats;  // the node's: the map's elements stay where they are
       ComputedStyle style;
       bool inLink;
-      bool unlikely;  // inside boilerplate: its paragraphs score for no container
-      bool code;      // inside pre or code
-      bool furniture = false;
+      bool code;  // inside pre or code
       unsigned next = 0;
       Stats run;  // the inline content since the last block child
     };
     std::size_t order = 0;
     std::vector<Frame> stack;
-    stack.push_back({body_, bodyStyle_, false, false, false, false, 0, {}});
-    stats_[body_].display = stack.back().style.display;
+    Stats& bodyStats = stats_[body_];
+    bodyStats.display = bodyStyle_.display;
+    stack.push_back({body_, &bodyStats, bodyStyle_, false, false, 0, {}});
     while (!stack.empty()) {
       Frame& f = stack.back();
       const GumboVector& children = f.node->v.element.children;
@@ -914,7 +1050,7 @@ class Extractor {
         const auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
         if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
           if (f.style.visibility != Visibility::Visible) continue;
-          Stats& s = stats_[f.node];
+          Stats& s = *f.stats;
           double chars = 0, punct = 0;
           CountText(child->v.text.text, f.code, chars, punct);
           s.text += chars;
@@ -931,39 +1067,35 @@ class Extractor {
           }
           const ComputedStyle& style = styles_.Compute(child, f.style);
           if (style.display == Display::None) continue;
-          if (tag == GUMBO_TAG_BR) ++stats_[f.node].lineBreaks;
+          if (tag == GUMBO_TAG_BR) ++f.stats->lineBreaks;
           Stats& childStats = stats_[child];
           childStats.display = style.display;
           childStats.begin = childStats.end = ++order;
           if (IsBlockLevel(style.display)) {
-            Stats& parent = stats_[f.node];
-            parent.blockChildren = true;
-            ++parent.blockCount;
-            ScoreRun(f.node, f.run);
+            f.stats->blockChildren = true;
+            ++f.stats->blockCount;
+            ScoreRun(f.node, *f.stats, f.run);
           }
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
-          const bool unlikely = f.unlikely || NamedCommentSection(child);
-          if (unlikely) unlikely_.insert(child);
+          childStats.unlikely = f.stats->unlikely || NamedCommentSection(child);
           // Prose in navigation, asides and footers is not the article's (a form may hold a
           // whole page).
-          if (f.furniture || (AlwaysBoilerplate(child) && tag != GUMBO_TAG_FORM)) {
-            furniture_.insert(child);
-          }
+          childStats.furniture =
+              f.stats->furniture || (AlwaysBoilerplate(child) && tag != GUMBO_TAG_FORM);
           const bool code = f.code || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_CODE;
           childStats.code = code;
-          stack.push_back(
-              {child, style, link, unlikely, code, furniture_.count(child) != 0, 0, {}});
+          stack.push_back({child, &childStats, style, link, code, 0, {}});
         }
         continue;
       }
       const GumboNode* done = f.node;
-      stats_[done].end = order;
-      if (stats_[done].blockChildren) ScoreRun(done, f.run);
-      Score(done);
+      Stats& mine = *f.stats;
+      mine.end = order;
+      if (mine.blockChildren) ScoreRun(done, mine, f.run);
+      Score(done, mine);
       stack.pop_back();
       if (!stack.empty()) {
-        Stats& mine = stats_[done];
-        Stats& up = stats_[stack.back().node];
+        Stats& up = *stack.back().stats;
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
@@ -995,18 +1127,17 @@ class Extractor {
   }
 
   // A paragraph gives its score to its parent, half to the grandparent, a third beyond.
-  void Score(const GumboNode* e) {
-    Stats& s = stats_[e];
+  void Score(const GumboNode* e, Stats& s) {
     const GumboTag tag = Tag(e);
     const bool paragraph = tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
                            tag == GUMBO_TAG_BLOCKQUOTE ||
                            ((tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION) && !s.blockChildren);
-    if (!paragraph || unlikely_.count(e) != 0) return;
+    if (!paragraph || s.unlikely) return;
     // Prose set with <br>s in one block is paragraphs, and the block their container: a
     // novel's chapter in one division.
     const bool lines = tag != GUMBO_TAG_PRE && tag != GUMBO_TAG_BLOCKQUOTE && !s.blockChildren &&
                        s.lineBreaks >= kProseBlockBreaks;
-    if (Credit(lines ? e : e->parent, s) && furniture_.count(e) == 0) {
+    if (Credit(lines ? e : e->parent, s) && !s.furniture) {
       s.prose = std::max(s.prose, s.text);
     }
   }
@@ -1034,9 +1165,9 @@ class Extractor {
 
   // Text and inline content between the block children of an element is a paragraph of its
   // own (CSS's anonymous block box): prose set with <br>s beside a share bar or a photo.
-  void ScoreRun(const GumboNode* e, Stats& run) {
-    if (unlikely_.count(e) == 0 && Credit(e, run) && furniture_.count(e) == 0) {
-      stats_[e].prose += run.text;
+  void ScoreRun(const GumboNode* e, Stats& stats, Stats& run) {
+    if (!stats.unlikely && Credit(e, run) && !stats.furniture) {
+      stats.prose += run.text;
     }
     run = Stats{};
   }
@@ -1062,15 +1193,18 @@ class Extractor {
 
   const GumboNode* body_;
   StyleCache styles_;  // shared by the measure and the text: the cascade runs once
-  std::unordered_map<const GumboNode*, Stats> stats_;
-  std::unordered_set<const GumboNode*> unlikely_;
-  std::unordered_set<const GumboNode*> furniture_;         // in navigation, asides, footers
+  StatsByNode stats_;
   std::unordered_map<const GumboNode*, bool> otherPages_;  // InsideOtherPages, as found
   std::unordered_map<const GumboNode*, bool> notices_;     // SiteNoticeBlock, as found
   std::vector<const GumboNode*> candidates_;
   std::vector<std::size_t> outboundHeadings_;  // places of the headings that link off the page
   bool outboundHeadingsFound_ = false;
   ComputedStyle bodyStyle_;
+  struct {
+    std::string text;
+    bool hasLink = false;
+    BlockWords words = BlockWords::Article;
+  } lastWords_;  // BoilerplateByItsWords's last block
 };
 
 }  // namespace
