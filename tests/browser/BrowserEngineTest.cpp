@@ -1008,8 +1008,10 @@ TEST(BrowserEngineTest, ConvertWithMainContentWritesEachPagesArticle) {
             "<frameset cols='180,*'><frame src=menu.html><frame src=pages/story.html></frameset>");
   dir.Write("site/framed/menu.html",
             "<ul><li><a href=a.html>首页</a><li><a href=b.html>国际</a><li>体育</ul>");
+  // Hidden, so that Chromium does not lay out a line of 16 million characters for its text.
   dir.Write("site/huge/huge.html",
-            "<p>huge</p><script>document.body.append('x'.repeat(16000001))</script>");
+            "<p>huge</p><div hidden></div>"
+            "<script>document.querySelector('div').append('x'.repeat(16000001))</script>");
   dir.Write("site/huge/small.html", "<p>small</p>");
   const test::ConvertResult r =
       test::ConvertProcess({dir / "site", "--engine", "browser", "--main-content", "--keep-going"});
