@@ -449,9 +449,10 @@ TEST(ProgramTest, ASignalOrAKillDuringAWriteLeavesNoPartOfItBehind) {
   for (int i = 0; i < 8; ++i) dir.Write("top/book/p" + std::to_string(i) + ".html", page);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
-    dir.Write("top/book/book.txt", "old text");
     bool caught = false;
     for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+      // An attempt that missed the write put the whole merged file in place.
+      dir.Write("top/book/book.txt", "old text");
       const test::ProgramResult r = test::RunProgram(
           {"convert", dir / "top", "--merge", "--no-per-page"},
           test::ProgramRun().WhileRunning([&](pid_t pid) {
@@ -473,6 +474,84 @@ TEST(ProgramTest, ASignalOrAKillDuringAWriteLeavesNoPartOfItBehind) {
     }
     EXPECT_TRUE(caught) << "the program was never caught writing its merged file";
   }
+}
+
+// The size of the spool that the process keeps merged texts in, directly in folder and
+// without a name (its link in /proc ends in "(deleted)"); none when it has none.
+std::optional<off_t> SpoolIn(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::optional<off_t> size;
+  if (DIR* dir = opendir(fds.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string link = LinkOf(pid, std::string("fd/") + e->d_name);
+      struct stat st {};
+      if (link.starts_with(folder + "/") &&
+          link.find('/', folder.size() + 1) == std::string::npos && link.ends_with(" (deleted)") &&
+          stat((fds + "/" + e->d_name).c_str(), &st) == 0) {
+        size = st.st_size;
+      }
+    }
+    closedir(dir);
+  }
+  return size;
+}
+
+// A signal that ends the program, or a kill, while a run with --merge keeps the texts of a
+// large tree in its spool leaves nothing behind: the spool has no name from the start, and no
+// merged file is written, the old one staying as it was.
+TEST(ProgramTest, ASignalOrAKillWhileMergedTextsAreSpooledLeavesNothingBehind) {
+  test::TempDir dir;
+  std::string page = "<pre>";
+  for (int line = 0; line < 4000; ++line) {
+    page += "line " + std::to_string(line) + " of a chapter that waits for its merged book\n";
+  }
+  for (int i = 0; i < 40; ++i) dir.Write("top/book/p" + std::to_string(i) + ".html", page);
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    dir.Write("top/book/book.txt", "old text");
+    bool caught = false;
+    const test::ProgramResult r =
+        test::RunProgram({"convert", dir / "top", "--merge", "--no-per-page"},
+                         test::ProgramRun().WhileRunning([&](pid_t pid) {
+                           WaitFor([&] {
+                             const std::optional<off_t> size = SpoolIn(pid, dir / "top");
+                             caught = size && *size >= (off_t{1} << 20);
+                             return caught || test::ProcessState(pid) == 'Z';
+                           });
+                           kill(pid, signal);
+                         }));
+    ASSERT_TRUE(caught) << "the program was never caught with its spool: " << r.err;
+    EXPECT_EQ(r.signal, signal) << r.status << r.err;
+    const std::map<std::string, std::string> files = Files(dir / "top");
+    EXPECT_EQ(files.size(), 41u) << ::testing::PrintToString(Names(files));
+    EXPECT_EQ(dir.Read("top/book/book.txt"), "old text");
+  }
+}
+
+// A run with --merge takes no more memory for a tree ten times larger: the merged texts wait on
+// the disk, not in memory (50,000 pages took 990 MB when they waited in memory).
+TEST(ProgramTest, AMergedRunsMemoryDoesNotGrowWithItsTree) {
+  std::string page = "<pre>";
+  for (int line = 0; line < 400; ++line) {
+    page += "line " + std::to_string(line) + " of a page that goes into its folder's book\n";
+  }
+  long peakKb[2] = {};
+  for (const int pages : {200, 2000}) {
+    test::TempDir dir;
+    for (int i = 0; i < pages; ++i) {
+      dir.Write("top/f" + std::to_string(i % 10) + "/p" + std::to_string(i) + ".html", page);
+    }
+    const test::ProgramResult r =
+        test::RunProgram({"convert", dir / "top", "--merge", "--no-per-page"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::string book = dir.Read("top/f3/f3.txt");
+    std::size_t ends = 0;
+    for (std::size_t at = 0; (at = book.find("line 399 ", at)) != std::string::npos; ++at) ++ends;
+    EXPECT_EQ(ends, static_cast<std::size_t>(pages / 10));
+    peakKb[pages == 2000] = r.peakResidentKb;
+  }
+  EXPECT_GT(peakKb[0], 0);
+  EXPECT_LT(peakKb[1], peakKb[0] * 3 / 2) << peakKb[0] << " kB for 200 pages";
 }
 
 // A new file that a run killed before its rename left behind goes with the next write in its

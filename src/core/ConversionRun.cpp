@@ -4,6 +4,8 @@
 #include "core/ConversionRun.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -39,49 +41,108 @@ void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
   if (!IsBlank(options.footer)) lines.Add(options.footer);
 }
 
-// The merged texts of a run, one per folder that gets a merged file.
+// The merged texts of a run, one per folder that gets a merged file. The texts wait on the disk
+// until the run has read its last page, so that a tree of any size costs the run's memory only
+// a few numbers per folder. All wait in one spool: one file per folder would take as many
+// descriptors as a tree has folders.
 class MergedTexts {
  public:
+  // The spool is made in spoolFolder when the first text comes, on the file system of the
+  // merged files.
+  MergedTexts(FileSystem& fs, std::string spoolFolder)
+      : fs_(fs), spoolFolder_(std::move(spoolFolder)) {}
+
   // A folder's merged text, to be written inside it as name.txt; folders in the order of their
   // files.
   void AddFolder(std::string path, std::string name) {
     folderIndex_.emplace(path, folders_.size());
-    folders_.push_back({std::move(path), std::move(name), {}});
+    folders_.push_back({std::move(path), std::move(name), {}, {}});
   }
 
   // A page's text goes only into the merged text of the folder that directly holds it, found
   // by the folder's own path, whatever the page's name holds. Index pages come first, the one
-  // met last at the very front; others in scan order.
+  // met last at the very front; others in scan order. Raises Error naming the folder's merged
+  // file when the spool cannot keep the text.
   void Add(std::string_view folder, std::string_view baseName, std::string text) {
     const auto k = folderIndex_.find(std::string(folder));
     if (k == folderIndex_.end()) return;
-    StringList& merged = folders_[k->second].text;
+    Folder& merged = folders_[k->second];
+    // Each text ends as the items of a string list do.
+    text += kLineEnd;
+    const Part part{spoolSize_, text.size()};
+    SpoolFor(merged).Append(text, FileOf(merged));
+    spoolSize_ += part.size;
     if (SameTextAscii(baseName, "INDEX")) {
-      merged.Insert(0, std::move(text));
+      merged.indexPages.push_back(part);
+    } else if (!merged.pages.empty() && merged.pages.back().End() == part.offset) {
+      merged.pages.back().size += part.size;
     } else {
-      merged.Add(std::move(text));
+      merged.pages.push_back(part);
     }
   }
 
   // Writes the merged file of each folder that has a text, inside it and named after it, in
-  // the folders' scan order. Each text is let go once written, so that a large tree does not
-  // hold them all to the end.
+  // the folders' scan order: start, the header's line, the texts, the footer's line. save
+  // takes the file, the folder and what writes the file's bytes to its FileSystem::FileParts.
   template <typename Save>
-  void Write(const RunOptions& options, Save&& save) {
-    for (Folder& folder : folders_) {
-      if (folder.text.Empty()) continue;
-      AddHeaderAndFooter(folder.text, options);
-      save(path::Join(folder.path, folder.name + ".txt"), folder.path, folder.text);
-      folder.text.Clear();
+  void Write(const RunOptions& options, std::string_view start, Save&& save) {
+    for (const Folder& folder : folders_) {
+      if (folder.indexPages.empty() && folder.pages.empty()) continue;
+      save(FileOf(folder), folder.path, [&](FileSystem::FileParts& file) {
+        file.Append(start);
+        AppendLine(options.header, file);
+        for (auto part = folder.indexPages.rbegin(); part != folder.indexPages.rend(); ++part) {
+          file.AppendFrom(*spool_, part->offset, part->size);
+        }
+        for (const Part& part : folder.pages) file.AppendFrom(*spool_, part.offset, part.size);
+        AppendLine(options.footer, file);
+      });
     }
   }
 
  private:
+  static constexpr std::string_view kLineEnd = "\r\n";
+
+  // Bytes of the spool.
+  struct Part {
+    std::uint64_t offset;
+    std::uint64_t size;
+    std::uint64_t End() const { return offset + size; }
+  };
   struct Folder {
     std::string path;
     std::string name;
-    StringList text;
+    std::vector<Part> indexPages;  // in the order met
+    std::vector<Part> pages;       // the others, neighbours in the spool joined
   };
+
+  static std::string FileOf(const Folder& folder) {
+    return path::Join(folder.path, folder.name + ".txt");
+  }
+
+  static void AppendLine(const std::string& line, FileSystem::FileParts& file) {
+    if (IsBlank(line)) return;
+    file.Append(line);
+    file.Append(kLineEnd);
+  }
+
+  // The spool, made for the first text; where the chosen folder takes no file (nobody may
+  // write there, while they may in its subfolders), in the folder of that text.
+  FileSystem::Spool& SpoolFor(const Folder& folder) {
+    if (spool_) return *spool_;
+    try {
+      spool_ = fs_.NewSpool(spoolFolder_, FileOf(folder));
+    } catch (const Error&) {
+      if (folder.path == spoolFolder_) throw;
+      spool_ = fs_.NewSpool(folder.path, FileOf(folder));
+    }
+    return *spool_;
+  }
+
+  FileSystem& fs_;
+  std::string spoolFolder_;
+  std::unique_ptr<FileSystem::Spool> spool_;
+  std::uint64_t spoolSize_ = 0;
   std::vector<Folder> folders_;
   std::unordered_map<std::string, std::size_t> folderIndex_;
 };
@@ -169,7 +230,7 @@ class Run {
   }
 
   void ConvertPages() {
-    MergedTexts merged;
+    MergedTexts merged(fs_, folder_);
     // The chosen folder comes before everything found inside it; the root has no name to give
     // a merged file.
     if (convertTop_ && !ownName_.empty()) merged.AddFolder(folder_, ownName_);
@@ -193,8 +254,11 @@ class Run {
           {RunStatus::Kind::Percent, static_cast<int>(static_cast<long long>(i) * 100 / n)});
     }
     if (options_.merged) {
-      merged.Write(options_, [&](const std::string& file, const std::string& folder,
-                                 const StringList& text) { Save(text, file, folder, true); });
+      merged.Write(options_, TextStart(options_.encoding),
+                   [&](const std::string& file, const std::string& folder, const auto& write) {
+                     fs_.WriteFileInParts(file, write);
+                     Written(file, folder, true);
+                   });
     }
     view_.ProgressEnd(n);
     RunStatus done{RunStatus::Kind::Done, 100, summary_.foldersNotRead.size()};
@@ -214,12 +278,16 @@ class Run {
     view_.Status(stopped);
   }
 
-  // Writes a text file, counting each file once and naming a text that an earlier write in
-  // this run put there: two pages with one base name, or a page named after its folder, whose
-  // text the merged file takes the place of.
-  void Save(const StringList& lines, const std::string& file, const std::string& writer,
-            bool mergedText) {
+  // Writes a page's text file.
+  void Save(const StringList& lines, const std::string& file, const std::string& writer) {
     lines.SaveToFile(fs_, file, TextStart(options_.encoding));
+    Written(file, writer, false);
+  }
+
+  // Counts each file written once and names a text that an earlier write in this run put
+  // there: two pages with one base name, or a page named after its folder, whose text the
+  // merged file takes the place of.
+  void Written(const std::string& file, const std::string& writer, bool mergedText) {
     auto [earlier, first] = writers_.try_emplace(file, writer);
     if (first) {
       ++summary_.filesWritten;
@@ -277,7 +345,7 @@ class Run {
     std::string mergeText = lines.Text();
     if (options_.perPage) {
       AddHeaderAndFooter(lines, options_);
-      Save(lines, textFile, page, false);
+      Save(lines, textFile, page);
     }
     if (options_.merged) merged.Add(pageFolder, baseName, std::move(mergeText));
   }

@@ -3,8 +3,11 @@
 
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,28 @@ class FileSystem {
     int error = 0;
   };
 
+  // Bytes the program keeps for itself until the end of a task, on the disk rather than in its
+  // memory. The file has no name, or loses it as soon as it is made, so that it is gone however
+  // the program ends, a kill included. Errors name the file the bytes are kept for.
+  class Spool {
+   public:
+    virtual ~Spool() = default;
+    // Adds bytes at the end. Raises Error naming file, for which they are kept, and the reason.
+    virtual void Append(std::string_view bytes, const std::string& file) = 0;
+    // Fills into with the bytes kept from offset on, all of them appended before. Raises as
+    // Append does.
+    virtual void Read(std::uint64_t offset, std::span<char> into, const std::string& file) = 0;
+  };
+
+  // The bytes of a file written in parts, given in order.
+  class FileParts {
+   public:
+    virtual ~FileParts() = default;
+    virtual void Append(std::string_view bytes) = 0;
+    // Appends size bytes of spool from offset on, all of them appended to it before.
+    virtual void AppendFrom(Spool& spool, std::uint64_t offset, std::uint64_t size) = 0;
+  };
+
   virtual ~FileSystem() = default;
 
   // The path names an existing folder (links followed).
@@ -53,6 +78,11 @@ class FileSystem {
   // part of a file and the old file whole, and a symbolic link in the file's place is
   // replaced, never written through.
   virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
+  // Like WriteFile, with the bytes that write gives to its FileParts, so that a large file
+  // never lies whole in memory. An error that write raises leaves no part of the file either.
+  // A file system that does not stream takes the parts together and writes them at the end.
+  virtual void WriteFileInParts(const std::string& path,
+                                const std::function<void(FileParts&)>& write);
   // Like WriteFile, and the new bytes are on the disk before they take the old ones' place, so
   // that even a crash of the system leaves one or the other.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
@@ -60,6 +90,10 @@ class FileSystem {
   // should be; a folder already there (links followed) is left as it is. Its parent must
   // exist. Raises Error naming the folder and the system's reason when it cannot be made.
   virtual void MakePrivateFolder(const std::string& path) = 0;
+  // A new spool in folder, on the file system of the files it is kept for. Raises Error naming
+  // file (see Spool) and the system's reason when none can be made there: the folder is
+  // missing, read-only, or nobody may write in it.
+  virtual std::unique_ptr<Spool> NewSpool(const std::string& folder, const std::string& file) = 0;
 };
 
 // The machine's file system.

@@ -12,11 +12,14 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -160,15 +163,18 @@ bool CanNameUnnamedFiles() {
 // its rename, a signal that ends the program included.
 class NewFile {
  public:
-  explicit NewFile(const std::string& path) : folder_(FolderOf(path)) {
+  // A new file in folder, opened with access (O_WRONLY or O_RDWR); errors name path.
+  NewFile(const std::string& folder, const std::string& path, int access = O_WRONLY,
+          mode_t mode = 0666)
+      : folder_(folder) {
     if (CanNameUnnamedFiles()) {
-      fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      fd_ = ::open(folder_.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
       if (fd_ >= 0) return;
     }
     // The file system has no unnamed files (or the folder fails, and says why again here).
     for (;;) {
       TakeNextName();
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = ::open(name_.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd_ >= 0) return;
       if (errno != EEXIST) throw Error(CannotCreate(path, errno));
     }
@@ -181,6 +187,17 @@ class NewFile {
   }
 
   int fd() const { return fd_; }
+
+  // Gives up the file's name, if it has one, and hands over its descriptor: the file lives on
+  // only while that is open.
+  int TakeUnnamed() {
+    if (!name_.empty()) {
+      unlink(name_.c_str());
+      name_.clear();
+      onSignal_.Release();
+    }
+    return std::exchange(fd_, -1);
+  }
 
   // Names the file if it has no name yet, closes it, so that a failing close is seen, and puts
   // it in path's place.
@@ -213,6 +230,81 @@ class NewFile {
   std::string name_;  // empty while the file has no name
   int fd_ = -1;
   RemoveOnSignal onSignal_;
+};
+
+// A spool on an open file without a name.
+class PosixSpool final : public FileSystem::Spool {
+ public:
+  static constexpr std::size_t kCopySize = std::size_t{1} << 18;
+
+  explicit PosixSpool(int fd) : fd_(fd) {}
+
+  // Appends size bytes from offset on to the file open on out, in the kernel where it can: a
+  // whole merged text in one call, never in the program's memory.
+  void CopyTo(int out, std::uint64_t offset, std::uint64_t size, const std::string& file) {
+    loff_t from = static_cast<loff_t>(offset);
+    while (size > 0) {
+      const ssize_t n = ::copy_file_range(fd_.get(), &from, out, nullptr, size, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        break;  // not between these files: through a buffer
+      }
+      if (n < 0) throw Error(CannotWrite(file, errno));
+      if (n == 0) throw Error(CannotWrite(file, EIO));
+      size -= static_cast<std::uint64_t>(n);
+    }
+    std::vector<char> buffer;
+    while (size > 0) {
+      buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopySize)));
+      Read(static_cast<std::uint64_t>(from), buffer, file);
+      WriteAll(out, std::string_view(buffer.data(), buffer.size()), file);
+      from += static_cast<loff_t>(buffer.size());
+      size -= buffer.size();
+    }
+  }
+
+  void Append(std::string_view bytes, const std::string& file) override {
+    WriteAll(fd_.get(), bytes, file);
+  }
+
+  void Read(std::uint64_t offset, std::span<char> into, const std::string& file) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const ssize_t n = ::pread(fd_.get(), into.data() + done, into.size() - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      // Bytes appended are there to be read: a short spool is a fault of the disk.
+      if (n <= 0) throw Error(CannotWrite(file, n < 0 ? errno : EIO));
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+// The parts of a file written to its new file as they come.
+class PosixFileParts final : public FileSystem::FileParts {
+ public:
+  PosixFileParts(int fd, const std::string& path) : fd_(fd), path_(path) {}
+
+  void Append(std::string_view bytes) override { WriteAll(fd_, bytes, path_); }
+
+  void AppendFrom(FileSystem::Spool& spool, std::uint64_t offset, std::uint64_t size) override {
+    if (auto* ours = dynamic_cast<PosixSpool*>(&spool))
+      return ours->CopyTo(fd_, offset, size, path_);
+    std::vector<char> buffer;
+    for (std::uint64_t done = 0; done < size; done += buffer.size()) {
+      buffer.resize(
+          static_cast<std::size_t>(std::min<std::uint64_t>(size - done, PosixSpool::kCopySize)));
+      spool.Read(offset + done, buffer, path_);
+      WriteAll(fd_, std::string_view(buffer.data(), buffer.size()), path_);
+    }
+  }
+
+ private:
+  int fd_;
+  const std::string& path_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -289,6 +381,17 @@ class PosixFileSystem final : public FileSystem {
     WriteAndRename(path, bytes, true);
   }
 
+  void WriteFileInParts(const std::string& path,
+                        const std::function<void(FileParts&)>& write) override {
+    WriteAndRename(
+        path,
+        [&](int fd) {
+          PosixFileParts parts(fd, path);
+          write(parts);
+        },
+        false);
+  }
+
   void MakePrivateFolder(const std::string& path) override {
     if (mkdir(path.c_str(), 0700) == 0) return;
     const int err = errno;
@@ -296,13 +399,30 @@ class PosixFileSystem final : public FileSystem {
     throw Error("Cannot create folder \"" + path + "\". " + SystemReason(err));
   }
 
+  std::unique_ptr<Spool> NewSpool(const std::string& folder, const std::string& file) override {
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0 && NobodyMayWrite(st)) {
+      throw Error(CannotCreate(file, EACCES));
+    }
+    RemoveNewFilesOfEndedRuns(folder);
+    // Only the program reads it back; the user's text in it is nobody else's business.
+    NewFile spool(folder, file, O_RDWR, 0600);
+    return std::make_unique<PosixSpool>(spool.TakeUnnamed());
+  }
+
  private:
   static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
+    WriteAndRename(
+        path, [&](int fd) { WriteAll(fd, bytes, path); }, sync);
+  }
+
+  static void WriteAndRename(const std::string& path, const std::function<void(int fd)>& fill,
+                             bool sync) {
     const std::optional<mode_t> oldMode = CheckWritable(path);
     RemoveNewFilesOfEndedRuns(FolderOf(path));
-    NewFile temp(path);
+    NewFile temp(FolderOf(path), path);
     if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
-    WriteAll(temp.fd(), bytes, path);
+    fill(temp.fd());
     if (sync && fsync(temp.fd()) != 0) throw Error(CannotWrite(path, errno));
     temp.RenameTo(path);
   }

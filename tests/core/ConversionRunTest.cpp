@@ -3,17 +3,23 @@
 
 #include "core/ConversionRun.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/Error.h"
 #include "support/MemoryFileSystem.h"
 #include "support/RecordingView.h"
+#include "support/TempDir.h"
 
 namespace quorvel {
 namespace {
@@ -611,6 +617,130 @@ TEST(ConversionRunTest, AFailingMergedFileKeepsTheMergedFilesBeforeIt) {
   run.fs.FailWrites("/site/b/b.txt", ENOSPC);
   EXPECT_THROW(run.Go(), Error);
   EXPECT_EQ(run.fs.writes(), std::vector<std::string>{"/site/a/a.txt"});
+}
+
+// Texts larger than a copy out of the spool, index pages among the others and folders taking
+// turns in the scan: each merged file still has its own texts whole and in their order.
+TEST(ConversionRunTest, LargeTextsOfFoldersInTurnMergeWhole) {
+  RunFixture run;
+  run.view.options = {false, true, false, "H", "F"};
+  const std::string large(700000, 'x'), larger(900001, 'y');
+  run.Page("/site/f/a.html", large);
+  run.Page("/site/f/index.html", "I");
+  run.Page("/site/f/g/b.html", "gb");
+  run.Page("/site/f/index.htm", larger);
+  run.Page("/site/f/z.html", "Z");
+  run.Go();
+  EXPECT_EQ(run.fs.Content("/site/f/g/g.txt"), "H\r\ngb\r\n\r\nF\r\n");
+  const std::string merged = run.fs.Content("/site/f/f.txt");
+  EXPECT_TRUE(merged == "H\r\nI\r\n\r\n" + larger + "\r\n\r\n" + large + "\r\n\r\nZ\r\n\r\nF\r\n")
+      << merged.size();
+}
+
+// The merged texts wait in a spool in the chosen folder; where nobody may write there, in the
+// folder of the first page merged. Where that too fails, or the spool fills the disk, the run
+// ends as a merged file that cannot be written ends it: the error names the merged file, and
+// no merged file is written.
+TEST(ConversionRunTest, TheSpoolOfMergedTextsAndItsFaults) {
+  struct Case {
+    std::vector<std::string> noSpool;  // folders where no spool can be made
+    std::size_t spoolFullAt;
+    std::vector<std::string> spools;
+    std::string error;  // none: the run ends well
+  };
+  const Case cases[] = {
+      {{}, 1000, {"/site"}, ""},
+      {{"/site"}, 1000, {"/site/a"}, ""},
+      {{"/site", "/site/a"}, 1000, {}, "Cannot create file \"/site/a/a.txt\". Permission denied"},
+      // "one\r\n\r\n" fits, "two\r\n\r\n" does not.
+      {{}, 8, {"/site"}, "Cannot write file \"/site/a/a.txt\". No space left on device"},
+      {{}, 14, {"/site"}, "Cannot write file \"/site/b/b.txt\". No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    RunFixture run;
+    run.view.options.merged = true;
+    run.Page("/site/a/1.html", "one");
+    run.Page("/site/a/2.html", "two");
+    run.Page("/site/b/3.html", "three");
+    for (const std::string& folder : c.noSpool) run.fs.FailSpools(folder, EACCES);
+    run.fs.FillSpoolsAt(c.spoolFullAt);
+    std::string error;
+    try {
+      run.Go();
+    } catch (const Error& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(run.fs.spools(), c.spools);
+    EXPECT_EQ(run.view.log.back(), "unlock");
+    EXPECT_EQ(run.fs.Content("/site/a/a.txt"),
+              c.error.empty() ? "one\r\n\r\ntwo\r\n\r\n" : "<missing>");
+    EXPECT_EQ(run.fs.Content("/site/b/b.txt"), c.error.empty() ? "three\r\n\r\n" : "<missing>");
+  }
+}
+
+// The files under folder, hidden ones included, by their paths there.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), folder));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The descriptors of this process open on a file under folder, named or not.
+std::vector<std::string> OpenUnder(const std::string& folder) {
+  std::vector<std::string> open;
+  const std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
+  while (const dirent* e = readdir(fds.get())) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
+    if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)).starts_with(folder + "/")) {
+      open.emplace_back(target, static_cast<std::size_t>(n));
+    }
+  }
+  return open;
+}
+
+// On the machine's file system, a run that is stopped, or ends in an error of a page or of a
+// merged file, leaves no spool of merged texts and no new file, named or open, in the tree:
+// only the pages and the text files written before it ended.
+TEST(ConversionRunTest, AStoppedOrFailedRunLeavesNoSpoolOrNewFileBehind) {
+  enum class End { Stop, PageError, MergedFileError };
+  for (const End end : {End::Stop, End::PageError, End::MergedFileError}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    test::TempDir dir;
+    RecordingView view;
+    view.folder = dir / "site";
+    view.options.merged = true;
+    FakePages pages;
+    for (const char* page : {"a/1.html", "a/2.html", "b/3.html", "b/4.html"}) {
+      dir.Write(std::string("site/") + page, "<p>page");
+      pages.texts[dir / (std::string("site/") + page)] = std::string(100000, 'x');
+    }
+    if (end == End::Stop) view.stop = [&pages] { return pages.read.size() == 3; };
+    if (end == End::PageError) pages.actions[dir / "site/b/4.html"] = [] { throw Error("no"); };
+    // The merged file of b cannot take the place of a folder.
+    if (end == End::MergedFileError) dir.MakeFolder("site/b/b.txt/x");
+    bool raised = false;
+    try {
+      const RunSummary summary = RunConversion(view, pages, RealFileSystem(), CodePage::Utf8());
+      EXPECT_TRUE(summary.stopped);
+    } catch (const Error&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, end != End::Stop);
+    std::vector<std::string> expected = {"a/1.html", "a/1.txt", "a/2.html", "a/2.txt",
+                                         "b/3.html", "b/3.txt", "b/4.html"};
+    if (end == End::MergedFileError)
+      expected = {"a/1.html", "a/1.txt", "a/2.html", "a/2.txt", "a/a.txt",
+                  "b/3.html", "b/3.txt", "b/4.html", "b/4.txt"};
+    EXPECT_EQ(FilesUnder(dir / "site"), expected);
+    EXPECT_EQ(OpenUnder(dir.path()), std::vector<std::string>{});
+  }
 }
 
 TEST(ConversionRunTest, APageGoneBeforeItsTurnIsSkippedAndCounted) {

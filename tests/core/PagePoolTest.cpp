@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/ConversionRun.h"
@@ -54,6 +55,9 @@ class RecordingFileSystem final : public FileSystem {
   }
   void ReplaceFile(const std::string& p, std::string_view bytes) override { WriteFile(p, bytes); }
   void MakePrivateFolder(const std::string& p) override { RealFileSystem().MakePrivateFolder(p); }
+  std::unique_ptr<Spool> NewSpool(const std::string& folder, const std::string& file) override {
+    return RealFileSystem().NewSpool(folder, file);
+  }
 };
 
 struct Outcome {

@@ -1427,6 +1427,9 @@ class OneFolderLocked final : public FileSystem {
     RealFileSystem().ReplaceFile(p, b);
   }
   void MakePrivateFolder(const std::string& p) override { RealFileSystem().MakePrivateFolder(p); }
+  std::unique_ptr<Spool> NewSpool(const std::string& folder, const std::string& file) override {
+    return RealFileSystem().NewSpool(folder, file);
+  }
 };
 
 // The sixth box orders the chapters naturally, numbers in Chinese numerals too; a folder that

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Error.h"
 
@@ -19,6 +20,30 @@ std::string ParentOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
+
+// Bytes kept in memory, up to a size.
+class MemorySpool final : public FileSystem::Spool {
+ public:
+  explicit MemorySpool(std::size_t size) : size_(size) {}
+
+  void Append(std::string_view bytes, const std::string& file) override {
+    if (bytes.size() > size_ - bytes_.size()) {
+      throw Error("Cannot write file \"" + file + "\". " + SystemReason(ENOSPC));
+    }
+    bytes_ += bytes;
+  }
+
+  void Read(std::uint64_t offset, std::span<char> into, const std::string& file) override {
+    if (offset > bytes_.size() || into.size() > bytes_.size() - offset) {
+      throw Error("Cannot write file \"" + file + "\". " + SystemReason(EIO));
+    }
+    std::memcpy(into.data(), bytes_.data() + offset, into.size());
+  }
+
+ private:
+  std::size_t size_;
+  std::string bytes_;
+};
 
 }  // namespace
 
@@ -66,6 +91,14 @@ void MemoryFileSystem::Remove(const std::string& path) {
 
 void MemoryFileSystem::FailWrites(const std::string& path, int err) {
   writeFaults_[path] = err;
+}
+
+void MemoryFileSystem::FailSpools(const std::string& folder, int err) {
+  spoolFaults_[folder] = err;
+}
+
+void MemoryFileSystem::FillSpoolsAt(std::size_t size) {
+  spoolSize_ = size;
 }
 
 void MemoryFileSystem::FailListing(const std::string& path) {
@@ -128,6 +161,17 @@ void MemoryFileSystem::MakePrivateFolder(const std::string& path) {
   const int err = files_.contains(path) ? EEXIST : !folders_.contains(ParentOf(path)) ? ENOENT : 0;
   if (err != 0) throw Error("Cannot create folder \"" + path + "\". " + SystemReason(err));
   AddFolder(path);
+}
+
+std::unique_ptr<FileSystem::Spool> MemoryFileSystem::NewSpool(const std::string& folder,
+                                                              const std::string& file) {
+  const auto fault = spoolFaults_.find(folder);
+  const int err = fault != spoolFaults_.end() ? fault->second
+                  : folders_.contains(folder) ? 0
+                                              : ENOENT;
+  if (err != 0) throw Error("Cannot create file \"" + file + "\". " + SystemReason(err));
+  spools_.push_back(folder);
+  return std::make_unique<MemorySpool>(spoolSize_);
 }
 
 }  // namespace quorvel::test

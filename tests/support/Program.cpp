@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <locale.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,11 +103,13 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramRun&
     close(input[1]);
   }
   int status = 0;
-  const bool reaped = pid > 0 && waitpid(pid, &status, 0) == pid;
+  struct rusage usage {};
+  const bool reaped = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
   if (writer.joinable()) writer.join();
   if (!reaped) return result;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.peakResidentKb = usage.ru_maxrss;
   result.out = ReadAll(out.get());
   result.err = ReadAll(err.get());
   return result;

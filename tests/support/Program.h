@@ -61,6 +61,9 @@ struct ProgramResult {
   int signal = 0;   // the signal that ended it, if one did
   std::string out;  // what it wrote to standard output
   std::string err;  // and to standard error
+  // The peak resident size in kilobytes of the program, or of a process it waited for, such as
+  // a worker, whichever was larger.
+  long peakResidentKb = 0;
 };
 
 // The built program with these arguments, as a process of its own.
