@@ -1269,11 +1269,12 @@ TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
   EXPECT_EQ(w.dir.Read("site/a/3.txt"), "three\r\n");
 }
 
-// KeepGoing=1 with PageTimeout=1 passes a runaway page and one without rights by itself: the
-// other pages are converted and merged, and the status says what was passed over, in the
-// warning colour, the pages and their reasons in its tip; no error box.
+// KeepGoing=1 with a page timeout passes a runaway page by itself: the other pages are converted
+// and merged, and the status says what was passed over, in the warning colour, the pages and
+// their reasons in its tip; no error box. The limit is wall time: 3 s, not 1, so that an
+// ordinary page's worker starting on a loaded machine stays within it.
 TEST(MainWindowTest, KeepGoingPassesOverPagesThatCannotBeRead) {
-  Window w("[Main]\r\nKeepGoing=1\r\nPageTimeout=1\r\n");
+  Window w("[Main]\r\nKeepGoing=1\r\nPageTimeout=3\r\n");
   w.dir.Write("site/a/1.html", "<p>one</p>");
   w.dir.Write("site/a/2.html", test::SlowPage());
   w.dir.Write("site/a/3.html", "<p>three</p>");
@@ -1285,7 +1286,7 @@ TEST(MainWindowTest, KeepGoingPassesOverPagesThatCannotBeRead) {
   EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已完成100%，1页无法读取"));
   EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), texts::kWarningColour);
   EXPECT_TRUE(w.form->lblPercent->toolTip().startsWith(
-      QString::fromStdString(w.dir / "site/a/2.html") + QStringLiteral("：无法读取，读取超过1秒")))
+      QString::fromStdString(w.dir / "site/a/2.html") + QStringLiteral("：无法读取，读取超过3秒")))
       << w.form->lblPercent->toolTip().toStdString();
   EXPECT_EQ(w.dir.Read("site/a/a.txt"), "one\r\n\r\nthree\r\n\r\n");
   EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
@@ -1293,7 +1294,7 @@ TEST(MainWindowTest, KeepGoingPassesOverPagesThatCannotBeRead) {
   const auto yes = AnswerNextBox(QMessageBox::Yes);
   w.form->close();
   EXPECT_NE(w.Config().find("KeepGoing=1"), std::string::npos);
-  EXPECT_NE(w.Config().find("PageTimeout=1"), std::string::npos);
+  EXPECT_NE(w.Config().find("PageTimeout=3"), std::string::npos);
 }
 
 // A folder whose name holds bytes that are no character of the locale's code page (a GBK name
