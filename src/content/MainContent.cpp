@@ -964,6 +964,16 @@ class Extractor {
       if (!stack.empty()) {
         Stats& mine = stats_[done];
         Stats& up = stats_[stack.back().node];
+        if (mine.display == Display::Contents) {
+          // Its children stand in its parent's box: holding blocks, it stands for a block
+          // around them, else for a part of its parent's line.
+          mine.display = mine.blockChildren ? Display::Block : Display::Inline;
+          if (mine.blockChildren) {
+            up.blockChildren = true;
+            ++up.blockCount;
+            ScoreRun(stack.back().node, stack.back().run);
+          }
+        }
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
