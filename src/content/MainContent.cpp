@@ -1096,6 +1096,16 @@ class Extractor {
       stack.pop_back();
       if (!stack.empty()) {
         Stats& up = *stack.back().stats;
+        if (mine.display == Display::Contents) {
+          // Its children stand in its parent's box: holding blocks, it stands for a block
+          // around them, else for a part of its parent's line.
+          mine.display = mine.blockChildren ? Display::Block : Display::Inline;
+          if (mine.blockChildren) {
+            up.blockChildren = true;
+            ++up.blockCount;
+            ScoreRun(stack.back().node, up, stack.back().run);
+          }
+        }
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;

@@ -63,14 +63,15 @@ const std::vector<StyleResolver::IndexedRule>* StyleResolver::Bucket(const RuleB
   return it == bucket.end() ? nullptr : &it->second;
 }
 
-std::vector<const StyleResolver::IndexedRule*> StyleResolver::Matching(
-    const RuleIndex& index, const GumboNode* element, css::SiblingPositions& positions) const {
+std::vector<const StyleResolver::IndexedRule*> StyleResolver::Matching(const RuleIndex& index,
+                                                                       const GumboNode* element,
+                                                                       css::MatchMemo& memo) const {
   std::vector<const IndexedRule*> matched;
   if (index.Empty()) return matched;
   const auto consider = [&](const std::vector<IndexedRule>* rules) {
     if (rules == nullptr) return;
     for (const IndexedRule& rule : *rules) {
-      if (css::Matches(rule.selector, element, quirks_, positions)) matched.push_back(&rule);
+      if (css::Matches(rule.selector, element, quirks_, memo)) matched.push_back(&rule);
     }
   };
   if (const std::optional<std::string_view> id = AttributeValue(element, "id")) {
@@ -110,11 +111,11 @@ std::vector<const StyleResolver::IndexedRule*> StyleResolver::Matching(
 }
 
 ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedStyle& parent,
-                                     css::SiblingPositions& positions) const {
+                                     css::MatchMemo& memo) const {
   const ComputedStyle defaults = DefaultStyle(element, parent);
   ComputedStyle style = defaults;
   Placement placement;
-  const std::vector<const IndexedRule*> matched = Matching(elements_, element, positions);
+  const std::vector<const IndexedRule*> matched = Matching(elements_, element, memo);
   std::vector<css::Declaration> inlineDeclarations;
   if (const std::optional<std::string_view> css = AttributeValue(element, "style")) {
     inlineDeclarations = css::ParseDeclarations(*css);
@@ -136,7 +137,7 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
   }
   style = FinishStyle(element, parent, style, placement, scripting_);
   if (style.display != Display::None && HasGeneratedBoxes(element)) {
-    const std::vector<const IndexedRule*> pseudo = Matching(pseudo_, element, positions);
+    const std::vector<const IndexedRule*> pseudo = Matching(pseudo_, element, memo);
     // The HTML standard's style sheet quotes a q element.
     const bool quotation = element->v.element.tag == GUMBO_TAG_Q;
     if (!pseudo.empty() || quotation) {

@@ -34,10 +34,10 @@ class StyleResolver {
   StyleResolver(const GumboNode* root, bool quirks, const StyleSheetLoader& load,
                 std::string_view pageLocation, bool scripting = true);
 
-  // The element's style, with the boxes its ::before and ::after rules give it. positions
+  // The element's style, with the boxes its ::before and ::after rules give it. memo
   // serves every element of the document styled with it.
   ComputedStyle Compute(const GumboNode* element, const ComputedStyle& parent,
-                        css::SiblingPositions& positions) const;
+                        css::MatchMemo& memo) const;
 
  private:
   struct Declaration {
@@ -74,7 +74,7 @@ class StyleResolver {
   const std::vector<IndexedRule>* Bucket(const RuleBucket& bucket, std::string_view name) const;
   // The rules of index that match element, in cascade order (specificity, then order).
   std::vector<const IndexedRule*> Matching(const RuleIndex& index, const GumboNode* element,
-                                           css::SiblingPositions& positions) const;
+                                           css::MatchMemo& memo) const;
   // The box of the element's ::before or ::after, from the rules of pseudo that match it, over
   // the content that the HTML standard's style sheet gives it.
   GeneratedBox Generated(const std::vector<const IndexedRule*>& pseudo, css::PseudoElement which,

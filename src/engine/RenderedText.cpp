@@ -240,9 +240,73 @@ bool RendersNoChildren(const GumboNode* element) {
   return IsReplaced(element) && element->v.element.tag != GUMBO_TAG_SELECT;
 }
 
-// Computed styles of one walk, so that a sibling looked at ahead is not computed again.
-// The displays of an element's rendered element siblings after it.
 using SkipNode = std::function<bool(const GumboNode*)>;
+
+// The nodes in one box's list of children, in order: an element with display: contents gives
+// its children in its place. Comments and white space come too; skipped nodes do not.
+class BoxChildren {
+ public:
+  // The children of element, whose style is style.
+  BoxChildren(StyleCache& styles, const GumboNode* element, const ComputedStyle& style,
+              const SkipNode& skip)
+      : styles_(styles), skip_(skip) {
+    levels_.push_back(Level{element, &style, 0});
+  }
+  // The nodes after node, whose parent's style is parentStyle: past the last child of a parent
+  // with display: contents, the nodes after that parent.
+  static BoxChildren After(StyleCache& styles, const GumboNode* node,
+                           const ComputedStyle& parentStyle, const SkipNode& skip) {
+    BoxChildren after(styles, node->parent, parentStyle, skip);
+    after.levels_.back().next = static_cast<unsigned>(node->index_within_parent + 1);
+    after.climbs_ = true;
+    return after;
+  }
+
+  // The next node, with its style (null for a node that is not an element); null at the end.
+  const GumboNode* Next(const ComputedStyle*& style) {
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      const GumboVector& children = Children(level.parent);
+      if (level.next >= children.length) {
+        if (levels_.size() == 1 && climbs_ && level.style->display == Display::Contents &&
+            level.parent->parent != nullptr) {
+          // Out of the parent, which has no box of its own, to the nodes after it.
+          const ComputedStyle* up = styles_.Find(level.parent->parent);
+          if (up == nullptr) return nullptr;
+          level = Level{level.parent->parent, up,
+                        static_cast<unsigned>(level.parent->index_within_parent + 1)};
+          continue;
+        }
+        levels_.pop_back();
+        continue;
+      }
+      const auto* child = static_cast<const GumboNode*>(children.data[level.next++]);
+      if (skip_ && skip_(child)) continue;
+      if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE) {
+        style = nullptr;
+        return child;
+      }
+      style = &styles_.Compute(child, *level.style);
+      if (style->display == Display::Contents) {
+        levels_.push_back(Level{child, style, 0});
+        continue;
+      }
+      return child;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Level {
+    const GumboNode* parent;
+    const ComputedStyle* style;
+    unsigned next;
+  };
+  StyleCache& styles_;
+  const SkipNode& skip_;
+  std::vector<Level> levels_;
+  bool climbs_ = false;
+};
 
 // Whether a table part (a cell or a row) is followed by another of the wanted display in the same
 // row or table. Inside a table's own box every later one counts, other boxes being wrapped in
@@ -250,48 +314,69 @@ using SkipNode = std::function<bool(const GumboNode*)>;
 // "Anonymous table objects"), which any other box or text ends.
 bool HasLaterSibling(StyleCache& styles, const GumboNode* node, Display wanted,
                      const ComputedStyle& parentStyle, const SkipNode& skip) {
-  const bool inTableBox = IsTableBox(parentStyle.display);
-  const GumboNode* parent = node->parent;
-  const GumboVector& siblings = Children(parent);
-  for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
-    const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
-    if (!IsElement(sibling)) {
-      if (!inTableBox && sibling->type == GUMBO_NODE_TEXT) return false;
+  const bool inTableBox = IsTableBox(parentStyle.childrenIn);
+  // Text or another box after a cell in a row stands in an anonymous cell of its own.
+  const bool anonymousCells =
+      wanted == Display::TableCell && parentStyle.childrenIn == Display::TableRow;
+  BoxChildren after = BoxChildren::After(styles, node, parentStyle, skip);
+  const ComputedStyle* style = nullptr;
+  for (const GumboNode* sibling = after.Next(style); sibling != nullptr;
+       sibling = after.Next(style)) {
+    if (style == nullptr) {
+      const bool text = sibling->type == GUMBO_NODE_TEXT || sibling->type == GUMBO_NODE_CDATA;
+      if (text && anonymousCells) return true;
+      if (text && !inTableBox) return false;
       continue;  // white space, comments
     }
-    if (skip && skip(sibling)) continue;
-    const Display display = styles.Compute(sibling, parentStyle).display;
-    if (display == wanted) return true;
-    if (!inTableBox && display != Display::None && !IsTablePart(display)) return false;
+    if (style->display == wanted) return true;
+    if (anonymousCells && style->display != Display::None && !IsTablePart(style->display)) {
+      return true;
+    }
+    if (!inTableBox && style->display != Display::None && !IsTablePart(style->display)) {
+      return false;
+    }
+  }
+  return false;
+}
+
+// The element's nearest ancestor with a box, and its style; nothing when none was styled.
+const GumboNode* BoxParent(StyleCache& styles, const GumboNode* node, const ComputedStyle*& style) {
+  for (const GumboNode* p = node->parent; p != nullptr && IsElement(p); p = p->parent) {
+    style = styles.Find(p);
+    if (style == nullptr) return nullptr;
+    if (style->display != Display::Contents) return p;
+  }
+  return nullptr;
+}
+
+// Whether a row group comes among the nodes of after that holds a row.
+bool RowGroupWithRowFollows(StyleCache& styles, BoxChildren after, const SkipNode& skip) {
+  const ComputedStyle* style = nullptr;
+  for (const GumboNode* next = after.Next(style); next != nullptr; next = after.Next(style)) {
+    if (style == nullptr || style->display != Display::TableRowGroup) continue;
+    BoxChildren rows(styles, next, *style, skip);
+    const ComputedStyle* rowStyle = nullptr;
+    for (const GumboNode* r = rows.Next(rowStyle); r != nullptr; r = rows.Next(rowStyle)) {
+      if (rowStyle != nullptr && rowStyle->display == Display::TableRow) return true;
+    }
   }
   return false;
 }
 
 // Whether a table row is followed by another row of the same table, in a later row group
-// too. groupStyle is the style of the row's parent.
-bool HasLaterRow(StyleCache& styles, const GumboNode* row, const ComputedStyle& groupStyle,
+// too. parentStyle is the style of the row's parent.
+bool HasLaterRow(StyleCache& styles, const GumboNode* row, const ComputedStyle& parentStyle,
                  const SkipNode& skip) {
-  if (HasLaterSibling(styles, row, Display::TableRow, groupStyle, skip)) return true;
-  const GumboNode* group = row->parent;
-  if (groupStyle.display != Display::TableRowGroup || group->parent == nullptr) return false;
-  const ComputedStyle* found = styles.Find(group->parent);
-  const ComputedStyle& tableStyle = found != nullptr ? *found : groupStyle;
-  const GumboVector& groups = Children(group->parent);
-  for (unsigned i = group->index_within_parent + 1; i < groups.length; ++i) {
-    const auto* next = static_cast<const GumboNode*>(groups.data[i]);
-    if (!IsElement(next) || (skip && skip(next))) continue;
-    const ComputedStyle& nextStyle = styles.Compute(next, tableStyle);
-    if (nextStyle.display != Display::TableRowGroup) continue;
-    const GumboVector& rows = Children(next);
-    for (unsigned j = 0; j < rows.length; ++j) {
-      const auto* r = static_cast<const GumboNode*>(rows.data[j]);
-      if (IsElement(r) && !(skip && skip(r)) &&
-          styles.Compute(r, nextStyle).display == Display::TableRow) {
-        return true;
-      }
-    }
+  if (HasLaterSibling(styles, row, Display::TableRow, parentStyle, skip)) return true;
+  if (parentStyle.childrenIn == Display::Table || parentStyle.childrenIn == Display::InlineTable) {
+    return RowGroupWithRowFollows(styles, BoxChildren::After(styles, row, parentStyle, skip), skip);
   }
-  return false;
+  const ComputedStyle* groupStyle = nullptr;
+  const GumboNode* group = BoxParent(styles, row, groupStyle);
+  if (group == nullptr || groupStyle->display != Display::TableRowGroup) return false;
+  const ComputedStyle* tableStyle = styles.Find(group->parent);
+  return tableStyle != nullptr &&
+         RowGroupWithRowFollows(styles, BoxChildren::After(styles, group, *tableStyle, skip), skip);
 }
 
 // Which children of an element have boxes of their own.
@@ -466,13 +551,21 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           // An invisible box renders none of its own text.
           if (!RendersText(frame)) break;
           const std::string_view text = child->v.text.text;
-          if (DropsWhitespaceChildren(frame.style.display) && IsWhitespaceOnly(text)) break;
+          if (DropsWhitespaceChildren(frame.style.childrenIn) && IsWhitespaceOnly(text)) break;
           collector.AppendText(text, frame.style);
           break;
         }
         case GUMBO_NODE_ELEMENT: {
           if (!HasBox(frame, child)) break;
-          const ComputedStyle style = cache.Compute(child, frame.style);
+          ComputedStyle style = cache.Compute(child, frame.style);
+          if (frame.children == ChildBoxes::OptionsAndGroups ||
+              frame.children == ChildBoxes::Options) {
+            // A select lists every option and group in lines of their own, in Chromium
+            // whatever their display and visibility say.
+            style.display = Display::Block;
+            style.childrenIn = Display::Block;
+            style.visibility = frame.style.visibility;
+          }
           if (style.display == Display::None) break;
           const bool visible = style.visibility == Visibility::Visible;
           // A br element gives a newline.
@@ -485,7 +578,8 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           // cell or row is one, as in Chromium: tabs and newlines part them instead.
           const bool tablePart =
               style.display == Display::TableCell || style.display == Display::TableRow;
-          if (visible && IsHtml(child, GUMBO_TAG_P) && !tablePart) {
+          const bool paragraph = IsHtml(child, GUMBO_TAG_P) && style.display != Display::Contents;
+          if (visible && paragraph && !tablePart) {
             collector.RequireParagraphBreaks(IsBlockLevel(style.display));
           } else if (visible &&
                      (IsBlockLevel(style.display) || style.display == Display::TableCaption)) {
@@ -523,7 +617,8 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
       if (visible && HasLaterRow(cache, done.node, parentStyle, skip)) {
         collector.AppendBreakString("\n");
       }
-    } else if (visible && IsHtml(done.node, GUMBO_TAG_P)) {
+    } else if (visible && IsHtml(done.node, GUMBO_TAG_P) &&
+               done.style.display != Display::Contents) {
       collector.RequireParagraphBreaks(IsBlockLevel(done.style.display));
       if (done.atomicInline) collector.AtomicInlineEnd(IsObject(done.node));
     } else if (visible &&

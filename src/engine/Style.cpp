@@ -190,6 +190,13 @@ std::optional<Display> ParseDisplay(std::string_view v) {
       {"inline-flex", Display::InlineFlex},
       {"inline-grid", Display::InlineGrid},
       {"inline-table", Display::InlineTable},
+      {"contents", Display::Contents},
+      // The prefixed forms Blink still takes. Its old flexible box lays its children out
+      // where they stand, not blockified as a flex container's items are.
+      {"-webkit-box", Display::Block},
+      {"-webkit-inline-box", Display::InlineBlock},
+      {"-webkit-flex", Display::Flex},
+      {"-webkit-inline-flex", Display::InlineFlex},
   };
   return Keyword(v, kValues);
 }
@@ -356,6 +363,24 @@ bool IsReplaced(const GumboNode* element) {
 
 namespace {
 
+// CSS Display 3, "Unusual elements": replaced content and the elements that hold no content of
+// their own make no box of their children, so display: contents computes to none for them.
+bool ContentsIsNone(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  if (e.tag_namespace == GUMBO_NAMESPACE_SVG) return IsOutermostSvg(element);
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (e.tag) {
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_WBR:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_FRAMESET:
+      return true;
+    default:
+      return IsReplaced(element);
+  }
+}
+
 bool KeepsItsOwnBox(const GumboNode* element) {
   const GumboElement& e = element->v.element;
   if (e.tag_namespace == GUMBO_NAMESPACE_SVG) return IsOutermostSvg(element);
@@ -377,13 +402,22 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
   // Replaced content, form controls and an outermost svg keep boxes of their own: as a table's
   // part one sits in an anonymous cell, as in Chromium, and is no cell or row itself.
   if (IsTablePart(style.display) && KeepsItsOwnBox(element)) style.display = Display::InlineBlock;
-  const bool flexOrGridItem = parent.display == Display::Flex || parent.display == Display::Grid ||
-                              parent.display == Display::InlineFlex ||
-                              parent.display == Display::InlineGrid;
+  if (style.display == Display::Contents) {
+    const bool root = element->parent == nullptr || element->parent->type == GUMBO_NODE_DOCUMENT;
+    if (root) {
+      style.display = Display::Block;
+    } else if (ContentsIsNone(element)) {
+      style.display = Display::None;
+    }
+  }
+  const Display container = parent.childrenIn;
+  const bool flexOrGridItem = container == Display::Flex || container == Display::Grid ||
+                              container == Display::InlineFlex || container == Display::InlineGrid;
   if (style.display != Display::None &&
       (placement.floated || placement.outOfFlow || flexOrGridItem)) {
     style.display = Blockified(style.display);
   }
+  style.childrenIn = style.display == Display::Contents ? parent.childrenIn : style.display;
   return style;
 }
 
@@ -452,9 +486,13 @@ GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style
   if (value.empty() || SameTextAscii(value, "none") || SameTextAscii(value, "normal")) {
     return GeneratedBox::None;
   }
-  const bool flexOrGridItem = style.display == Display::Flex || style.display == Display::Grid ||
-                              style.display == Display::InlineFlex ||
-                              style.display == Display::InlineGrid;
+  // Without a box of its own, the content stands in the line as an inline box's would.
+  if (display == Display::Contents) display = Display::Inline;
+  // The boxes are the element's first and last children: with display: contents, children of
+  // the box its own children are in.
+  const Display container = style.childrenIn;
+  const bool flexOrGridItem = container == Display::Flex || container == Display::Grid ||
+                              container == Display::InlineFlex || container == Display::InlineGrid;
   if (flexOrGridItem || (display != Display::Inline && !IsAtomicInline(display))) {
     return GeneratedBox::Block;
   }

@@ -27,6 +27,7 @@ enum class Display {
   TableColumn,
   TableRow,
   TableCell,
+  Contents,  // no box: the children take the element's place in its parent's box
 };
 
 enum class WhiteSpace { Normal, Nowrap, Pre, PreWrap, PreLine, BreakSpaces };
@@ -44,6 +45,9 @@ enum class GeneratedBox : unsigned char { None, Content, ContentEndingInSpace, B
 // The properties that rendered text depends on.
 struct ComputedStyle {
   Display display = Display::Inline;
+  // The display of the box the element's children are laid out in: its own, or with
+  // display: contents the one its parent's children are in.
+  Display childrenIn = Display::Inline;
   WhiteSpace whiteSpace = WhiteSpace::Normal;         // inherited
   Visibility visibility = Visibility::Visible;        // inherited
   TextTransform textTransform = TextTransform::None;  // inherited

@@ -20,7 +20,7 @@ class StyleCache {
   // The element's style; parent is its parent's, the same at every call for one element.
   const ComputedStyle& Compute(const GumboNode* element, const ComputedStyle& parent) {
     auto [it, added] = cache_.try_emplace(element);
-    if (added) it->second = styles_.Compute(element, parent, positions_);
+    if (added) it->second = styles_.Compute(element, parent, memo_);
     return it->second;
   }
   // The style already computed for an element, if any.
@@ -31,7 +31,7 @@ class StyleCache {
 
  private:
   const StyleResolver& styles_;
-  css::SiblingPositions positions_;
+  css::MatchMemo memo_;
   std::unordered_map<const GumboNode*, ComputedStyle> cache_;
 };
 

@@ -341,45 +341,36 @@ class SelectorParser {
         out.onePseudoClass = true;
         return true;
       }
-      if (name == "link" || name == "any-link") {
-        out.kind = K::Attribute;  // a saved page's links are all unvisited
-        out.name = "href";
-        return true;
+      if (name == "scope") return out.kind = K::Root, true;  // outside @scope, the root
+      static constexpr std::pair<std::string_view, ElementState> kStates[] = {
+          {"link", ElementState::Link},
+          {"any-link", ElementState::Link},
+          {"checked", ElementState::Checked},
+          {"default", ElementState::Default},
+          {"defined", ElementState::Defined},
+          {"disabled", ElementState::Disabled},
+          {"enabled", ElementState::Enabled},
+          {"indeterminate", ElementState::Indeterminate},
+          {"open", ElementState::Open},
+          {"optional", ElementState::Optional},
+          {"placeholder-shown", ElementState::PlaceholderShown},
+          {"read-only", ElementState::ReadOnly},
+          {"read-write", ElementState::ReadWrite},
+          {"required", ElementState::Required},
+      };
+      for (const auto& [stateName, state] : kStates) {
+        if (name == stateName) {
+          out.kind = K::State;
+          out.state = state;
+          return true;
+        }
       }
-      static constexpr std::string_view kNever[] = {"visited",
-                                                    "hover",
-                                                    "active",
-                                                    "focus",
-                                                    "focus-within",
-                                                    "focus-visible",
-                                                    "target",
-                                                    "checked",
-                                                    "disabled",
-                                                    "enabled",
-                                                    "indeterminate",
-                                                    "default",
-                                                    "valid",
-                                                    "invalid",
-                                                    "required",
-                                                    "optional",
-                                                    "read-only",
-                                                    "read-write",
-                                                    "placeholder-shown",
-                                                    "autofill",
-                                                    "fullscreen",
-                                                    "modal",
-                                                    "playing",
-                                                    "paused",
-                                                    "scope",
-                                                    "defined",
-                                                    "target-within",
-                                                    "user-invalid",
-                                                    "user-valid",
-                                                    "in-range",
-                                                    "out-of-range",
-                                                    "popover-open",
-                                                    "open",
-                                                    "closed"};
+      static constexpr std::string_view kNever[] = {
+          "visited",       "hover",      "active",   "focus",        "focus-within",
+          "focus-visible", "target",     "valid",    "invalid",      "autofill",
+          "fullscreen",    "modal",      "playing",  "paused",       "target-within",
+          "user-invalid",  "user-valid", "in-range", "out-of-range", "popover-open",
+          "closed"};
       if (std::find(std::begin(kNever), std::end(kNever), name) != std::end(kNever)) {
         out.kind = K::Never;
         return true;
@@ -434,6 +425,7 @@ class SelectorParser {
       case K::Attribute:
       case K::Root:
       case K::Empty:
+      case K::State:
       case K::Never:
         return 1u << 10;
       case K::NthChild: {
@@ -527,7 +519,7 @@ bool MatchesAttribute(const SimpleSelector& s, const GumboNode* e) {
 // What a match reads besides the selector and the element.
 struct Scope {
   bool quirks;
-  SiblingPositions& positions;
+  MatchMemo& memo;
 };
 
 bool MatchesComplex(const ComplexSelector& selector, std::size_t k, const GumboNode* e,
@@ -542,7 +534,7 @@ bool MatchesAny(const std::vector<ComplexSelector>& list, const GumboNode* e, co
 
 bool MatchesNth(const SimpleSelector& s, const GumboNode* e, const Scope& scope) {
   if (!s.inner.empty() && !MatchesAny(s.inner, e, scope)) return false;
-  const long index = scope.positions.Index(e, s.fromEnd, s.ofType, s.inner, scope.quirks);
+  const long index = scope.memo.Index(e, s.fromEnd, s.ofType, s.inner, scope.quirks);
   if (s.a == 0) return index == s.b;
   const long diff = index - s.b;
   return diff % s.a == 0 && diff / s.a >= 0;
@@ -581,6 +573,8 @@ bool MatchesSimple(const SimpleSelector& s, const GumboNode* e, const Scope& sco
       return !MatchesAny(s.inner, e, scope);
     case K::Is:
       return MatchesAny(s.inner, e, scope);
+    case K::State:
+      return scope.memo.States().Has(e, s.state);
     case K::Never:
       return false;
   }
@@ -662,12 +656,12 @@ std::optional<std::vector<ComplexSelector>> ParseSelectorList(const Values& prel
   return SelectorParser().List(prelude);
 }
 
-std::size_t SiblingPositions::KeyHash::operator()(const Key& k) const {
+std::size_t MatchMemo::KeyHash::operator()(const Key& k) const {
   const std::size_t h = std::hash<const void*>{}(k.parent) * 31 + std::hash<const void*>{}(k.of);
   return h * 4 + static_cast<std::size_t>(k.ofType) * 2 + static_cast<std::size_t>(k.quirks);
 }
 
-std::vector<SiblingPositions::Place> SiblingPositions::Count(const Key& key) {
+std::vector<MatchMemo::Place> MatchMemo::Count(const Key& key) {
   const GumboVector& children = Children(key.parent);
   std::vector<Place> places(children.length);
   const auto child = [&](std::size_t i) { return static_cast<const GumboNode*>(children.data[i]); };
@@ -706,8 +700,8 @@ std::vector<SiblingPositions::Place> SiblingPositions::Count(const Key& key) {
   return places;
 }
 
-long SiblingPositions::Index(const GumboNode* element, bool fromEnd, bool ofType,
-                             const std::vector<ComplexSelector>& of, bool quirks) {
+long MatchMemo::Index(const GumboNode* element, bool fromEnd, bool ofType,
+                      const std::vector<ComplexSelector>& of, bool quirks) {
   if (element->parent == nullptr) return 1;
   const Key key{element->parent, of.empty() ? nullptr : &of, ofType, quirks};
   auto it = places_.find(key);
@@ -718,14 +712,14 @@ long SiblingPositions::Index(const GumboNode* element, bool fromEnd, bool ofType
 }
 
 bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks,
-             SiblingPositions& positions) {
+             MatchMemo& memo) {
   return !selector.compounds.empty() &&
-         MatchesComplex(selector, selector.compounds.size() - 1, element, Scope{quirks, positions});
+         MatchesComplex(selector, selector.compounds.size() - 1, element, Scope{quirks, memo});
 }
 
 bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks) {
-  SiblingPositions positions;
-  return Matches(selector, element, quirks, positions);
+  MatchMemo memo;
+  return Matches(selector, element, quirks, memo);
 }
 
 }  // namespace quorvel::css

@@ -12,13 +12,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/css/ElementStates.h"
 #include "engine/css/Parser.h"
 
 namespace quorvel::css {
 
 // Selectors 4, the part that static documents need: type, universal, class, id, attribute
-// forms, the four combinators, :not(), :is(), :where(), the structural pseudo-classes, :root
-// and :empty. Dynamic pseudo-classes (:hover, :visited...) never match a saved page.
+// forms, the four combinators, :not(), :is(), :where(), the structural pseudo-classes, :root,
+// :empty and the states that the markup gives form controls, links and custom elements.
+// Pseudo-classes of the user's actions (:hover, :visited...) never match a saved page.
 struct SimpleSelector {
   enum class Kind {
     Type,  // value: lower-case name
@@ -31,6 +33,7 @@ struct SimpleSelector {
     NthChild,  // a, b; ofType; fromEnd
     Not,       // inner
     Is,        // inner (also :where, with no specificity); onePseudoClass
+    State,     // state
     Never,     // a pseudo-class that never matches here
   };
   enum class Match { Exists, Equals, Includes, DashMatch, Prefix, Suffix, Substring };
@@ -47,6 +50,7 @@ struct SimpleSelector {
   // :only-child and :only-of-type, an :is() of the first and the last that counts as the one
   // pseudo-class it was written as.
   bool onePseudoClass = false;
+  ElementState state = ElementState::Link;
   std::vector<struct ComplexSelector> inner;
 };
 
@@ -73,17 +77,18 @@ struct ComplexSelector {
 std::optional<std::vector<ComplexSelector>> ParseSelectorList(
     const std::vector<ComponentValue>& prelude);
 
-// Where elements stand among their element siblings, counted for all children of a parent the
-// first time a structural pseudo-class asks of one, then read: a long list of siblings costs each
-// of them no walk along the others. Kept for the matches of one document, while it and the
-// selectors matched live.
-class SiblingPositions {
+// What matching works out once for a document and then reads, kept for the matches of one
+// document while it and the selectors matched live. Where elements stand among their element
+// siblings is counted for all children of a parent the first time a structural pseudo-class asks
+// of one: a long list of siblings costs each of them no walk along the others.
+class MatchMemo {
  public:
   // The element's place among its parent's element children (1 for the first), counted from
   // the end when fromEnd is set, among those of its type (names compared without ASCII case)
   // when ofType is set, and among those that match of when it is not empty.
   long Index(const GumboNode* element, bool fromEnd, bool ofType,
              const std::vector<ComplexSelector>& of, bool quirks);
+  ElementStates& States() { return states_; }
 
  private:
   struct Key {
@@ -105,12 +110,13 @@ class SiblingPositions {
   std::vector<Place> Count(const Key& key);
 
   std::unordered_map<Key, std::vector<Place>, KeyHash> places_;
+  ElementStates states_;
 };
 
 // Whether element matches. In quirks mode, class and id names match without ASCII case.
-// positions keeps the sibling counts from one match of the document to the next.
+// memo keeps what one match of the document works out for the next.
 bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks,
-             SiblingPositions& positions);
+             MatchMemo& memo);
 // The same for one match alone.
 bool Matches(const ComplexSelector& selector, const GumboNode* element, bool quirks);
 

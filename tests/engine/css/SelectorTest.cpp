@@ -141,18 +141,17 @@ std::vector<const GumboNode*> Elements(const GumboNode* root) {
 }
 
 // The ids, joined by spaces, of the elements that a selector of list matches, in the order
-// given; one set of positions serves them all (each element counts its own when it is null).
+// given; one memo serves them all (each element counts its own when it is null).
 std::string MatchedIds(const std::vector<ComplexSelector>& list,
                        const std::vector<const GumboNode*>& elements, bool quirks,
-                       SiblingPositions* positions) {
+                       MatchMemo* memo) {
   std::string ids;
   for (const GumboNode* e : elements) {
     const std::optional<std::string_view> id = AttributeValue(e, "id");
     if (!id) continue;
     bool any = false;
     for (const ComplexSelector& c : list) {
-      any =
-          any || (positions != nullptr ? Matches(c, e, quirks, *positions) : Matches(c, e, quirks));
+      any = any || (memo != nullptr ? Matches(c, e, quirks, *memo) : Matches(c, e, quirks));
     }
     if (any) ids += (ids.empty() ? "" : " ") + std::string(*id);
   }
@@ -180,10 +179,10 @@ TEST_P(SiblingPositionTest, KeptPositionsMatchAsCountedOnes) {
   const std::vector<const GumboNode*> elements = Elements(document.Root());
   const bool quirks = document.QuirksMode();
   EXPECT_EQ(MatchedIds(*list, elements, quirks, nullptr), GetParam().ids) << "counted alone";
-  SiblingPositions inTreeOrder;
+  MatchMemo inTreeOrder;
   EXPECT_EQ(MatchedIds(*list, elements, quirks, &inTreeOrder), GetParam().ids) << "tree order";
   // Backwards, the last children ask first; each element then alone, in tree order.
-  SiblingPositions backwards;
+  MatchMemo backwards;
   for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
     MatchedIds(*list, {*e}, quirks, &backwards);
   }
@@ -252,6 +251,70 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{kRoot, ":nth-of-type(1)", "h b"}),
     test::CaseName());
 
+class ElementStateTest : public testing::TestWithParam<PositionCase> {};
+
+// The states that are not seen in a page's text (a select shows all its options whichever is
+// selected; an SVG or MathML element's markers would not be rendered), which
+// tests/engine/chromium/element-states.html cannot show.
+TEST_P(ElementStateTest, MatchesTheElementsInTheState) {
+  const ParsedDocument document(GetParam().html);
+  const std::optional<std::vector<ComplexSelector>> list = Parse(GetParam().selector);
+  ASSERT_TRUE(list.has_value());
+  MatchMemo memo;
+  EXPECT_EQ(MatchedIds(*list, Elements(document.Root()), document.QuirksMode(), &memo),
+            GetParam().ids);
+}
+
+const std::string kSelects =
+    "<!DOCTYPE html><body><select><option id=a1>1<option id=a2>2</select>"
+    "<select><option id=b1 disabled>1<optgroup disabled><option id=b2>2</optgroup>"
+    "<option id=b3>3</select>"
+    "<select><option id=c1 selected>1<option id=c2 selected>2</select>"
+    "<select multiple><option id=d1 selected><option id=d2><option id=d3 selected></select>"
+    "<select multiple><option id=e1></select><select size=3><option id=f1></select>"
+    "<select disabled><option id=g1></select><option id=h1 selected>";
+const std::string kForeign =
+    "<!DOCTYPE html><html id=h><body><svg><a id=s1 href=#x></a><a id=s2 xlink:href=#x></a>"
+    "<a id=s3></a><x-a id=s4></x-a></svg><math><x-b id=m1></x-b></math><x-c id=x1></x-c>"
+    "<div id=x2 is=x-d></div><font-face id=x3></font-face>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ElementStateTest,
+    testing::Values(
+        // One option of a drop-down list is selected: the last with the attribute, else the
+        // first one not disabled (a disabled select too); a list box selects none by itself.
+        PositionCase{kSelects, ":checked", "a1 b3 c2 d1 d3 g1 h1"},
+        PositionCase{kSelects, ":default", "c1 c2 d1 d3 h1"},
+        PositionCase{kSelects, "option:disabled", "b1 b2 g1"},
+        PositionCase{kSelects, "option:enabled", "a1 a2 b3 c1 c2 d1 d2 d3 e1 f1 h1"},
+        PositionCase{kForeign, ":link", "s1 s2"}, PositionCase{kForeign, ":not(:defined)", "x1 x2"},
+        PositionCase{kForeign, ":scope", "h"}),
+    test::CaseName());
+
+TEST(SelectorTest, LargeFormsAreWorkedOutOnce) {
+  std::string html = "<!DOCTYPE html><body><form>";
+  for (int i = 0; i < 50000; ++i)
+    html += i == 7 ? "<input type=radio name=r checked>" : "<input type=radio name=r>";
+  html += "<button>go</button><button>again</button></form><select>";
+  for (int i = 0; i < 50000; ++i) html += "<option>x";
+  html += "</select><div contenteditable>";
+  for (int i = 0; i < 2000; ++i) html += "<div>";
+  const ParsedDocument document(html);
+  const std::vector<const GumboNode*> elements = Elements(document.Root());
+  const struct {
+    const char* selector;
+    int matches;
+  } cases[] = {{":checked", 2}, {":indeterminate", 0}, {":default", 2}, {":read-write", 2001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const ComplexSelector selector = Parse(c.selector)->front();
+    MatchMemo memo;
+    int matches = 0;
+    for (const GumboNode* e : elements) matches += Matches(selector, e, false, memo);
+    EXPECT_EQ(matches, c.matches);
+  }
+}
+
 TEST(SelectorTest, WideSiblingListsAreCountedOncePerParent) {
   std::string html = "<!DOCTYPE html><body><ul>";
   for (int i = 0; i < 100000; ++i) html += i % 3 == 0 ? "<li class=a>x\n" : "<li>x<!-- c -->";
@@ -267,7 +330,7 @@ TEST(SelectorTest, WideSiblingListsAreCountedOncePerParent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);
     const std::vector<ComplexSelector> list = *Parse(c.selector);
-    SiblingPositions positions;
+    MatchMemo positions;
     int matches = 0;
     for (const GumboNode* e : elements) {
       for (const ComplexSelector& selector : list) {
