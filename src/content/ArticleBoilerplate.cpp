@@ -4,6 +4,7 @@
 #include "content/ArticleBoilerplate.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "platform/Ascii.h"
@@ -87,18 +88,38 @@ constexpr std::string_view kBioJobs[] = {"writer",    "reporter",     "editor", 
                                          "columnist", "contributor",  "correspondent", "curator",
                                          "author",    "photographer", "freelance"};
 
-// The text with each run of white space one space, trimmed.
+// The text with each run of white space one space, trimmed. Written in place into one
+// allocation: every short block of an article passes here.
 std::string Collapsed(std::string_view text) {
-  std::string collapsed;
-  for (const char c : TrimAsciiWhitespace(text)) {
+  text = TrimAsciiWhitespace(text);
+  std::string collapsed(text.size(), ' ');
+  std::size_t length = 0;
+  for (const char c : text) {
     if (!IsAsciiWhitespace(static_cast<unsigned char>(c))) {
-      collapsed += c;
-    } else if (collapsed.back() != ' ') {
-      collapsed += ' ';
+      collapsed[length++] = c;
+    } else if (collapsed[length - 1] != ' ') {
+      collapsed[length++] = ' ';
     }
   }
+  collapsed.resize(length);
   return collapsed;
 }
+
+// The bytes a text holds. A phrase with a byte the text lacks is not in it: most phrases are
+// passed over without a search (all the Latin ones in a Chinese block).
+class BytesPresent {
+ public:
+  explicit BytesPresent(std::string_view text) {
+    for (const char c : text) bytes_.set(static_cast<unsigned char>(c));
+  }
+  bool MayHold(std::string_view words) const {
+    return std::all_of(words.begin(), words.end(),
+                       [this](char c) { return bytes_.test(static_cast<unsigned char>(c)); });
+  }
+
+ private:
+  std::bitset<256> bytes_;
+};
 
 std::size_t Words(std::string_view text) {
   std::size_t words = 0;
@@ -207,9 +228,11 @@ BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink) {
   }
   const bool pointsElsewhere = hasLink || SocialHandle(collapsed);
   BlockWords words = Bio(collapsed, lower) ? BlockWords::BoilerplateAtEdge : BlockWords::Article;
+  const BytesPresent bytes(lower);
   for (const Phrase& p : kPhrases) {
-    const bool said = p.where == Where::First ? lower.starts_with(p.words)
-                                              : lower.find(p.words) != std::string::npos;
+    const bool said = p.where == Where::First
+                          ? lower.starts_with(p.words)
+                          : bytes.MayHold(p.words) && lower.find(p.words) != std::string::npos;
     if (!said) continue;
     switch (p.where) {
       case Where::Anywhere:

@@ -3,6 +3,7 @@
 
 #include "content/ContentHints.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -108,13 +109,32 @@ bool HasWord(std::string_view names, const NameWord& w) {
   return false;
 }
 
+// The letters of a class or id list, without case, a bit each. A word whose first letter the
+// list lacks is not in it: most words are passed over without a search.
+class NameLetters {
+ public:
+  explicit NameLetters(std::string_view names) {
+    for (const char c : names) {
+      if (IsAsciiAlpha(static_cast<unsigned char>(c))) letters_ |= Bit(c);
+    }
+  }
+  bool MayHold(std::string_view word) const {
+    return !IsAsciiAlpha(static_cast<unsigned char>(word[0])) || (letters_ & Bit(word[0])) != 0;
+  }
+
+ private:
+  static std::uint32_t Bit(char c) { return std::uint32_t{1} << (AsciiLower(c) - 'a'); }
+  std::uint32_t letters_ = 0;
+};
+
 // Whether a class or id name has a word of the hint.
 bool Names(const GumboNode* e, Hint hint) {
   for (const char* attribute : {"class", "id"}) {
     const std::optional<std::string_view> names = AttributeValue(e, attribute);
     if (!names || names->empty()) continue;
+    const NameLetters letters(*names);
     for (const NameWord& w : kNameWords) {
-      if (w.hint == hint && HasWord(*names, w)) return true;
+      if (w.hint == hint && letters.MayHold(w.word) && HasWord(*names, w)) return true;
     }
   }
   return false;
@@ -134,6 +154,8 @@ std::size_t FindNameWord(std::string_view names, std::string_view word) {
   if (word.empty() || word.size() > names.size()) return std::string_view::npos;
   const bool alpha = IsAsciiAlpha(static_cast<unsigned char>(word[0]));
   for (std::size_t i = 0; i + word.size() <= names.size(); ++i) {
+    // Most places differ at once: those are passed before the checks around a word.
+    if (AsciiLower(names[i]) != AsciiLower(word[0])) continue;
     const auto before = i > 0 ? static_cast<unsigned char>(names[i - 1]) : ' ';
     const auto first = static_cast<unsigned char>(names[i]);
     const bool camelStart = IsAsciiLower(before) && IsAsciiUpper(first);
@@ -154,8 +176,9 @@ double NameWeight(const GumboNode* e) {
     if (!names || names->empty()) continue;
     bool content = false;
     bool boilerplate = false;
+    const NameLetters letters(*names);
     for (const NameWord& w : kNameWords) {
-      if (!HasWord(*names, w)) continue;
+      if (!letters.MayHold(w.word) || !HasWord(*names, w)) continue;
       (w.hint == Hint::Content ? content : boilerplate) = true;
     }
     if (boilerplate) weight -= 25;
@@ -249,6 +272,17 @@ bool NotesAside(const GumboNode* e) {
                   SameTextAscii(*role, "doc-endnotes"));
 }
 
+// The node after n and its descendants in document order, inside root; none at its end.
+const GumboNode* NextOutside(const GumboNode* n, const GumboNode* root) {
+  for (; n != root; n = n->parent) {
+    const GumboVector& siblings = n->parent->v.element.children;
+    if (n->index_within_parent + 1 < siblings.length) {
+      return static_cast<const GumboNode*>(siblings.data[n->index_within_parent + 1]);
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool AlwaysBoilerplate(const GumboNode* e) {
@@ -297,26 +331,24 @@ bool AdvertisementLabel(const GumboNode* element) {
 
 std::string ShortText(const GumboNode* e, std::size_t limit) {
   std::string text;
-  std::vector<const GumboNode*> stack{e};
-  // Short texts lie in a few nodes: a deep tree of little text is not walked whole.
+  // Short texts lie in a few nodes: a deep tree of little text is not walked whole. Walked in
+  // document order by the nodes' own links, without a stack to allocate: every short block of
+  // an article is read here.
   std::size_t nodes = 0;
-  while (!stack.empty() && text.size() < limit && ++nodes <= 4 * limit) {
-    const GumboNode* n = stack.back();
-    stack.pop_back();
+  for (const GumboNode* n = e; n != nullptr && text.size() < limit && ++nodes <= 4 * limit;) {
+    const GumboNode* firstChild = nullptr;
     if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE) {
       text += n->v.text.text;
     } else if (IsElement(n)) {
       // A script's or a style sheet's text is never shown.
       const GumboTag tag = Tag(n);
-      if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT ||
-          tag == GUMBO_TAG_TEMPLATE) {
-        continue;
-      }
-      const GumboVector& children = n->v.element.children;
-      for (unsigned i = children.length; i-- > 0;) {
-        stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+      const bool hidden = tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE ||
+                          tag == GUMBO_TAG_NOSCRIPT || tag == GUMBO_TAG_TEMPLATE;
+      if (!hidden && n->v.element.children.length > 0) {
+        firstChild = static_cast<const GumboNode*>(n->v.element.children.data[0]);
       }
     }
+    n = firstChild != nullptr ? firstChild : NextOutside(n, e);
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #include "content/MainContent.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,9 @@ struct Stats {
   int blockCount = 0;         // its block children
   bool holdsListing = false;  // a quotation, a listing or a table: text of a figure's own
   bool code = false;          // in pre or code, or itself one
+  bool unlikely = false;      // inside boilerplate: its paragraphs score for no container
+  bool furniture = false;     // in navigation, asides, footers
+  std::optional<bool> skip;   // Skip's answer, once asked
   Display display = Display::Inline;
 };
 
@@ -665,7 +669,7 @@ class Extractor {
       const GumboNode* e = stack.back();
       stack.pop_back();
       const Stats& st = stats_.find(e)->second;
-      if (e != body_ && (furniture_.count(e) != 0 || Tag(e) == GUMBO_TAG_HEADER)) continue;
+      if (e != body_ && (st.furniture || Tag(e) == GUMBO_TAG_HEADER)) continue;
       if (e == top) {
         around.text += st.text;
         continue;
@@ -812,8 +816,19 @@ class Extractor {
     return parent == stats_.end() || s.text >= 0.8 * parent->second.text;
   }
 
-  // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
+  // Whether an element of the article's container is left out of its text, as
+  // BoilerplateInArticle finds, once for each rendered element: the text's walk asks again for
+  // each later sibling of a table's cell or row.
   bool Skip(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return BoilerplateInArticle(e);
+    std::optional<bool>& known = it->second.skip;
+    if (!known) known = BoilerplateInArticle(e);
+    return *known;
+  }
+
+  // Boilerplate inside the article: navigation, forms, lists of links, marked widgets.
+  bool BoilerplateInArticle(const GumboNode* e) {
     if (AlwaysBoilerplate(e) || HeadedAsOtherPages(e)) return true;
     if (NamedCommentSection(e) && NamesItsKind(e)) return true;
     // A picture's caption and credit; a figure that holds a quotation or a listing stays.
@@ -895,18 +910,18 @@ class Extractor {
   void Measure() {
     struct Frame {
       const GumboNode* node;
+      Stats* stats;  // the node's: the map's elements stay where they are
       ComputedStyle style;
       bool inLink;
-      bool unlikely;  // inside boilerplate: its paragraphs score for no container
-      bool code;      // inside pre or code
-      bool furniture = false;
+      bool code;  // inside pre or code
       unsigned next = 0;
       Stats run;  // the inline content since the last block child
     };
     std::size_t order = 0;
     std::vector<Frame> stack;
-    stack.push_back({body_, bodyStyle_, false, false, false, false, 0, {}});
-    stats_[body_].display = stack.back().style.display;
+    Stats& bodyStats = stats_[body_];
+    bodyStats.display = bodyStyle_.display;
+    stack.push_back({body_, &bodyStats, bodyStyle_, false, false, 0, {}});
     while (!stack.empty()) {
       Frame& f = stack.back();
       const GumboVector& children = f.node->v.element.children;
@@ -914,7 +929,7 @@ class Extractor {
         const auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
         if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
           if (f.style.visibility != Visibility::Visible) continue;
-          Stats& s = stats_[f.node];
+          Stats& s = *f.stats;
           double chars = 0, punct = 0;
           CountText(child->v.text.text, f.code, chars, punct);
           s.text += chars;
@@ -931,39 +946,35 @@ class Extractor {
           }
           const ComputedStyle& style = styles_.Compute(child, f.style);
           if (style.display == Display::None) continue;
-          if (tag == GUMBO_TAG_BR) ++stats_[f.node].lineBreaks;
+          if (tag == GUMBO_TAG_BR) ++f.stats->lineBreaks;
           Stats& childStats = stats_[child];
           childStats.display = style.display;
           childStats.begin = childStats.end = ++order;
           if (IsBlockLevel(style.display)) {
-            Stats& parent = stats_[f.node];
-            parent.blockChildren = true;
-            ++parent.blockCount;
-            ScoreRun(f.node, f.run);
+            f.stats->blockChildren = true;
+            ++f.stats->blockCount;
+            ScoreRun(f.node, *f.stats, f.run);
           }
           const bool link = f.inLink || (tag == GUMBO_TAG_A && AttributeValue(child, "href"));
-          const bool unlikely = f.unlikely || NamedCommentSection(child);
-          if (unlikely) unlikely_.insert(child);
+          childStats.unlikely = f.stats->unlikely || NamedCommentSection(child);
           // Prose in navigation, asides and footers is not the article's (a form may hold a
           // whole page).
-          if (f.furniture || (AlwaysBoilerplate(child) && tag != GUMBO_TAG_FORM)) {
-            furniture_.insert(child);
-          }
+          childStats.furniture =
+              f.stats->furniture || (AlwaysBoilerplate(child) && tag != GUMBO_TAG_FORM);
           const bool code = f.code || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_CODE;
           childStats.code = code;
-          stack.push_back(
-              {child, style, link, unlikely, code, furniture_.count(child) != 0, 0, {}});
+          stack.push_back({child, &childStats, style, link, code, 0, {}});
         }
         continue;
       }
       const GumboNode* done = f.node;
-      stats_[done].end = order;
-      if (stats_[done].blockChildren) ScoreRun(done, f.run);
-      Score(done);
+      Stats& mine = *f.stats;
+      mine.end = order;
+      if (mine.blockChildren) ScoreRun(done, mine, f.run);
+      Score(done, mine);
       stack.pop_back();
       if (!stack.empty()) {
-        Stats& mine = stats_[done];
-        Stats& up = stats_[stack.back().node];
+        Stats& up = *stack.back().stats;
         up.text += mine.text;
         up.linkText += mine.linkText;
         up.punctuation += mine.punctuation;
@@ -995,18 +1006,17 @@ class Extractor {
   }
 
   // A paragraph gives its score to its parent, half to the grandparent, a third beyond.
-  void Score(const GumboNode* e) {
-    Stats& s = stats_[e];
+  void Score(const GumboNode* e, Stats& s) {
     const GumboTag tag = Tag(e);
     const bool paragraph = tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
                            tag == GUMBO_TAG_BLOCKQUOTE ||
                            ((tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION) && !s.blockChildren);
-    if (!paragraph || unlikely_.count(e) != 0) return;
+    if (!paragraph || s.unlikely) return;
     // Prose set with <br>s in one block is paragraphs, and the block their container: a
     // novel's chapter in one division.
     const bool lines = tag != GUMBO_TAG_PRE && tag != GUMBO_TAG_BLOCKQUOTE && !s.blockChildren &&
                        s.lineBreaks >= kProseBlockBreaks;
-    if (Credit(lines ? e : e->parent, s) && furniture_.count(e) == 0) {
+    if (Credit(lines ? e : e->parent, s) && !s.furniture) {
       s.prose = std::max(s.prose, s.text);
     }
   }
@@ -1034,9 +1044,9 @@ class Extractor {
 
   // Text and inline content between the block children of an element is a paragraph of its
   // own (CSS's anonymous block box): prose set with <br>s beside a share bar or a photo.
-  void ScoreRun(const GumboNode* e, Stats& run) {
-    if (unlikely_.count(e) == 0 && Credit(e, run) && furniture_.count(e) == 0) {
-      stats_[e].prose += run.text;
+  void ScoreRun(const GumboNode* e, Stats& stats, Stats& run) {
+    if (!stats.unlikely && Credit(e, run) && !stats.furniture) {
+      stats.prose += run.text;
     }
     run = Stats{};
   }
@@ -1063,8 +1073,6 @@ class Extractor {
   const GumboNode* body_;
   StyleCache styles_;  // shared by the measure and the text: the cascade runs once
   std::unordered_map<const GumboNode*, Stats> stats_;
-  std::unordered_set<const GumboNode*> unlikely_;
-  std::unordered_set<const GumboNode*> furniture_;         // in navigation, asides, footers
   std::unordered_map<const GumboNode*, bool> otherPages_;  // InsideOtherPages, as found
   std::unordered_map<const GumboNode*, bool> notices_;     // SiteNoticeBlock, as found
   std::vector<const GumboNode*> candidates_;

@@ -48,7 +48,8 @@ TEST(ContentHintsTest, NamesWeighContainers) {
       {"class=post-content", 25},   {"class=figure-contents", 0}, {"class=posts", 0},
       {"class='list articles'", 0}, {"id=articleBody", 25},       {"class=site-footer", -25},
       {"class=footnotes", 0},       {"class=comments", -25},      {"class=entry id=sidebar", 0},
-      {"itemprop=articleBody", 50}, {"class=textwidget", 0},
+      {"itemprop=articleBody", 50}, {"class=textwidget", 0},      {"class=SideBar", -25},
+      {"id=MainContent", 25},       {"class='x y-Z 9'", 0},
   };
   for (const Case& c : cases) {
     const ParsedDocument page("<div " + std::string(c.attributes) + "></div>");
@@ -56,6 +57,32 @@ TEST(ContentHintsTest, NamesWeighContainers) {
     ASSERT_NE(body, nullptr);
     const auto* div = static_cast<const GumboNode*>(body->v.element.children.data[0]);
     EXPECT_EQ(content::NameWeight(div), c.weight) << c.attributes;
+  }
+}
+
+// The text of the element alone, in document order, without scripts, cut off at the limit.
+TEST(ContentHintsTest, ShortTextReadsTheElementsOwnText) {
+  struct Case {
+    const char* markup;  // the body's first element is read
+    std::size_t limit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"<div>one <b>two <i>three</i></b> four</div><p>after", 100, "one two three four"},
+      {"<div><p><span><b>deep</b></span></p></div><p>after", 100, "deep"},
+      {"<div><p>a</p><p>b<i>c</i></p>d</div>e", 100, "abcd"},
+      {"<div>x<script>var s;</script><style>p{}</style><template>t</template>y</div>", 100, "xy"},
+      {"<div>twelve chars<b> more</b> and more</div>", 5, "twelve chars"},
+      {"<div>ab<b>cd</b><i>ef</i>gh</div>", 4, "abcd"},
+      {"<div></div><p>after", 100, ""},
+      {"<ul><li>1<li>2</ul>3", 100, "12"},
+  };
+  for (const Case& c : cases) {
+    const ParsedDocument page(c.markup);
+    const GumboNode* body = page.Body();
+    ASSERT_NE(body, nullptr);
+    const auto* element = static_cast<const GumboNode*>(body->v.element.children.data[0]);
+    EXPECT_EQ(content::ShortText(element, c.limit), c.text) << c.markup;
   }
 }
 
