@@ -121,6 +121,12 @@ class BytesPresent {
   std::bitset<256> bytes_;
 };
 
+// Whether text starts with start, its first byte compared first: most labels and phrases differ
+// there, without a call to compare the rest.
+bool StartsWith(std::string_view text, std::string_view start) {
+  return start.empty() || (!text.empty() && text[0] == start[0] && text.starts_with(start));
+}
+
 std::size_t Words(std::string_view text) {
   std::size_t words = 0;
   bool in = false;
@@ -135,7 +141,7 @@ std::size_t Words(std::string_view text) {
 // "Photo: Name, AGENCY", "图片来源：网络": a label, a colon, then a few words without a full stop.
 bool CreditLine(std::string_view lower) {
   for (std::string_view label : kCreditLabels) {
-    if (!lower.starts_with(label)) continue;
+    if (!StartsWith(lower, label)) continue;
     std::string_view rest = TrimAsciiWhitespace(lower.substr(label.size()));
     if (rest.starts_with(":")) {
       rest.remove_prefix(1);
@@ -231,7 +237,7 @@ BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink) {
   const BytesPresent bytes(lower);
   for (const Phrase& p : kPhrases) {
     const bool said = p.where == Where::First
-                          ? lower.starts_with(p.words)
+                          ? StartsWith(lower, p.words)
                           : bytes.MayHold(p.words) && lower.find(p.words) != std::string::npos;
     if (!said) continue;
     switch (p.where) {

@@ -4,6 +4,9 @@
 #include "content/MainContent.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -39,13 +42,90 @@ struct Stats {
   std::size_t end = 0;     // the place of its last descendant
   bool candidate = false;
   bool blockChildren = false;
-  int blockCount = 0;         // its block children
-  bool holdsListing = false;  // a quotation, a listing or a table: text of a figure's own
-  bool code = false;          // in pre or code, or itself one
-  bool unlikely = false;      // inside boilerplate: its paragraphs score for no container
-  bool furniture = false;     // in navigation, asides, footers
-  std::optional<bool> skip;   // Skip's answer, once asked
+  int blockCount = 0;                 // its block children
+  bool holdsListing = false;          // a quotation, a listing or a table: text of a figure's own
+  bool code = false;                  // in pre or code, or itself one
+  bool unlikely = false;              // inside boilerplate: its paragraphs score for no container
+  bool furniture = false;             // in navigation, asides, footers
+  std::optional<bool> skip;           // Skip's answer, once asked
+  std::optional<bool> namedComments;  // NamedCommentSection's
+  std::optional<double> nameWeight;   // NameWeight's
   Display display = Display::Inline;
+};
+
+// Each rendered element's Stats by its node, as an unordered_map finds, adds and counts them,
+// in one table of slots probed in turn: a page's thousands of elements would each cost the map
+// an allocation and a division. Entries stay where they are as others are added, in chunks,
+// since the walks hold them.
+class StatsByNode {
+ public:
+  using Entry = std::pair<const GumboNode* const, Stats>;
+
+  Entry* find(const GumboNode* node) {
+    const Slot& slot = slots_[SlotOf(node)];
+    return slot.node == nullptr ? nullptr : &At(slot.entry);
+  }
+  Entry* end() { return nullptr; }
+  std::size_t count(const GumboNode* node) { return find(node) != nullptr ? 1 : 0; }
+  Stats& operator[](const GumboNode* node) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    Slot& slot = slots_[SlotOf(node)];
+    if (slot.node == nullptr) slot = {node, Add(node)};
+    return At(slot.entry).second;
+  }
+  // Each entry, in the order they were added.
+  template <typename Visit>
+  void ForEach(Visit visit) {
+    for (std::size_t entry = 0; entry < size_; ++entry) visit(At(entry));
+  }
+
+ private:
+  struct Slot {
+    const GumboNode* node = nullptr;
+    std::size_t entry = 0;
+  };
+  static constexpr std::size_t kChunk = 256;
+
+  std::size_t SlotOf(const GumboNode* node) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(node) >> 4;
+    auto i = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15u >> 40);
+    for (i &= mask; slots_[i].node != nullptr && slots_[i].node != node; i = (i + 1) & mask) {
+    }
+    return i;
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.node != nullptr) slots_[SlotOf(slot.node)] = slot;
+    }
+  }
+  std::size_t Add(const GumboNode* node) {
+    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<std::optional<Entry>[]>(kChunk));
+    chunks_.back()[size_ % kChunk].emplace(node, Stats{});
+    return size_++;
+  }
+  Entry& At(std::size_t entry) { return *chunks_[entry / kChunk][entry % kChunk]; }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::vector<std::unique_ptr<std::optional<Entry>[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+// A few nodes, sorted, that say whether they hold one as an unordered_set's count does.
+class SortedNodes {
+ public:
+  explicit SortedNodes(const std::unordered_set<const GumboNode*>& nodes)
+      : nodes_(nodes.begin(), nodes.end()) {
+    std::sort(nodes_.begin(), nodes_.end(), std::less<>());
+  }
+  std::size_t count(const GumboNode* node) const {
+    return std::binary_search(nodes_.begin(), nodes_.end(), node, std::less<>()) ? 1 : 0;
+  }
+
+ private:
+  std::vector<const GumboNode*> nodes_;
 };
 
 constexpr double kCjkWeight = 3;
@@ -76,14 +156,27 @@ void CountText(std::string_view text, bool code, double& chars, double& punctuat
     // lengths mean the same in both.
     chars += IsCjk(ch) ? kCjkWeight : 1;
     if (code) continue;
-    if (ch == "," || ch == "." || ch == ";") {
-      if (i == text.size() || IsAsciiWhitespace(static_cast<unsigned char>(text[i]))) {
+    // The marks' bytes compared at once, not as strings: every character of the page passes.
+    if (n == 1) {
+      if ((c == ',' || c == '.' || c == ';') &&
+          (i == text.size() || IsAsciiWhitespace(static_cast<unsigned char>(text[i])))) {
         punctuation += 1;
       }
-    } else if (ch == "\xEF\xBC\x8C" /* ， */ || ch == "\xE3\x80\x82" /* 。 */ ||
-               ch == "\xE3\x80\x81" /* 、 */ || ch == "\xEF\xBC\x9B" /* ； */ ||
-               ch == "\xEF\xBC\x81" /* ！ */ || ch == "\xEF\xBC\x9F" /* ？ */) {
-      punctuation += 1;
+    } else if (n == 3) {
+      switch (static_cast<std::uint32_t>(c) << 16 |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(ch[1])) << 8 |
+              static_cast<unsigned char>(ch[2])) {
+        case 0xEFBC8C:  // ，
+        case 0xE38082:  // 。
+        case 0xE38081:  // 、
+        case 0xEFBC9B:  // ；
+        case 0xEFBC81:  // ！
+        case 0xEFBC9F:  // ？
+          punctuation += 1;
+          break;
+        default:
+          break;
+      }
     }
   }
 }
@@ -272,10 +365,13 @@ class Extractor {
       for (const GumboNode* a = part->parent; a != root && path.insert(a).second; a = a->parent) {
       }
     }
+    // Asked for every node of the article: sorted, each found by halves without hashing.
+    const SortedNodes partNodes(parts);
+    const SortedNodes pathNodes(path);
     return RenderedText(root, styles_, [&](const GumboNode* n) {
-      const bool between = n->parent == root || path.count(n->parent) != 0;
+      const bool between = n->parent == root || pathNodes.count(n->parent) != 0;
       if (!IsElement(n)) return between;
-      if (parts.count(n) != 0 || path.count(n) != 0) return false;
+      if (partNodes.count(n) != 0 || pathNodes.count(n) != 0) return false;
       return between || Skip(n);
     });
   }
@@ -518,11 +614,12 @@ class Extractor {
   int OutboundHeadings(const GumboNode* e) {
     if (!outboundHeadingsFound_) {
       outboundHeadingsFound_ = true;
-      for (const auto& [node, st] : stats_) {
+      stats_.ForEach([this](const StatsByNode::Entry& entry) {
+        const auto& [node, st] = entry;
         if (IsHeading(node) && st.linkedHeadings > 0 && LinksOut(node)) {
           outboundHeadings_.push_back(st.begin);
         }
-      }
+      });
       std::sort(outboundHeadings_.begin(), outboundHeadings_.end());
     }
     const Stats& st = stats_[e];
@@ -816,6 +913,23 @@ class Extractor {
     return parent == stats_.end() || s.text >= 0.8 * parent->second.text;
   }
 
+  // The content hints' answers by class and id names, kept for each rendered element: the
+  // measure, the choice of the container and its text ask for the same elements again.
+  bool NamedCommentSection(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return content::NamedCommentSection(e);
+    std::optional<bool>& known = it->second.namedComments;
+    if (!known) known = content::NamedCommentSection(e);
+    return *known;
+  }
+  double NameWeight(const GumboNode* e) {
+    const auto it = stats_.find(e);
+    if (it == stats_.end()) return content::NameWeight(e);
+    std::optional<double>& known = it->second.nameWeight;
+    if (!known) known = content::NameWeight(e);
+    return *known;
+  }
+
   // Whether an element of the article's container is left out of its text, as
   // BoilerplateInArticle finds, once for each rendered element: the text's walk asks again for
   // each later sibling of a table's cell or row.
@@ -863,8 +977,15 @@ class Extractor {
   // A short block that says what boilerplate says: a credit, a bio, a call to subscribe.
   bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
-    const std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    switch (BoilerplateBlockWords(text, s.linkText > 0)) {
+    std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
+    const bool hasLink = s.linkText > 0;
+    // A block and its only child say the same words, one after the other: judged once.
+    if (text != lastWords_.text || hasLink != lastWords_.hasLink) {
+      lastWords_.words = BoilerplateBlockWords(text, hasLink);
+      lastWords_.text = std::move(text);
+      lastWords_.hasLink = hasLink;
+    }
+    switch (lastWords_.words) {
       case BlockWords::Article:
         return false;
       case BlockWords::Boilerplate:
@@ -1072,13 +1193,18 @@ class Extractor {
 
   const GumboNode* body_;
   StyleCache styles_;  // shared by the measure and the text: the cascade runs once
-  std::unordered_map<const GumboNode*, Stats> stats_;
+  StatsByNode stats_;
   std::unordered_map<const GumboNode*, bool> otherPages_;  // InsideOtherPages, as found
   std::unordered_map<const GumboNode*, bool> notices_;     // SiteNoticeBlock, as found
   std::vector<const GumboNode*> candidates_;
   std::vector<std::size_t> outboundHeadings_;  // places of the headings that link off the page
   bool outboundHeadingsFound_ = false;
   ComputedStyle bodyStyle_;
+  struct {
+    std::string text;
+    bool hasLink = false;
+    BlockWords words = BlockWords::Article;
+  } lastWords_;  // BoilerplateByItsWords's last block
 };
 
 }  // namespace

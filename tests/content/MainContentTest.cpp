@@ -23,6 +23,17 @@ std::string Prose(const std::string& topic) {
          "noon, the square was full, and nobody could remember a day like it.</p>";
 }
 
+// A story of many parts, each a paragraph with its own emphasis, a line of links to other
+// pages after every fiftieth.
+std::string LongStory(int parts) {
+  std::string story;
+  for (int i = 0; i < parts; ++i) {
+    story += Prose("<em>Part " + std::to_string(i) + "</em>");
+    if (i % 50 == 0) story += "<div><a href=/n>Next page</a> <a href=/p>Previous page</a></div>";
+  }
+  return story;
+}
+
 // Forty lines of code, each with dots and commas.
 std::string Listing() {
   std::string code;
@@ -203,6 +214,11 @@ TEST(MainContentTest, KeepsTheArticleAndDropsWhatSurroundsIt) {
            "<td class=side><a href=/buy>Buy now</a></td></tr></table>",
        {"The Latin prefix ad means toward"},
        {"Buy now", "\t"}},
+      {"a long article: thousands of elements, each one measured and found again",
+       "<nav>" + links + "</nav><div class=story>" + LongStory(2000) +
+           "</div><div class=related><a href=/r>Rain again next week</a></div>",
+       {"Part 0 began", "Part 1000 began", "Part 1999 began"},
+       {"Home", "Rain again", "Previous page"}},
       {"a title that links to its own page",
        "<div class=content><h1><a href=c1.html>Chapter One Title</a></h1>" + Prose("The parade") +
            Prose("The march") + Prose("The race") + "</div>",
