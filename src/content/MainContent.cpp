@@ -260,6 +260,9 @@ class Extractor {
     const GumboNode* chapter = top != nullptr ? FindChapterHeading(top) : nullptr;
     const std::string chapterTitle = chapter == nullptr ? ChapterTitleIn(titles.title) : "";
     const bool isChapter = chapter != nullptr || !chapterTitle.empty();
+    // The sites' notices are looked for on a chapter's page only: elsewhere their words are an
+    // article's or a manual's own ("更多信息请访问官方网站").
+    chapterPage_ = isChapter || LinksToAnotherChapter();
     // No container at all (a table of data), or the one found is a list of stories, each a
     // linked title over a few lines: the whole text.
     if (top == nullptr || IsListOfStories(top)) return RenderedText(body_, styles_);
@@ -277,7 +280,8 @@ class Extractor {
       }
     }
     parts.insert(top);
-    std::string text = WithoutSiteNotices(ArticleText(top, best, parts));
+    std::string text = ArticleText(top, best, parts);
+    if (chapterPage_) text = WithoutSiteNotices(text);
     // A container whose text was all left out: the page's text rather than none.
     if (TrimAsciiWhitespace(text).empty()) return RenderedText(body_, styles_);
     // The text ends with its last line, not with the <br>s after it.
@@ -1145,6 +1149,7 @@ class Extractor {
   // Whether the block's whole text is a site's notice, a disclaimer over a copyright line: a
   // notice of one line goes with the lines of the text (WithoutSiteNotices).
   bool SiteNoticeBlock(const GumboNode* e, const Stats& s) {
+    if (!chapterPage_) return false;
     // Bars of links are left out as links are; a notice is the site's own words.
     if (!IsBlockLevel(s.display) || s.text == 0 || s.text > kNoticeText || LinkDensity(s) > 0.5 ||
         (s.blockCount < 2 && s.lineBreaks == 0)) {
@@ -1159,8 +1164,27 @@ class Extractor {
     }
     // Asked of each element again as the text is rendered: read once.
     const auto [known, fresh] = notices_.try_emplace(e, false);
-    if (fresh) known->second = IsSiteNotice(ShortText(e, kNoticeBytes));
+    if (fresh) {
+      const SiteNotice notice = SiteNoticeOf(ShortText(e, kNoticeBytes));
+      known->second = notice == SiteNotice::Anywhere ||
+                      (notice == SiteNotice::AtTextEdge && AtContainerEdge(e));
+    }
     return known->second;
+  }
+
+  // Whether a link of the page leads to the chapter before or after: a chapter's page that does
+  // not name it. Read without a copy: such a link's text is its only child, or its child's.
+  bool LinksToAnotherChapter() {
+    bool found = false;
+    stats_.ForEach([&](const StatsByNode::Entry& entry) {
+      const GumboNode* n = entry.first;
+      if (found || Tag(n) != GUMBO_TAG_A) return;
+      for (int depth = 0; depth < 3 && IsElement(n) && n->v.element.children.length == 1; ++depth) {
+        n = static_cast<const GumboNode*>(n->v.element.children.data[0]);
+      }
+      found = n->type == GUMBO_NODE_TEXT && MovesToAnotherChapter(n->v.text.text);
+    });
+    return found;
   }
 
   // Text and inline content between the block children of an element is a paragraph of its
@@ -1199,6 +1223,7 @@ class Extractor {
   std::vector<const GumboNode*> candidates_;
   std::vector<std::size_t> outboundHeadings_;  // places of the headings that link off the page
   bool outboundHeadingsFound_ = false;
+  bool chapterPage_ = false;  // a novel's chapter, where the sites' notices are looked for
   ComputedStyle bodyStyle_;
   struct {
     std::string text;
