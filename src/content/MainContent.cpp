@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -423,13 +424,29 @@ class Extractor {
   }
 
   // A chapter's title line, as sites show it: a heading, or a short block of its own with few
-  // links, that starts with the chapter's number; inside the container, else the last before it.
+  // links, that starts with the chapter's number. Inside the container it stands above the
+  // story's first paragraph ("第二节课是体育课…" further down is the story's); two headings
+  // inside that start with numbers are a document's sections, and the title is the one before.
   const GumboNode* FindChapterHeading(const GumboNode* top) {
-    return FindTitleBy(top, [&](const GumboNode* e, const Stats& st) {
-      return st.text >= 2 && st.text <= kTitleText && IsBlockLevel(st.display) &&
-             !st.blockChildren && (IsHeading(e) || LinkDensity(st) < 0.5) &&
-             MayStartChapterHeading(FirstText(e)) && IsChapterHeading(ShortText(e, kTitleBytes));
+    const GumboNode* before = nullptr;
+    const GumboNode* inside = nullptr;
+    int numberedHeadings = 0;
+    std::size_t firstProseEnd = std::numeric_limits<std::size_t>::max();
+    WalkToContainerEnd(top, [&](const GumboNode* e, const Stats& st, bool in) {
+      const bool title = st.text >= 2 && st.text <= kTitleText && IsBlockLevel(st.display) &&
+                         !st.blockChildren && (IsHeading(e) || LinkDensity(st) < 0.5) &&
+                         MayStartChapterHeading(FirstText(e)) &&
+                         IsChapterHeading(ShortText(e, kTitleBytes));
+      if (!in) {
+        if (title) before = e;
+        return false;
+      }
+      if (title && IsHeading(e)) ++numberedHeadings;
+      if (title && inside == nullptr && st.begin < firstProseEnd) inside = e;
+      if (e != top && st.prose > 0) firstProseEnd = std::min(firstProseEnd, st.end);
+      return numberedHeadings >= 2;
     });
+    return inside != nullptr && numberedHeadings < 2 ? inside : before;
   }
 
   // The element's first text that is not white space, without copying it.
@@ -459,14 +476,25 @@ class Extractor {
   template <typename Match>
   const GumboNode* FindTitleBy(const GumboNode* top, Match matches) {
     const GumboNode* before = nullptr;
+    const GumboNode* inside = nullptr;
+    WalkToContainerEnd(top, [&](const GumboNode* e, const Stats& st, bool in) {
+      if (!matches(e, st)) return false;
+      (in ? inside : before) = e;
+      return in;
+    });
+    return inside != nullptr ? inside : before;
+  }
+
+  // Visits the rendered elements in document order up to the end of the container, telling
+  // whether each lies inside it, until visit says to stop.
+  template <typename Visit>
+  void WalkToContainerEnd(const GumboNode* top, Visit visit) {
     bool inside = false;
     std::vector<const GumboNode*> stack{body_};
     while (!stack.empty()) {
       const GumboNode* e = stack.back();
       stack.pop_back();
-      if (e == nullptr) {  // the end of the container
-        break;
-      }
+      if (e == nullptr) return;  // the end of the container
       if (e == top) {
         inside = true;
         stack.clear();
@@ -474,18 +502,13 @@ class Extractor {
       }
       const auto it = stats_.find(e);
       if (it == stats_.end()) continue;  // not rendered
-      const Stats& st = it->second;
-      if (matches(e, st)) {
-        if (inside) return e;
-        before = e;
-      }
+      if (visit(e, it->second, inside)) return;
       const GumboVector& children = e->v.element.children;
       for (unsigned i = children.length; i-- > 0;) {
         const auto* child = static_cast<const GumboNode*>(children.data[i]);
         if (IsElement(child)) stack.push_back(child);
       }
     }
-    return before;
   }
 
   static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }

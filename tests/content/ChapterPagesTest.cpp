@@ -98,6 +98,45 @@ TEST(ChapterPagesTest, WhatIsNotTheChapterStaysOut) {
   for (const auto& c : cases) EXPECT_EQ(PageMainText(c.html), c.text) << c.name;
 }
 
+// The page's own heading is the title, not a line further down that starts with a number as a
+// chapter's title does, a volume's line, nor the first of a document's numbered sections.
+TEST(ChapterPagesTest, ThePagesHeadingIsTheTitle) {
+  const std::string a = "<p>天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。</p>";
+  const std::string b = "<p>他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。</p>";
+  const std::string textA = "天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。";
+  const std::string textB = "他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。";
+  const std::string chapter =
+      "<title>第3章 石拱桥_剑来长歌_笔趣阁</title><div class=bookname><h1>第3章 石拱桥</h1></div>";
+  const struct {
+    const char* name;
+    std::string html;
+    std::string text;
+  } cases[] = {
+      {"a paragraph that starts with a lesson's number",
+       chapter + "<div class=txt>" + a + "<p>第二节课是体育课，大家都很兴奋！</p>" + b + "</div>",
+       "第3章 石拱桥\n" + textA + "\n\n第二节课是体育课，大家都很兴奋！\n\n" + textB},
+      {"a paragraph that starts with a chapter's number",
+       chapter + "<div class=txt>" + a + "<p>第二章讲到这里，大家都很兴奋！</p>" + b + "</div>",
+       "第3章 石拱桥\n" + textA + "\n\n第二章讲到这里，大家都很兴奋！\n\n" + textB},
+      {"a volume's line above the text",
+       chapter + "<div class=txt><p>第一卷 风起</p>" + a + b + "</div>",
+       "第3章 石拱桥\n第一卷 风起\n\n" + textA + "\n\n" + textB},
+      {"an article's numbered sections",
+       "<title>城市更新的三个问题 - 观察周刊</title><div class=head><h1>城市更新的三个问题</h1>"
+       "</div><div class=article><h2>第一章 背景</h2>" +
+           a + "<h2>第二章 建议</h2>" + b + "</div>",
+       "城市更新的三个问题\n第一章 背景\n\n" + textA + "\n\n第二章 建议\n\n" + textB},
+      {"an article's parts",
+       "<title>城市更新的三个问题 - 观察周刊</title><div class=head><h1>城市更新的三个问题</h1>"
+       "</div><div class=article><h2>第一部分 背景</h2>" +
+           a + b + "</div>",
+       "城市更新的三个问题\n第一部分 背景\n\n" + textA + "\n\n" + textB},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageMainText("<meta charset=utf-8>" + c.html), c.text) << c.name;
+  }
+}
+
 // Lines of a chapter that name sites, addresses and what readers do there, as stories do: they
 // stay first, amid and last in the chapter's text.
 TEST(ChapterPagesTest, TheStorysLinesThatNameSitesStay) {

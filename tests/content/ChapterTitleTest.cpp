@@ -39,6 +39,14 @@ TEST(ChapterTitleTest, AHeadingStartsWithTheChaptersNumberAndIsShort) {
       {"第一卷 风起 第3章 石拱桥", true},
       {"Chapter 12: Home", true},
       {"楔子", true},
+      {"第二话 再会", true},
+      {"第3节：夜雨", true},
+      {"第3章石拱桥", true},
+      // Prose and a volume's line that start as a title does.
+      {"第二节课是体育课，大家都很兴奋！", false},
+      {"第一回合他就输了", false},
+      {"第一部分 背景", false},
+      {"第一卷 风起", false},
       {"首页 > 剑来长歌 > 第3章 石拱桥", false},  // a breadcrumb trail that ends in one
       {"剑来长歌 第3章 石拱桥", false},
       {"Chapter Text", false},
