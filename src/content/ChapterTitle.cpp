@@ -128,6 +128,16 @@ std::optional<Number> FindNumber(std::u32string_view text) {
   return volume;
 }
 
+// Whether an English chapter's number begins a part of a title as a chapter's title does: first,
+// and followed by nothing, a mark ("Chapter 3: The Bridge") or a capital ("Chapter 3 The
+// Bridge"), not by a word of a sentence.
+bool BeginsEnglishTitle(std::u32string_view text, const Number& n) {
+  if (n.begin != 0) return false;
+  std::size_t i = n.end;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  return i == text.size() || !IsAsciiAlpha(text[i]) || IsAsciiUpper(text[i]);
+}
+
 std::string Encoded(std::u32string_view text) {
   std::string out;
   for (const char32_t c : text) AppendUtf8(out, c);
@@ -174,6 +184,9 @@ std::string ChapterTitleIn(std::string_view pageTitle) {
     const std::u32string text = Decoded(part);
     const std::optional<Number> n = FindNumber(text);
     if (!n || (best && (n->volume || !bestIsVolume))) continue;
+    // "Chapter 11" inside a headline's words is no chapter's title: "Acme files for Chapter 11
+    // bankruptcy protection".
+    if (IsAsciiAlpha(text[n->begin]) && !BeginsEnglishTitle(text, *n)) continue;
     // An English chapter's name is words: the rest of the part. A Chinese one is one word after
     // the number; what follows a space there is the book's or the site's name.
     std::size_t end = text.size();

@@ -288,9 +288,9 @@ class Extractor {
     // The text ends with its last line, not with the <br>s after it.
     while (text.ends_with('\n')) text.pop_back();
     // The title, where the article's text lacks it: set apart in a block of navigation inside
-    // the container, or before it, or only in the page's <title>.
-    const GumboNode* title = chapter;
-    if (title == nullptr && chapterTitle.empty()) title = FindTitle(top, titles);
+    // the container, or before it, or only in the page's <title>. A heading that the <title>
+    // names is the page's own, whatever chapter the <title> mentions ("《三体》第三章解读").
+    const GumboNode* title = chapter != nullptr ? chapter : FindTitle(top, titles);
     if (title != nullptr && !Rendered(title, parts)) {
       const std::string heading(TrimAsciiWhitespace(RenderedText(title, styles_)));
       if (!heading.empty()) text = heading + "\n" + text;

@@ -21,7 +21,13 @@ TEST(ChapterTitleTest, TheChapterIsFoundAmongTheBooksAndTheSitesNames) {
       {"第一卷 风起 第十二回 夜雨_某书", "第十二回 夜雨"},
       {"楔子 - 剑来长歌 - 笔趣阁", "楔子"},
       {"The Long Road - Chapter 3: The Bridge - Archive", "Chapter 3: The Bridge"},
+      {"The Long Road - Chapter 3 The Bridge - Archive", "Chapter 3 The Bridge"},
+      {"Chapter 12 - The Long Road", "Chapter 12"},
       {"剑来长歌最新章节列表_笔趣阁", ""},
+      // Headlines that mention a chapter.
+      {"Acme files for Chapter 11 bankruptcy protection - Reuters", ""},
+      {"Chapter 11 bankruptcy: what it means - Reuters", ""},
+      {"《三体》第三部电视剧定档 - 新浪娱乐", ""},
       {"我的后记忆时代 - 小说网", ""},
       {"", ""},
   };
