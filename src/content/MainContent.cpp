@@ -51,6 +51,13 @@ struct Stats {
   std::optional<bool> skip;           // Skip's answer, once asked
   std::optional<bool> namedComments;  // NamedCommentSection's
   std::optional<double> nameWeight;   // NameWeight's
+  // The places among its children of its first and its last paragraph of prose, as
+  // AtContainerEdge asks of each child: first > last when it has none.
+  struct ProseChildren {
+    std::size_t first = std::numeric_limits<std::size_t>::max();
+    std::size_t last = 0;
+  };
+  std::optional<ProseChildren> proseChildren;
   Display display = Display::Inline;
 };
 
@@ -1033,24 +1040,29 @@ class Extractor {
       e = e->parent;
     }
     if (e == body_ || !IsElement(e->parent)) return true;
-    bool proseBefore = false;
-    bool proseAfter = false;
-    bool after = false;
-    const GumboVector& siblings = e->parent->v.element.children;
-    for (unsigned i = 0; i < siblings.length; ++i) {
-      const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
-      if (s == e) {
-        after = true;
-        continue;
-      }
-      const auto it = IsElement(s) ? stats_.find(s) : stats_.end();
+    const auto parent = stats_.find(e->parent);
+    if (parent == stats_.end()) return true;
+    // Found once for each parent: a block of thousands of short lines asks for each of them.
+    std::optional<Stats::ProseChildren>& prose = parent->second.proseChildren;
+    if (!prose) prose = ProseChildrenOf(e->parent);
+    const std::size_t at = e->index_within_parent;
+    return !(prose->first < at && at < prose->last);
+  }
+
+  Stats::ProseChildren ProseChildrenOf(const GumboNode* parent) {
+    Stats::ProseChildren prose;
+    const GumboVector& children = parent->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto* c = static_cast<const GumboNode*>(children.data[i]);
+      const auto it = IsElement(c) ? stats_.find(c) : stats_.end();
       if (it == stats_.end()) continue;
       const Stats& st = it->second;
       if (st.text >= kLeastWeakProse && st.punctuation >= 2 && LinkDensity(st) < 0.5) {
-        (after ? proseAfter : proseBefore) = true;
+        prose.first = std::min<std::size_t>(prose.first, i);
+        prose.last = i;
       }
     }
-    return !proseBefore || !proseAfter;
+    return prose;
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their

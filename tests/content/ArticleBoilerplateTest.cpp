@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -175,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProseCase{"<p>老人不会扫码关注公众号，只好请孙子帮忙。</p>", "老人不会扫码关注公众号"},
         ProseCase{"<p>很多读者点击订阅以后，又很快退订了。</p>", "很多读者点击订阅以后"}),
     test::CaseName());
+
+// A block's place among its siblings is found once for each parent: an article of a hundred
+// thousand short lines between its paragraphs, each asked whether it stands at an edge, stays
+// linear (quadratic, it took minutes; its ctest has a timeout of a minute).
+TEST(LargePagesTest, AHundredThousandCallsToFollowAmidTheArticleAreKept) {
+  constexpr int kLines = 100000;
+  std::string between;
+  for (int i = 0; i < kLines; ++i) between += "<p>Follow me on Mastodon</p>";
+  const std::optional<std::string> text = StoryText(Paragraphs("The parade", between));
+  ASSERT_TRUE(text);
+  int kept = 0;
+  for (std::size_t at = text->find("Follow me on Mastodon"); at != std::string::npos;
+       at = text->find("Follow me on Mastodon", at + 1)) {
+    ++kept;
+  }
+  EXPECT_EQ(kept, kLines);
+  EXPECT_NE(text->find("The parade ended late"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace quorvel
