@@ -273,7 +273,9 @@ class Extractor {
     chapterPage_ = isChapter || LinksToAnotherChapter();
     // No container at all (a table of data), or the one found is a list of stories, each a
     // linked title over a few lines: the whole text.
-    if (top == nullptr || IsListOfStories(top)) return RenderedText(body_, styles_);
+    if (top == nullptr || IsListOfStories(top) || ChapterDirectoryBeside(top)) {
+      return RenderedText(body_, styles_);
+    }
     // One that scores little stands for the page when it is prose among lists of links (an
     // article's cell in a portal's table layout, a thread's posts), not when the page is a list.
     // A page that names a chapter needs less: a line or two of an author's is its chapter.
@@ -762,12 +764,43 @@ class Extractor {
     return true;
   }
 
+  // Whether the page is a novel's chapter directory under the book's intro, whatever the intro
+  // scores (a block named "maininfo", a long intro): a list of links, most of them chapters'
+  // titles, that holds at least half as much text as the top (a chapter's text beside a list
+  // of the newest chapters holds many times more). Its whole text is the content.
+  bool ChapterDirectoryBeside(const GumboNode* top) {
+    // Most pages are their top's: the page's text outside it is less than that.
+    const double mine = stats_[top].text;
+    if (2 * (stats_[body_].text - mine) < mine) return false;
+    const TextAround around = MeasureTextAround(top);
+    if (around.largestList == nullptr || 2 * around.largestLinkList < mine) return false;
+    int links = 0;
+    int chapters = 0;
+    std::vector<const GumboNode*> stack{around.largestList};
+    while (!stack.empty()) {
+      const GumboNode* n = stack.back();
+      stack.pop_back();
+      if (Tag(n) == GUMBO_TAG_A && AttributeValue(n, "href")) {
+        ++links;
+        chapters += IsChapterHeading(ShortText(n, kTitleBytes)) ? 1 : 0;
+        continue;
+      }
+      const GumboVector& children = n->v.element.children;
+      for (unsigned i = 0; i < children.length; ++i) {
+        const auto* c = static_cast<const GumboNode*>(children.data[i]);
+        if (IsElement(c) && stats_.count(c) != 0) stack.push_back(c);
+      }
+    }
+    return links >= kLinkListLinks && chapters * 2 >= links;
+  }
+
   // The page's text outside its furniture (navigation, header, footer, asides), the top's
   // included, and how much of it lies in lists of links outside the top.
   struct TextAround {
     double text = 0;
     double linkLists = 0;
     double largestLinkList = 0;
+    const GumboNode* largestList = nullptr;
   };
 
   TextAround MeasureTextAround(const GumboNode* top) {
@@ -808,7 +841,10 @@ class Extractor {
       if (IsLinkList(e, st, links[e]) && !Within(top, e)) {
         around.text += st.text;
         around.linkLists += st.text;
-        around.largestLinkList = std::max(around.largestLinkList, st.text);
+        if (st.text > around.largestLinkList) {
+          around.largestLinkList = st.text;
+          around.largestList = e;
+        }
         continue;
       }
       double inChildren = 0;
