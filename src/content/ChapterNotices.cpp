@@ -259,9 +259,13 @@ constexpr std::string_view kTopLevelDomains[] = {
     "top", "vip", "biz", "tv", "so", "us", "in",   "ws", "wang", "club", "site", "online"};
 
 // Class names of what is hidden from sight but read to screen readers.
-constexpr std::string_view kHiddenLabelNames[] = {
-    "landmark",       "sr-only",           "screen-reader", "visually-hidden",
-    "visuallyhidden", "element-invisible", "assistive-text"};
+constexpr std::string_view kHiddenLabelNames[] = {"sr-only",           "screen-reader",
+                                                  "visually-hidden",   "visuallyhidden",
+                                                  "element-invisible", "assistive-text"};
+// A class that fan-fiction archives hide their labels by ("Chapter Text" over the chapter), but
+// that other sites name what they show by ("the <span class=landmark>Golden Gate Bridge</span>"):
+// a hidden label only as the heading that opens the block it names.
+constexpr std::string_view kLandmark = "landmark";
 // A label is a few words; a longer text under such a name is shown by some sites.
 constexpr std::size_t kLabelLimit = 64;  // bytes
 
@@ -392,13 +396,31 @@ bool MovesToAnotherChapter(std::string_view linkText) {
   return linkText.size() <= 32 && HasAny(linkText, kMoves) && IsChapterBar(linkText);
 }
 
+namespace {
+
+// Whether nothing with text comes before the element in its parent.
+bool OpensItsParent(const GumboNode* element) {
+  const GumboNode* parent = element->parent;
+  if (parent == nullptr || !IsElement(parent)) return false;
+  const GumboVector& siblings = parent->v.element.children;
+  for (unsigned i = 0; i < element->index_within_parent && i < siblings.length; ++i) {
+    const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+    if (s->type == GUMBO_NODE_TEXT) return false;
+    if (IsElement(s) && !TrimAsciiWhitespace(ShortText(s, kLabelLimit)).empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool IsHiddenLabel(const GumboNode* element) {
   const std::optional<std::string_view> names = AttributeValue(element, "class");
-  if (!names || !std::any_of(std::begin(kHiddenLabelNames), std::end(kHiddenLabelNames),
-                             [&](std::string_view n) { return HasNameWord(*names, n); })) {
-    return false;
-  }
-  return ShortText(element, kLabelLimit + 1).size() <= kLabelLimit;
+  if (!names) return false;
+  const bool hidden =
+      std::any_of(std::begin(kHiddenLabelNames), std::end(kHiddenLabelNames),
+                  [&](std::string_view n) { return HasNameWord(*names, n); }) ||
+      (HasNameWord(*names, kLandmark) && IsHeading(element) && OpensItsParent(element));
+  return hidden && ShortText(element, kLabelLimit + 1).size() <= kLabelLimit;
 }
 
 std::string WithoutSiteNotices(std::string_view text) {

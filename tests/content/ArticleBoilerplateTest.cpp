@@ -174,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProseCase{"<p>The car is powered by a small engine, as the <a href=/r>review</a> says.</p>",
                   "The car is powered by a small engine, as the review says."},
         ProseCase{"<p>老人不会扫码关注公众号，只好请孙子帮忙。</p>", "老人不会扫码关注公众号"},
-        ProseCase{"<p>很多读者点击订阅以后，又很快退订了。</p>", "很多读者点击订阅以后"}),
+        ProseCase{"<p>很多读者点击订阅以后，又很快退订了。</p>", "很多读者点击订阅以后"},
+        // A landmark the page shows, named by its class, is no label for screen readers.
+        ProseCase{"<p>We walked to the <span class=landmark>Golden Gate Bridge</span> at dawn.</p>",
+                  "We walked to the Golden Gate Bridge at dawn."},
+        ProseCase{"<h3 class=landmark>Alcatraz Island</h3>", "Alcatraz Island"}),
     test::CaseName());
 
 // A block's place among its siblings is found once for each parent: an article of a hundred
