@@ -69,6 +69,7 @@ constexpr Word kWords[] = {
     {"下载", kDirection},
     {"阅读", kDirection | kNewestWith | kKeyPlace},
     {"继续阅读", kElsewhere | kReadOn},
+    {"本章未完", kRequest | kReadOn},
     {"最新章节", kDirection | kElsewhere | kNewest},
     {"章节", kElsewhere | kReadingSite},
     {"小说", kReadingSite},
@@ -249,8 +250,9 @@ std::optional<Said> Read(std::string_view text) {
 // bar when it moves the reader on ("下一章"), not when it may be a heading ("目录").
 constexpr std::string_view kMoves[] = {"上一章", "下一章", "上一页", "下一页"};
 constexpr std::string_view kBarLinks[] = {
-    "上一章",   "下一章",   "上一页",   "下一页",   "章节目录", "返回目录", "回目录", "目录",
-    "返回书页", "加入书签", "加入书架", "投推荐票", "推荐本书", "返回列表", "书架",   "书签"};
+    "上一章",   "下一章",   "上一页",   "下一页",   "章节目录", "返回目录",
+    "回目录",   "目录",     "返回书页", "加入书签", "加入书架", "投推荐票",
+    "推荐本书", "返回列表", "书架",     "书签",     "推荐"};
 // What stands between a bar's links.
 constexpr std::string_view kBarSeparators[] = {" ", "←", "→", "|", "｜", "、", "·", "-", "/",
                                                ">", "<", "[", "]", "【", "】", "(", ")"};
@@ -349,6 +351,35 @@ bool IsChapterBar(std::string_view text) {
   return links >= 2 || (links == 1 && HasAny(text, kMoves));
 }
 
+// Whether the line quotes someone: a quotation that holds a sentence's mark or more than a
+// name's few characters, or one that opens or closes on another line. Sites set their names in
+// marks ("天才一秒记住「笔趣阁」地址").
+bool QuotesSomeone(std::string_view line) {
+  constexpr std::size_t kNameLimit = 8;  // code points
+  bool open = false;
+  std::size_t length = 0;
+  bool marks = false;
+  for (std::size_t at = 0; at < line.size();) {
+    const char32_t c = NextCodePoint(line, at);
+    const bool opens = c == U'“' || c == U'「' || c == U'『' || (c == U'"' && !open);
+    const bool closes = c == U'”' || c == U'」' || c == U'』' || (c == U'"' && open);
+    if (opens) {
+      if (open) return true;
+      open = true;
+      length = 0;
+      marks = false;
+    } else if (closes) {
+      if (!open || marks || length > kNameLimit) return true;
+      open = false;
+    } else if (open) {
+      ++length;
+      marks = marks || c == U'，' || c == U'。' || c == U'！' || c == U'？' || c == U'…' ||
+              c == U',' || c == U'.' || c == U'!' || c == U'?';
+    }
+  }
+  return open;
+}
+
 // Where a line whose words say this is a notice, by the kinds of notices; folded is the line
 // folded, made when a rule needs it.
 template <typename FoldedLine>
@@ -356,7 +387,7 @@ SiteNotice NoticeOf(const Said& said, FoldedLine folded) {
   const auto has = [&](unsigned kinds) { return (said.kinds & kinds) != 0; };
   if (has(kBar) && IsChapterBar(folded())) return SiteNotice::Anywhere;
   // A line that quotes someone or tells of a person is the story's, whatever it names.
-  if (has(kQuote) || said.narrated) return SiteNotice::None;
+  if ((has(kQuote) && QuotesSomeone(folded())) || said.narrated) return SiteNotice::None;
   // The site's address, or another's to read the book at.
   if (has(kReadingSite) && HasWebAddress(folded())) return SiteNotice::Anywhere;
   // "本站所有小说均来自网络"

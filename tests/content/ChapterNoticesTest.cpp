@@ -32,9 +32,18 @@ TEST(ChapterNoticesTest, ALineIsANoticeByWhatItIsNotByOneSitesWording) {
       {"温馨提示：按 回车[Enter]键 返回书目，按 ←键 返回上一页， 按 →键 进入下一页。", kAnywhere},
       {"投推荐票 上一章 ← 章节目录 → 下一章 加入书签", kAnywhere},
       {"【上一章】【目录】【下一章】", kAnywhere},
+      {"上一章 | 返回目录 | 下一章 | 加入书签 | 推荐", kAnywhere},
+      {"本章未完，点击下一页继续阅读", kAnywhere},
+      {"-->>本章未完，点击下一页继续阅读", kAnywhere},
+      {"（本章未完）", kAnywhere},
+      // A site's name in quotation marks is no dialogue.
+      {"天才一秒记住「笔趣阁」地址：www.biquge.com", kAnywhere},
+      {"一秒记住“笔趣阁”，www.biquge.com", kAnywhere},
       // The story's own lines, whatever words they hold.
       {"“你去网站上看看下一章写了什么。”他说。", kNone},
       {"「本站的地址是什么？」她问。", kNone},
+      {"“本站停车三分钟，请记住随身物品，访问www.rail.cn查询车次”", kNone},
+      {"“请收藏本站", kNone},  // a quotation that goes on in the next line
       {"他说这个网站的下一章明天才更新，今晚只好早点睡。", kNone},
       {"他把那本旧书加入书签，关了灯。", kNone},
       {"他按下回车键，屏幕亮了起来。", kNone},
