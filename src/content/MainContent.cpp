@@ -45,6 +45,7 @@ struct Stats {
   bool blockChildren = false;
   int blockCount = 0;                 // its block children
   bool holdsListing = false;          // a quotation, a listing or a table: text of a figure's own
+  bool holdsButtons = false;          // buttons or fields: a widget's, such as a share bar
   bool code = false;                  // in pre or code, or itself one
   bool unlikely = false;              // inside boilerplate: its paragraphs score for no container
   bool furniture = false;             // in navigation, asides, footers
@@ -1048,7 +1049,8 @@ class Extractor {
   bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
     std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    const bool hasLink = s.linkText > 0;
+    // Buttons point elsewhere as links do: a share bar of buttons.
+    const bool hasLink = s.linkText > 0 || s.holdsButtons;
     // A block and its only child say the same words, one after the other: judged once.
     if (text != lastWords_.text || hasLink != lastWords_.hasLink) {
       lastWords_.words = BoilerplateBlockWords(text, hasLink);
@@ -1092,13 +1094,23 @@ class Extractor {
       const auto* c = static_cast<const GumboNode*>(children.data[i]);
       const auto it = IsElement(c) ? stats_.find(c) : stats_.end();
       if (it == stats_.end()) continue;
-      const Stats& st = it->second;
-      if (st.text >= kLeastWeakProse && st.punctuation >= 2 && LinkDensity(st) < 0.5) {
+      if (IsProseParagraph(c, it->second)) {
         prose.first = std::min<std::size_t>(prose.first, i);
         prose.last = i;
       }
     }
     return prose;
+  }
+
+  // A paragraph of an article's text: a sentence's two marks or more, in a long block or in a
+  // short one that the scorer took for prose ("The vote was five to two, after a debate.") and
+  // that says nothing boilerplate says.
+  bool IsProseParagraph(const GumboNode* e, const Stats& st) {
+    if (LinkDensity(st) >= 0.5 || st.punctuation < 2) return false;
+    if (st.text >= kLeastWeakProse) return true;
+    return st.prose > 0 &&
+           BoilerplateBlockWords(ShortText(e, kLongestBoilerplateBlock + 1),
+                                 st.linkText > 0 || st.holdsButtons) == BlockWords::Article;
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their
@@ -1182,10 +1194,16 @@ class Extractor {
           case GUMBO_TAG_CODE:
             mine.holdsListing = true;
             break;
+          case GUMBO_TAG_BUTTON:
+          case GUMBO_TAG_INPUT:
+          case GUMBO_TAG_SELECT:
+            mine.holdsButtons = true;
+            break;
           default:
             break;
         }
         up.holdsListing = up.holdsListing || mine.holdsListing;
+        up.holdsButtons = up.holdsButtons || mine.holdsButtons;
         if (IsHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
           ++mine.linkedHeadings;
         }
