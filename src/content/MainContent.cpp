@@ -303,7 +303,10 @@ class Extractor {
     const GumboNode* title = chapter != nullptr ? chapter : FindTitle(top, titles);
     if (title != nullptr && !Rendered(title, parts)) {
       const std::string heading(TrimAsciiWhitespace(RenderedText(title, styles_)));
-      if (!heading.empty()) text = heading + "\n" + text;
+      // A chapter's text may repeat its heading as its first line: the heading stands for it,
+      // as every chapter's title line does.
+      if (title == chapter && FirstLine(text) == heading) text = AfterFirstLine(text);
+      if (!heading.empty()) text = text.empty() ? heading : heading + "\n" + text;
     } else if (title == nullptr && !chapterTitle.empty() && !StartsWithLine(text, chapterTitle)) {
       text = chapterTitle + "\n" + text;
     }
@@ -479,7 +482,47 @@ class Extractor {
   // Whether the text's first line is the title, or starts with it: the title a page's <title>
   // names may be shorter than its heading's.
   static bool StartsWithLine(std::string_view text, std::string_view title) {
-    return TrimAsciiWhitespace(text).starts_with(title);
+    return FirstLine(text).starts_with(title);
+  }
+
+  // The text after its first line that is not blank and the blank lines after that.
+  static std::string AfterFirstLine(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t\r\n");
+    at = std::min(text.find('\n', at), text.size());
+    while (at < text.size()) {
+      const std::size_t end = std::min(text.find('\n', at + 1), text.size());
+      if (!FirstLine(text.substr(at + 1, end - at - 1)).empty()) break;
+      at = end;
+    }
+    return std::string(at < text.size() ? text.substr(at + 1) : std::string_view());
+  }
+
+  // The text's first line that is not blank, without the spaces around it: a novel's lines are
+  // indented with ideographic or no-break spaces.
+  static std::string_view FirstLine(std::string_view text) {
+    const auto spaceAt = [](std::string_view t, std::size_t at) -> std::size_t {
+      if (IsAsciiWhitespace(static_cast<unsigned char>(t[at]))) return 1;
+      if (t.substr(at).starts_with("\u3000")) return 3;
+      return t.substr(at).starts_with("\u00A0") ? 2 : 0;
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t n = spaceAt(text, start);
+      if (n == 0) break;
+      start += n;
+    }
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    for (bool trimmed = true; trimmed && !line.empty();) {
+      trimmed = false;
+      for (const std::string_view space : {" ", "\t", "\r", "\u3000", "\u00A0"}) {
+        if (line.ends_with(space)) {
+          line.remove_suffix(space.size());
+          trimmed = true;
+        }
+      }
+    }
+    return line;
   }
 
   // The first element inside the container that matches, else the last one before it.

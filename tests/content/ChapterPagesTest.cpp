@@ -99,7 +99,8 @@ TEST(ChapterPagesTest, WhatIsNotTheChapterStaysOut) {
 }
 
 // The page's own heading is the title, not a line further down that starts with a number as a
-// chapter's title does, a volume's line, nor the first of a document's numbered sections.
+// chapter's title does, a volume's line, nor the first of a document's numbered sections; and it
+// stands once where the text repeats it.
 TEST(ChapterPagesTest, ThePagesHeadingIsTheTitle) {
   const std::string a = "<p>天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。</p>";
   const std::string b = "<p>他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。</p>";
@@ -126,6 +127,10 @@ TEST(ChapterPagesTest, ThePagesHeadingIsTheTitle) {
        "</div><div class=article><h2>第一章 背景</h2>" +
            a + "<h2>第二章 建议</h2>" + b + "</div>",
        "城市更新的三个问题\n第一章 背景\n\n" + textA + "\n\n第二章 建议\n\n" + textB},
+      {"a chapter whose text repeats its heading as its first line",
+       chapter + "<div id=content>　　第3章 石拱桥<br><br>　　" + textA + "<br><br>　　" + textB +
+           "<br><br></div>",
+       "第3章 石拱桥\n　　" + textA + "\n\n　　" + textB},
       {"an article's parts",
        "<title>城市更新的三个问题 - 观察周刊</title><div class=head><h1>城市更新的三个问题</h1>"
        "</div><div class=article><h2>第一部分 背景</h2>" +
