@@ -816,6 +816,13 @@ class Extractor {
     // Most pages are their top's: the page's text outside it is less than that.
     const double mine = stats_[top].text;
     if (2 * (stats_[body_].text - mine) < mine) return false;
+    // Nor is a page without the links of a list of chapters: told before the page is measured.
+    int chapterLinks = 0;
+    stats_.ForEach([&](const StatsByNode::Entry& entry) {
+      const std::string_view text = Tag(entry.first) == GUMBO_TAG_A ? LinkText(entry.first) : "";
+      if (MayStartChapterHeading(text) && IsChapterHeading(text)) ++chapterLinks;
+    });
+    if (chapterLinks < kLinkListLinks) return false;
     const TextAround around = MeasureTextAround(top);
     if (around.largestList == nullptr || 2 * around.largestLinkList < mine) return false;
     int links = 0;
@@ -1305,18 +1312,23 @@ class Extractor {
   }
 
   // Whether a link of the page leads to the chapter before or after: a chapter's page that does
-  // not name it. Read without a copy: such a link's text is its only child, or its child's.
+  // not name it.
   bool LinksToAnotherChapter() {
     bool found = false;
     stats_.ForEach([&](const StatsByNode::Entry& entry) {
-      const GumboNode* n = entry.first;
-      if (found || Tag(n) != GUMBO_TAG_A) return;
-      for (int depth = 0; depth < 3 && IsElement(n) && n->v.element.children.length == 1; ++depth) {
-        n = static_cast<const GumboNode*>(n->v.element.children.data[0]);
-      }
-      found = n->type == GUMBO_NODE_TEXT && MovesToAnotherChapter(n->v.text.text);
+      found = found ||
+              (Tag(entry.first) == GUMBO_TAG_A && MovesToAnotherChapter(LinkText(entry.first)));
     });
     return found;
+  }
+
+  // A link's text where it is the link's only child, or its only child's: read without a copy,
+  // as every link of a page may be asked. Empty otherwise.
+  static std::string_view LinkText(const GumboNode* n) {
+    for (int depth = 0; depth < 3 && IsElement(n) && n->v.element.children.length == 1; ++depth) {
+      n = static_cast<const GumboNode*>(n->v.element.children.data[0]);
+    }
+    return n->type == GUMBO_NODE_TEXT ? std::string_view(n->v.text.text) : std::string_view();
   }
 
   // Text and inline content between the block children of an element is a paragraph of its
