@@ -32,8 +32,9 @@ enum Kind : unsigned {
   kKey = 1u << 8,          // a key of a keyboard hint
   kKeyPlace = 1u << 9,     // where a key takes the reader: "书目", "上一页"
   kTipHeading = 1u << 10,  // "温馨提示"
-  kQuote = 1u << 11,       // dialogue: a line that quotes someone is the story's
+  kQuote = 1u << 11,       // a quotation mark: dialogue, or a name set in marks
   kBar = 1u << 12,         // a link of a bar between chapters
+  kReadOn = 1u << 13,      // where the chapter goes on: "下一页", "本章未完"
 };
 
 struct Word {
@@ -60,15 +61,15 @@ constexpr Word kWords[] = {
     {"访问", kDirection | kNewestWith},
     {"浏览", kDirection},
     {"点击", kDirection},
-    {"记住", kDirection},
     {"一秒记住", kReadingSite},
     {"收藏", kDirection | kElsewhere | kReadingSite},
     {"书签", kDirection | kElsewhere | kReadingSite | kKeyPlace | kBar},
     {"书架", kDirection | kElsewhere | kBar},
     {"搜索", kDirection},
     {"下载", kDirection},
-    {"阅读", kDirection | kElsewhere | kNewestWith | kKeyPlace},
-    {"继续阅读", kElsewhere},
+    {"阅读", kDirection | kNewestWith | kKeyPlace},
+    {"继续阅读", kElsewhere | kReadOn},
+    {"本章未完", kRequest | kReadOn},
     {"最新章节", kDirection | kElsewhere | kNewest},
     {"章节", kElsewhere | kReadingSite},
     {"小说", kReadingSite},
@@ -105,7 +106,7 @@ constexpr Word kWords[] = {
     {"欢迎访问", kRequest},
     {"欢迎光临", kRequest},
     {"敬请", kRequest},
-    {"下一页", kElsewhere | kKeyPlace | kBar},
+    {"下一页", kElsewhere | kKeyPlace | kBar | kReadOn},
     {"上一页", kKeyPlace | kBar},
     {"上一章", kKeyPlace | kBar},
     {"下一章", kKeyPlace | kBar},
@@ -130,6 +131,8 @@ constexpr Word kWords[] = {
     {"”", kQuote},
     {"「", kQuote},
     {"」", kQuote},
+    {"『", kQuote},
+    {"』", kQuote},
     {"\"", kQuote},
 };
 
@@ -138,7 +141,25 @@ struct Said {
   unsigned kinds = 0;
   int keys = 0;
   bool ideographs = false;
+  bool narrated = false;  // a person is its subject: "他", "她", "我"; a site says "您" and "我们"
 };
+
+// Whether the pronoun c, between the characters before and after it, is a person the story
+// tells of: not "其他", "他人" or "其它" of a disclaimer, nor the "我们" a site calls itself.
+bool NarratorAt(char32_t before, char32_t c, char32_t after) {
+  switch (c) {
+    case U'她':
+      return true;
+    case U'他':
+      return before != U'其' && after != U'人';
+    case U'它':
+      return before != U'其';
+    case U'我':
+      return after != U'们';
+    default:
+      return false;
+  }
+}
 
 // The words by their first character, so that one pass over a text finds them all: most
 // characters start none, which one bit tells.
@@ -203,11 +224,17 @@ std::optional<Said> Read(std::string_view text) {
   Said said;
   std::bitset<std::size(kWords)> keys;  // the distinct keys
   std::size_t count = 0;
+  char32_t before = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t start = at;
     const char32_t c = Fold(FastCodePoint(text, at));
     if (++count > kNoticeLimit) return std::nullopt;
     said.ideographs = said.ideographs || (c >= 0x4E00 && c <= 0x9FFF);
+    if (!said.narrated && (c == U'他' || c == U'她' || c == U'它' || c == U'我')) {
+      std::size_t next = at;
+      said.narrated = NarratorAt(before, c, next < text.size() ? FastCodePoint(text, next) : 0);
+    }
+    before = c;
     if (c >= 0x10000 || !index.starts.test(c)) continue;
     for (const Word* w : index.words[c]) {
       if (!WordAt(text, start, w->text)) continue;
@@ -223,8 +250,9 @@ std::optional<Said> Read(std::string_view text) {
 // bar when it moves the reader on ("下一章"), not when it may be a heading ("目录").
 constexpr std::string_view kMoves[] = {"上一章", "下一章", "上一页", "下一页"};
 constexpr std::string_view kBarLinks[] = {
-    "上一章",   "下一章",   "上一页",   "下一页",   "章节目录", "返回目录", "回目录", "目录",
-    "返回书页", "加入书签", "加入书架", "投推荐票", "推荐本书", "返回列表", "书架",   "书签"};
+    "上一章",   "下一章",   "上一页",   "下一页",   "章节目录", "返回目录",
+    "回目录",   "目录",     "返回书页", "加入书签", "加入书架", "投推荐票",
+    "推荐本书", "返回列表", "书架",     "书签",     "推荐"};
 // What stands between a bar's links.
 constexpr std::string_view kBarSeparators[] = {" ", "←", "→", "|", "｜", "、", "·", "-", "/",
                                                ">", "<", "[", "]", "【", "】", "(", ")"};
@@ -233,9 +261,13 @@ constexpr std::string_view kTopLevelDomains[] = {
     "top", "vip", "biz", "tv", "so", "us", "in",   "ws", "wang", "club", "site", "online"};
 
 // Class names of what is hidden from sight but read to screen readers.
-constexpr std::string_view kHiddenLabelNames[] = {
-    "landmark",       "sr-only",           "screen-reader", "visually-hidden",
-    "visuallyhidden", "element-invisible", "assistive-text"};
+constexpr std::string_view kHiddenLabelNames[] = {"sr-only",           "screen-reader",
+                                                  "visually-hidden",   "visuallyhidden",
+                                                  "element-invisible", "assistive-text"};
+// A class that fan-fiction archives hide their labels by ("Chapter Text" over the chapter), but
+// that other sites name what they show by ("the <span class=landmark>Golden Gate Bridge</span>"):
+// a hidden label only as the heading that opens the block it names.
+constexpr std::string_view kLandmark = "landmark";
 // A label is a few words; a longer text under such a name is shown by some sites.
 constexpr std::size_t kLabelLimit = 64;  // bytes
 
@@ -319,71 +351,150 @@ bool IsChapterBar(std::string_view text) {
   return links >= 2 || (links == 1 && HasAny(text, kMoves));
 }
 
-// Whether a line whose words say this is a notice by one of the kinds of notices; folded is
-// the line folded, made when a rule needs it.
+// Whether the line quotes someone: a quotation that holds a sentence's mark or more than a
+// name's few characters, or one that opens or closes on another line. Sites set their names in
+// marks ("天才一秒记住「笔趣阁」地址").
+bool QuotesSomeone(std::string_view line) {
+  constexpr std::size_t kNameLimit = 8;  // code points
+  bool open = false;
+  std::size_t length = 0;
+  bool marks = false;
+  for (std::size_t at = 0; at < line.size();) {
+    const char32_t c = NextCodePoint(line, at);
+    const bool opens = c == U'“' || c == U'「' || c == U'『' || (c == U'"' && !open);
+    const bool closes = c == U'”' || c == U'」' || c == U'』' || (c == U'"' && open);
+    if (opens) {
+      if (open) return true;
+      open = true;
+      length = 0;
+      marks = false;
+    } else if (closes) {
+      if (!open || marks || length > kNameLimit) return true;
+      open = false;
+    } else if (open) {
+      ++length;
+      marks = marks || c == U'，' || c == U'。' || c == U'！' || c == U'？' || c == U'…' ||
+              c == U',' || c == U'.' || c == U'!' || c == U'?';
+    }
+  }
+  return open;
+}
+
+// Where a line whose words say this is a notice, by the kinds of notices; folded is the line
+// folded, made when a rule needs it.
 template <typename FoldedLine>
-bool IsNotice(const Said& said, FoldedLine folded) {
+SiteNotice NoticeOf(const Said& said, FoldedLine folded) {
   const auto has = [&](unsigned kinds) { return (said.kinds & kinds) != 0; };
-  if (has(kQuote)) return false;
-  if (has(kBar) && IsChapterBar(folded())) return true;
+  if (has(kBar) && IsChapterBar(folded())) return SiteNotice::Anywhere;
+  // A line that quotes someone or tells of a person is the story's, whatever it names.
+  if ((has(kQuote) && QuotesSomeone(folded())) || said.narrated) return SiteNotice::None;
   // The site's address, or another's to read the book at.
-  if (has(kReadingSite) && HasWebAddress(folded())) return true;
-  // "天才一秒记住本站地址", "本站所有小说均来自网络"
-  if (has(kSiteItself) && has(kDirection | kClaim)) return true;
+  if (has(kReadingSite) && HasWebAddress(folded())) return SiteNotice::Anywhere;
+  // "本站所有小说均来自网络"
+  if (has(kSiteItself) && has(kClaim)) return SiteNotice::Anywhere;
   // "本章未完，请点击下一页继续阅读"
-  if (has(kRequest) && has(kElsewhere)) return true;
-  // "最快更新剑来长歌最新章节"
-  if (has(kNewest) && has(kNewestWith)) return true;
+  if (has(kReadOn) && has(kRequest | kDirection)) return SiteNotice::Anywhere;
   // "温馨提示：按 回车[Enter]键 返回书目，按 ←键 返回上一页"
-  return has(kKey) && (said.keys >= 2 || has(kTipHeading)) && has(kKeyPlace);
+  if (has(kKey) && (said.keys >= 2 || has(kTipHeading)) && has(kKeyPlace)) {
+    return SiteNotice::Anywhere;
+  }
+  // Words a story may say too, without a person ("本站停车三分钟"): the site's only around the
+  // chapter's text. "请记住本站域名", "请收藏本站", "最快更新剑来长歌最新章节"
+  if ((has(kSiteItself) && has(kDirection)) || (has(kRequest) && has(kElsewhere)) ||
+      (has(kNewest) && has(kNewestWith))) {
+    return SiteNotice::AtTextEdge;
+  }
+  return SiteNotice::None;
 }
 
 }  // namespace
 
-bool IsSiteNotice(std::string_view line) {
+SiteNotice SiteNoticeOf(std::string_view line) {
   // More bytes than a notice's characters take, in Chinese or in letters.
-  if (line.size() > 3 * kNoticeLimit) return false;
+  if (line.size() > 3 * kNoticeLimit) return SiteNotice::None;
   const std::optional<Said> said = Read(line);
   // Every kind of notice has Chinese words.
-  if (!said || !said->ideographs) return false;
+  if (!said || !said->ideographs) return SiteNotice::None;
   std::optional<std::string> folded;
-  return IsNotice(*said, [&]() -> const std::string& {
+  return NoticeOf(*said, [&]() -> const std::string& {
     if (!folded) folded = Folded(line);
     return *folded;
   });
 }
 
+bool MovesToAnotherChapter(std::string_view linkText) {
+  linkText = TrimAsciiWhitespace(linkText);
+  return linkText.size() <= 32 && HasAny(linkText, kMoves) && IsChapterBar(linkText);
+}
+
+namespace {
+
+// Whether nothing with text comes before the element in its parent.
+bool OpensItsParent(const GumboNode* element) {
+  const GumboNode* parent = element->parent;
+  if (parent == nullptr || !IsElement(parent)) return false;
+  const GumboVector& siblings = parent->v.element.children;
+  for (unsigned i = 0; i < element->index_within_parent && i < siblings.length; ++i) {
+    const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
+    if (s->type == GUMBO_NODE_TEXT) return false;
+    if (IsElement(s) && !TrimAsciiWhitespace(ShortText(s, kLabelLimit)).empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool IsHiddenLabel(const GumboNode* element) {
   const std::optional<std::string_view> names = AttributeValue(element, "class");
-  if (!names || !std::any_of(std::begin(kHiddenLabelNames), std::end(kHiddenLabelNames),
-                             [&](std::string_view n) { return HasNameWord(*names, n); })) {
-    return false;
-  }
-  return ShortText(element, kLabelLimit + 1).size() <= kLabelLimit;
+  if (!names) return false;
+  const bool hidden =
+      std::any_of(std::begin(kHiddenLabelNames), std::end(kHiddenLabelNames),
+                  [&](std::string_view n) { return HasNameWord(*names, n); }) ||
+      (HasNameWord(*names, kLandmark) && IsHeading(element) && OpensItsParent(element));
+  return hidden && ShortText(element, kLabelLimit + 1).size() <= kLabelLimit;
 }
 
 std::string WithoutSiteNotices(std::string_view text) {
-  // Most texts have none: they are returned as they are, read once.
-  bool any = false;
-  for (std::size_t at = 0; at < text.size() && !any;) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    any = IsSiteNotice(text.substr(at, end - at));
-    at = end + 1;
-  }
-  if (!any) return std::string(text);
   const bool endsLine = text.ends_with('\n');
   if (endsLine) text.remove_suffix(1);
-  std::vector<std::string_view> lines;
+  struct Line {
+    std::string_view text;
+    SiteNotice notice;
+  };
+  std::vector<Line> lines;
+  // The first and the last line that is the chapter's: notices of the edge go outside them.
+  std::size_t first = std::string_view::npos;
+  std::size_t last = 0;
+  bool any = false;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    const bool blank = TrimAsciiWhitespace(line).empty();
+    const SiteNotice notice = blank ? SiteNotice::None : SiteNoticeOf(line);
+    any = any || notice != SiteNotice::None;
+    if (!blank && notice == SiteNotice::None) {
+      first = std::min(first, lines.size());
+      last = lines.size();
+    }
+    lines.push_back({line, notice});
+  }
+  // Most texts have none: they are returned as they are.
+  if (!any) return std::string(text) + (endsLine ? "\n" : "");
+  const auto goes = [&](std::size_t i) {
+    return lines[i].notice == SiteNotice::Anywhere ||
+           (lines[i].notice == SiteNotice::AtTextEdge &&
+            (first == std::string_view::npos || i < first || i > last));
+  };
+  std::vector<std::string_view> kept;
   std::vector<std::string_view> run;  // blank lines since the last line that was not blank
   std::vector<std::string_view> gap;  // blank lines before the next line kept
   bool dropped = false;               // a notice went since the last line kept
   const auto blanks = [&](const std::vector<std::string_view>& b) {
-    lines.insert(lines.end(), b.begin(), b.end());
+    kept.insert(kept.end(), b.begin(), b.end());
   };
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].text;
     if (TrimAsciiWhitespace(line).empty()) {
       run.push_back(line);
       continue;
@@ -392,22 +503,22 @@ std::string WithoutSiteNotices(std::string_view text) {
     // paragraphs' own spacing.
     if (!dropped || run.size() > gap.size()) gap = run;
     run.clear();
-    if (IsSiteNotice(line)) {
+    if (goes(i)) {
       dropped = true;
       continue;
     }
     // None at the start, where a notice was the first line.
-    if (!lines.empty() || !dropped) blanks(gap);
-    lines.push_back(line);
+    if (!kept.empty() || !dropped) blanks(gap);
+    kept.push_back(line);
     gap.clear();
     dropped = false;
   }
   // Nor after the last line kept, where a notice ended the text.
   if (!dropped) blanks(run);
   std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < kept.size(); ++i) {
     if (i > 0) out += '\n';
-    out += lines[i];
+    out += kept[i];
   }
   if (endsLine && !out.empty()) out += '\n';
   return out;

@@ -59,6 +59,10 @@ bool IsSpace(char32_t c) {
   return IsAsciiWhitespace(c) || c == 0x3000 || c == 0xA0;
 }
 
+bool IsIdeograph(char32_t c) {
+  return c >= 0x4E00 && c <= 0x9FFF;
+}
+
 // A chapter's number found in a title: where it starts and ends, and whether it is a volume's.
 struct Number {
   std::size_t begin = 0;
@@ -86,6 +90,10 @@ std::optional<Number> NumberAt(std::u32string_view text, std::size_t at) {
     if (i == digits || i - digits > 8) return std::nullopt;
     skipSpace();
     if (i >= text.size()) return std::nullopt;
+    // "第3章石拱桥" runs on into the chapter's name; other units do so in words of prose
+    // ("第二节课", "第一回合", "第一部分", "第三部电视剧"), and a title sets its name apart.
+    const bool chapter = text[i] == U'章';
+    if (!chapter && i + 1 < text.size() && IsIdeograph(text[i + 1])) return std::nullopt;
     if (kChapterUnits.find(text[i]) != std::u32string_view::npos) return Number{at, i + 1, false};
     if (kVolumeUnits.find(text[i]) != std::u32string_view::npos) return Number{at, i + 1, true};
     return std::nullopt;
@@ -120,6 +128,16 @@ std::optional<Number> FindNumber(std::u32string_view text) {
   return volume;
 }
 
+// Whether an English chapter's number begins a part of a title as a chapter's title does: first,
+// and followed by nothing, a mark ("Chapter 3: The Bridge") or a capital ("Chapter 3 The
+// Bridge"), not by a word of a sentence.
+bool BeginsEnglishTitle(std::u32string_view text, const Number& n) {
+  if (n.begin != 0) return false;
+  std::size_t i = n.end;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  return i == text.size() || !IsAsciiAlpha(text[i]) || IsAsciiUpper(text[i]);
+}
+
 std::string Encoded(std::u32string_view text) {
   std::string out;
   for (const char32_t c : text) AppendUtf8(out, c);
@@ -150,7 +168,13 @@ bool IsChapterHeading(std::string_view text) {
     view.remove_prefix(kTextLabel.size());
     while (!view.empty() && IsSpace(view.front())) view.remove_prefix(1);
   }
-  return !view.empty() && NumberAt(view, 0).has_value();
+  if (view.empty()) return false;
+  const std::optional<Number> first = NumberAt(view, 0);
+  // A volume's line ("第一卷 风起") heads the chapters that follow, not the chapter: it is one
+  // only with the chapter's number after it.
+  if (!first || !first->volume) return first.has_value();
+  const std::optional<Number> chapter = FindNumber(view.substr(first->end));
+  return chapter && !chapter->volume;
 }
 
 std::string ChapterTitleIn(std::string_view pageTitle) {
@@ -160,6 +184,9 @@ std::string ChapterTitleIn(std::string_view pageTitle) {
     const std::u32string text = Decoded(part);
     const std::optional<Number> n = FindNumber(text);
     if (!n || (best && (n->volume || !bestIsVolume))) continue;
+    // "Chapter 11" inside a headline's words is no chapter's title: "Acme files for Chapter 11
+    // bankruptcy protection".
+    if (IsAsciiAlpha(text[n->begin]) && !BeginsEnglishTitle(text, *n)) continue;
     // An English chapter's name is words: the rest of the part. A Chinese one is one word after
     // the number; what follows a space there is the book's or the site's name.
     std::size_t end = text.size();

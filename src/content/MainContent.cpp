@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -44,12 +45,20 @@ struct Stats {
   bool blockChildren = false;
   int blockCount = 0;                 // its block children
   bool holdsListing = false;          // a quotation, a listing or a table: text of a figure's own
+  bool holdsButtons = false;          // buttons or fields: a widget's, such as a share bar
   bool code = false;                  // in pre or code, or itself one
   bool unlikely = false;              // inside boilerplate: its paragraphs score for no container
   bool furniture = false;             // in navigation, asides, footers
   std::optional<bool> skip;           // Skip's answer, once asked
   std::optional<bool> namedComments;  // NamedCommentSection's
   std::optional<double> nameWeight;   // NameWeight's
+  // The places among its children of its first and its last paragraph of prose, as
+  // AtContainerEdge asks of each child: first > last when it has none.
+  struct ProseChildren {
+    std::size_t first = std::numeric_limits<std::size_t>::max();
+    std::size_t last = 0;
+  };
+  std::optional<ProseChildren> proseChildren;
   Display display = Display::Inline;
 };
 
@@ -260,9 +269,14 @@ class Extractor {
     const GumboNode* chapter = top != nullptr ? FindChapterHeading(top) : nullptr;
     const std::string chapterTitle = chapter == nullptr ? ChapterTitleIn(titles.title) : "";
     const bool isChapter = chapter != nullptr || !chapterTitle.empty();
+    // The sites' notices are looked for on a chapter's page only: elsewhere their words are an
+    // article's or a manual's own ("更多信息请访问官方网站").
+    chapterPage_ = isChapter || LinksToAnotherChapter();
     // No container at all (a table of data), or the one found is a list of stories, each a
     // linked title over a few lines: the whole text.
-    if (top == nullptr || IsListOfStories(top)) return RenderedText(body_, styles_);
+    if (top == nullptr || IsListOfStories(top) || ChapterDirectoryBeside(top)) {
+      return RenderedText(body_, styles_);
+    }
     // One that scores little stands for the page when it is prose among lists of links (an
     // article's cell in a portal's table layout, a thread's posts), not when the page is a list.
     // A page that names a chapter needs less: a line or two of an author's is its chapter.
@@ -277,18 +291,22 @@ class Extractor {
       }
     }
     parts.insert(top);
-    std::string text = WithoutSiteNotices(ArticleText(top, best, parts));
+    std::string text = ArticleText(top, best, parts);
+    if (chapterPage_) text = WithoutSiteNotices(text);
     // A container whose text was all left out: the page's text rather than none.
     if (TrimAsciiWhitespace(text).empty()) return RenderedText(body_, styles_);
     // The text ends with its last line, not with the <br>s after it.
     while (text.ends_with('\n')) text.pop_back();
     // The title, where the article's text lacks it: set apart in a block of navigation inside
-    // the container, or before it, or only in the page's <title>.
-    const GumboNode* title = chapter;
-    if (title == nullptr && chapterTitle.empty()) title = FindTitle(top, titles);
+    // the container, or before it, or only in the page's <title>. A heading that the <title>
+    // names is the page's own, whatever chapter the <title> mentions ("《三体》第三章解读").
+    const GumboNode* title = chapter != nullptr ? chapter : FindTitle(top, titles);
     if (title != nullptr && !Rendered(title, parts)) {
       const std::string heading(TrimAsciiWhitespace(RenderedText(title, styles_)));
-      if (!heading.empty()) text = heading + "\n" + text;
+      // A chapter's text may repeat its heading as its first line: the heading stands for it,
+      // as every chapter's title line does.
+      if (title == chapter && FirstLine(text) == heading) text = AfterFirstLine(text);
+      if (!heading.empty()) text = text.empty() ? heading : heading + "\n" + text;
     } else if (title == nullptr && !chapterTitle.empty() && !StartsWithLine(text, chapterTitle)) {
       text = chapterTitle + "\n" + text;
     }
@@ -419,13 +437,29 @@ class Extractor {
   }
 
   // A chapter's title line, as sites show it: a heading, or a short block of its own with few
-  // links, that starts with the chapter's number; inside the container, else the last before it.
+  // links, that starts with the chapter's number. Inside the container it stands above the
+  // story's first paragraph ("第二节课是体育课…" further down is the story's); two headings
+  // inside that start with numbers are a document's sections, and the title is the one before.
   const GumboNode* FindChapterHeading(const GumboNode* top) {
-    return FindTitleBy(top, [&](const GumboNode* e, const Stats& st) {
-      return st.text >= 2 && st.text <= kTitleText && IsBlockLevel(st.display) &&
-             !st.blockChildren && (IsHeading(e) || LinkDensity(st) < 0.5) &&
-             MayStartChapterHeading(FirstText(e)) && IsChapterHeading(ShortText(e, kTitleBytes));
+    const GumboNode* before = nullptr;
+    const GumboNode* inside = nullptr;
+    int numberedHeadings = 0;
+    std::size_t firstProseEnd = std::numeric_limits<std::size_t>::max();
+    WalkToContainerEnd(top, [&](const GumboNode* e, const Stats& st, bool in) {
+      const bool title = st.text >= 2 && st.text <= kTitleText && IsBlockLevel(st.display) &&
+                         !st.blockChildren && (IsHeading(e) || LinkDensity(st) < 0.5) &&
+                         MayStartChapterHeading(FirstText(e)) &&
+                         IsChapterHeading(ShortText(e, kTitleBytes));
+      if (!in) {
+        if (title) before = e;
+        return false;
+      }
+      if (title && IsHeading(e)) ++numberedHeadings;
+      if (title && inside == nullptr && st.begin < firstProseEnd) inside = e;
+      if (e != top && st.prose > 0) firstProseEnd = std::min(firstProseEnd, st.end);
+      return numberedHeadings >= 2;
     });
+    return inside != nullptr && numberedHeadings < 2 ? inside : before;
   }
 
   // The element's first text that is not white space, without copying it.
@@ -448,21 +482,72 @@ class Extractor {
   // Whether the text's first line is the title, or starts with it: the title a page's <title>
   // names may be shorter than its heading's.
   static bool StartsWithLine(std::string_view text, std::string_view title) {
-    return TrimAsciiWhitespace(text).starts_with(title);
+    return FirstLine(text).starts_with(title);
+  }
+
+  // The text after its first line that is not blank and the blank lines after that.
+  static std::string AfterFirstLine(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t\r\n");
+    at = std::min(text.find('\n', at), text.size());
+    while (at < text.size()) {
+      const std::size_t end = std::min(text.find('\n', at + 1), text.size());
+      if (!FirstLine(text.substr(at + 1, end - at - 1)).empty()) break;
+      at = end;
+    }
+    return std::string(at < text.size() ? text.substr(at + 1) : std::string_view());
+  }
+
+  // The text's first line that is not blank, without the spaces around it: a novel's lines are
+  // indented with ideographic or no-break spaces.
+  static std::string_view FirstLine(std::string_view text) {
+    const auto spaceAt = [](std::string_view t, std::size_t at) -> std::size_t {
+      if (IsAsciiWhitespace(static_cast<unsigned char>(t[at]))) return 1;
+      if (t.substr(at).starts_with("\u3000")) return 3;
+      return t.substr(at).starts_with("\u00A0") ? 2 : 0;
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t n = spaceAt(text, start);
+      if (n == 0) break;
+      start += n;
+    }
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    for (bool trimmed = true; trimmed && !line.empty();) {
+      trimmed = false;
+      for (const std::string_view space : {" ", "\t", "\r", "\u3000", "\u00A0"}) {
+        if (line.ends_with(space)) {
+          line.remove_suffix(space.size());
+          trimmed = true;
+        }
+      }
+    }
+    return line;
   }
 
   // The first element inside the container that matches, else the last one before it.
   template <typename Match>
   const GumboNode* FindTitleBy(const GumboNode* top, Match matches) {
     const GumboNode* before = nullptr;
+    const GumboNode* inside = nullptr;
+    WalkToContainerEnd(top, [&](const GumboNode* e, const Stats& st, bool in) {
+      if (!matches(e, st)) return false;
+      (in ? inside : before) = e;
+      return in;
+    });
+    return inside != nullptr ? inside : before;
+  }
+
+  // Visits the rendered elements in document order up to the end of the container, telling
+  // whether each lies inside it, until visit says to stop.
+  template <typename Visit>
+  void WalkToContainerEnd(const GumboNode* top, Visit visit) {
     bool inside = false;
     std::vector<const GumboNode*> stack{body_};
     while (!stack.empty()) {
       const GumboNode* e = stack.back();
       stack.pop_back();
-      if (e == nullptr) {  // the end of the container
-        break;
-      }
+      if (e == nullptr) return;  // the end of the container
       if (e == top) {
         inside = true;
         stack.clear();
@@ -470,18 +555,13 @@ class Extractor {
       }
       const auto it = stats_.find(e);
       if (it == stats_.end()) continue;  // not rendered
-      const Stats& st = it->second;
-      if (matches(e, st)) {
-        if (inside) return e;
-        before = e;
-      }
+      if (visit(e, it->second, inside)) return;
       const GumboVector& children = e->v.element.children;
       for (unsigned i = children.length; i-- > 0;) {
         const auto* child = static_cast<const GumboNode*>(children.data[i]);
         if (IsElement(child)) stack.push_back(child);
       }
     }
-    return before;
   }
 
   static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
@@ -728,12 +808,50 @@ class Extractor {
     return true;
   }
 
+  // Whether the page is a novel's chapter directory under the book's intro, whatever the intro
+  // scores (a block named "maininfo", a long intro): a list of links, most of them chapters'
+  // titles, that holds at least half as much text as the top (a chapter's text beside a list
+  // of the newest chapters holds many times more). Its whole text is the content.
+  bool ChapterDirectoryBeside(const GumboNode* top) {
+    // Most pages are their top's: the page's text outside it is less than that.
+    const double mine = stats_[top].text;
+    if (2 * (stats_[body_].text - mine) < mine) return false;
+    // Nor is a page without the links of a list of chapters: told before the page is measured.
+    int chapterLinks = 0;
+    stats_.ForEach([&](const StatsByNode::Entry& entry) {
+      const std::string_view text = Tag(entry.first) == GUMBO_TAG_A ? LinkText(entry.first) : "";
+      if (MayStartChapterHeading(text) && IsChapterHeading(text)) ++chapterLinks;
+    });
+    if (chapterLinks < kLinkListLinks) return false;
+    const TextAround around = MeasureTextAround(top);
+    if (around.largestList == nullptr || 2 * around.largestLinkList < mine) return false;
+    int links = 0;
+    int chapters = 0;
+    std::vector<const GumboNode*> stack{around.largestList};
+    while (!stack.empty()) {
+      const GumboNode* n = stack.back();
+      stack.pop_back();
+      if (Tag(n) == GUMBO_TAG_A && AttributeValue(n, "href")) {
+        ++links;
+        chapters += IsChapterHeading(ShortText(n, kTitleBytes)) ? 1 : 0;
+        continue;
+      }
+      const GumboVector& children = n->v.element.children;
+      for (unsigned i = 0; i < children.length; ++i) {
+        const auto* c = static_cast<const GumboNode*>(children.data[i]);
+        if (IsElement(c) && stats_.count(c) != 0) stack.push_back(c);
+      }
+    }
+    return links >= kLinkListLinks && chapters * 2 >= links;
+  }
+
   // The page's text outside its furniture (navigation, header, footer, asides), the top's
   // included, and how much of it lies in lists of links outside the top.
   struct TextAround {
     double text = 0;
     double linkLists = 0;
     double largestLinkList = 0;
+    const GumboNode* largestList = nullptr;
   };
 
   TextAround MeasureTextAround(const GumboNode* top) {
@@ -774,7 +892,10 @@ class Extractor {
       if (IsLinkList(e, st, links[e]) && !Within(top, e)) {
         around.text += st.text;
         around.linkLists += st.text;
-        around.largestLinkList = std::max(around.largestLinkList, st.text);
+        if (st.text > around.largestLinkList) {
+          around.largestLinkList = st.text;
+          around.largestList = e;
+        }
         continue;
       }
       double inChildren = 0;
@@ -978,7 +1099,8 @@ class Extractor {
   bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
     std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    const bool hasLink = s.linkText > 0;
+    // Buttons point elsewhere as links do: a share bar of buttons.
+    const bool hasLink = s.linkText > 0 || s.holdsButtons;
     // A block and its only child say the same words, one after the other: judged once.
     if (text != lastWords_.text || hasLink != lastWords_.hasLink) {
       lastWords_.words = BoilerplateBlockWords(text, hasLink);
@@ -1006,24 +1128,39 @@ class Extractor {
       e = e->parent;
     }
     if (e == body_ || !IsElement(e->parent)) return true;
-    bool proseBefore = false;
-    bool proseAfter = false;
-    bool after = false;
-    const GumboVector& siblings = e->parent->v.element.children;
-    for (unsigned i = 0; i < siblings.length; ++i) {
-      const auto* s = static_cast<const GumboNode*>(siblings.data[i]);
-      if (s == e) {
-        after = true;
-        continue;
-      }
-      const auto it = IsElement(s) ? stats_.find(s) : stats_.end();
+    const auto parent = stats_.find(e->parent);
+    if (parent == stats_.end()) return true;
+    // Found once for each parent: a block of thousands of short lines asks for each of them.
+    std::optional<Stats::ProseChildren>& prose = parent->second.proseChildren;
+    if (!prose) prose = ProseChildrenOf(e->parent);
+    const std::size_t at = e->index_within_parent;
+    return !(prose->first < at && at < prose->last);
+  }
+
+  Stats::ProseChildren ProseChildrenOf(const GumboNode* parent) {
+    Stats::ProseChildren prose;
+    const GumboVector& children = parent->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto* c = static_cast<const GumboNode*>(children.data[i]);
+      const auto it = IsElement(c) ? stats_.find(c) : stats_.end();
       if (it == stats_.end()) continue;
-      const Stats& st = it->second;
-      if (st.text >= kLeastWeakProse && st.punctuation >= 2 && LinkDensity(st) < 0.5) {
-        (after ? proseAfter : proseBefore) = true;
+      if (IsProseParagraph(c, it->second)) {
+        prose.first = std::min<std::size_t>(prose.first, i);
+        prose.last = i;
       }
     }
-    return !proseBefore || !proseAfter;
+    return prose;
+  }
+
+  // A paragraph of an article's text: a sentence's two marks or more, in a long block or in a
+  // short one that the scorer took for prose ("The vote was five to two, after a debate.") and
+  // that says nothing boilerplate says.
+  bool IsProseParagraph(const GumboNode* e, const Stats& st) {
+    if (LinkDensity(st) >= 0.5 || st.punctuation < 2) return false;
+    if (st.text >= kLeastWeakProse) return true;
+    return st.prose > 0 &&
+           BoilerplateBlockWords(ShortText(e, kLongestBoilerplateBlock + 1),
+                                 st.linkText > 0 || st.holdsButtons) == BlockWords::Article;
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their
@@ -1117,10 +1254,16 @@ class Extractor {
           case GUMBO_TAG_CODE:
             mine.holdsListing = true;
             break;
+          case GUMBO_TAG_BUTTON:
+          case GUMBO_TAG_INPUT:
+          case GUMBO_TAG_SELECT:
+            mine.holdsButtons = true;
+            break;
           default:
             break;
         }
         up.holdsListing = up.holdsListing || mine.holdsListing;
+        up.holdsButtons = up.holdsButtons || mine.holdsButtons;
         if (IsHeading(done) && mine.text > 0 && mine.linkText * 2 >= mine.text) {
           ++mine.linkedHeadings;
         }
@@ -1155,6 +1298,7 @@ class Extractor {
   // Whether the block's whole text is a site's notice, a disclaimer over a copyright line: a
   // notice of one line goes with the lines of the text (WithoutSiteNotices).
   bool SiteNoticeBlock(const GumboNode* e, const Stats& s) {
+    if (!chapterPage_) return false;
     // Bars of links are left out as links are; a notice is the site's own words.
     if (!IsBlockLevel(s.display) || s.text == 0 || s.text > kNoticeText || LinkDensity(s) > 0.5 ||
         (s.blockCount < 2 && s.lineBreaks == 0)) {
@@ -1169,8 +1313,32 @@ class Extractor {
     }
     // Asked of each element again as the text is rendered: read once.
     const auto [known, fresh] = notices_.try_emplace(e, false);
-    if (fresh) known->second = IsSiteNotice(ShortText(e, kNoticeBytes));
+    if (fresh) {
+      const SiteNotice notice = SiteNoticeOf(ShortText(e, kNoticeBytes));
+      known->second = notice == SiteNotice::Anywhere ||
+                      (notice == SiteNotice::AtTextEdge && AtContainerEdge(e));
+    }
     return known->second;
+  }
+
+  // Whether a link of the page leads to the chapter before or after: a chapter's page that does
+  // not name it.
+  bool LinksToAnotherChapter() {
+    bool found = false;
+    stats_.ForEach([&](const StatsByNode::Entry& entry) {
+      found = found ||
+              (Tag(entry.first) == GUMBO_TAG_A && MovesToAnotherChapter(LinkText(entry.first)));
+    });
+    return found;
+  }
+
+  // A link's text where it is the link's only child, or its only child's: read without a copy,
+  // as every link of a page may be asked. Empty otherwise.
+  static std::string_view LinkText(const GumboNode* n) {
+    for (int depth = 0; depth < 3 && IsElement(n) && n->v.element.children.length == 1; ++depth) {
+      n = static_cast<const GumboNode*>(n->v.element.children.data[0]);
+    }
+    return n->type == GUMBO_NODE_TEXT ? std::string_view(n->v.text.text) : std::string_view();
   }
 
   // Text and inline content between the block children of an element is a paragraph of its
@@ -1209,6 +1377,7 @@ class Extractor {
   std::vector<const GumboNode*> candidates_;
   std::vector<std::size_t> outboundHeadings_;  // places of the headings that link off the page
   bool outboundHeadingsFound_ = false;
+  bool chapterPage_ = false;  // a novel's chapter, where the sites' notices are looked for
   ComputedStyle bodyStyle_;
   struct {
     std::string text;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -173,8 +174,58 @@ INSTANTIATE_TEST_SUITE_P(
         ProseCase{"<p>The car is powered by a small engine, as the <a href=/r>review</a> says.</p>",
                   "The car is powered by a small engine, as the review says."},
         ProseCase{"<p>老人不会扫码关注公众号，只好请孙子帮忙。</p>", "老人不会扫码关注公众号"},
-        ProseCase{"<p>很多读者点击订阅以后，又很快退订了。</p>", "很多读者点击订阅以后"}),
+        ProseCase{"<p>很多读者点击订阅以后，又很快退订了。</p>", "很多读者点击订阅以后"},
+        // A landmark the page shows, named by its class, is no label for screen readers.
+        ProseCase{"<p>We walked to the <span class=landmark>Golden Gate Bridge</span> at dawn.</p>",
+                  "We walked to the Golden Gate Bridge at dawn."},
+        ProseCase{"<h3 class=landmark>Alcatraz Island</h3>", "Alcatraz Island"}),
     test::CaseName());
+
+// A news brief of short paragraphs, the block between the second and the third: whether it is
+// amid the article's text does not wait for a paragraph of a hundred characters.
+TEST(ArticleBoilerplateTest, AmidShortParagraphsABlockIsWithinTheArticle) {
+  const struct {
+    const char* block;
+    const char* words;
+    bool kept;
+  } cases[] = {
+      {"<p>Also on Monday, the council named a new fire chief.</p>", "Also on Monday", true},
+      {"<p>Follow me on the bus route, the mayor joked, as he left.</p>", "Follow me on", true},
+      {"<div><span>Share this article</span> <button>Facebook</button> <button>Email</button>"
+       "</div>",
+       "Share this article", false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> text = StoryText(
+        std::string("<h1>Council votes on budget</h1><p>The town council approved the new budget "
+                    "on Monday night.</p><p>The vote was five to two, after a debate of three "
+                    "hours.</p>") +
+        c.block +
+        "<p>The budget takes effect on July 1, and runs for a year.</p><p>Most residents said "
+        "they were glad, and the mayor thanked them.</p>");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("The vote was five to two"), std::string::npos) << *text;
+    EXPECT_EQ(text->find(c.words) != std::string::npos, c.kept) << *text;
+  }
+}
+
+// A block's place among its siblings is found once for each parent: an article of a hundred
+// thousand short lines between its paragraphs, each asked whether it stands at an edge, stays
+// linear (quadratic, it took minutes; its ctest has a timeout of a minute).
+TEST(LargePagesTest, AHundredThousandCallsToFollowAmidTheArticleAreKept) {
+  constexpr int kLines = 100000;
+  std::string between;
+  for (int i = 0; i < kLines; ++i) between += "<p>Follow me on Mastodon</p>";
+  const std::optional<std::string> text = StoryText(Paragraphs("The parade", between));
+  ASSERT_TRUE(text);
+  int kept = 0;
+  for (std::size_t at = text->find("Follow me on Mastodon"); at != std::string::npos;
+       at = text->find("Follow me on Mastodon", at + 1)) {
+    ++kept;
+  }
+  EXPECT_EQ(kept, kLines);
+  EXPECT_NE(text->find("The parade ended late"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,100 @@ TEST(ChapterPagesTest, WhatIsNotTheChapterStaysOut) {
        "the square was full, and nobody could remember a day like it."},
   };
   for (const auto& c : cases) EXPECT_EQ(PageMainText(c.html), c.text) << c.name;
+}
+
+// The page's own heading is the title, not a line further down that starts with a number as a
+// chapter's title does, a volume's line, nor the first of a document's numbered sections; and it
+// stands once where the text repeats it.
+TEST(ChapterPagesTest, ThePagesHeadingIsTheTitle) {
+  const std::string a = "<p>天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。</p>";
+  const std::string b = "<p>他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。</p>";
+  const std::string textA = "天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。";
+  const std::string textB = "他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。";
+  const std::string chapter =
+      "<title>第3章 石拱桥_剑来长歌_笔趣阁</title><div class=bookname><h1>第3章 石拱桥</h1></div>";
+  const struct {
+    const char* name;
+    std::string html;
+    std::string text;
+  } cases[] = {
+      {"a paragraph that starts with a lesson's number",
+       chapter + "<div class=txt>" + a + "<p>第二节课是体育课，大家都很兴奋！</p>" + b + "</div>",
+       "第3章 石拱桥\n" + textA + "\n\n第二节课是体育课，大家都很兴奋！\n\n" + textB},
+      {"a paragraph that starts with a chapter's number",
+       chapter + "<div class=txt>" + a + "<p>第二章讲到这里，大家都很兴奋！</p>" + b + "</div>",
+       "第3章 石拱桥\n" + textA + "\n\n第二章讲到这里，大家都很兴奋！\n\n" + textB},
+      {"a volume's line above the text",
+       chapter + "<div class=txt><p>第一卷 风起</p>" + a + b + "</div>",
+       "第3章 石拱桥\n第一卷 风起\n\n" + textA + "\n\n" + textB},
+      {"an article's numbered sections",
+       "<title>城市更新的三个问题 - 观察周刊</title><div class=head><h1>城市更新的三个问题</h1>"
+       "</div><div class=article><h2>第一章 背景</h2>" +
+           a + "<h2>第二章 建议</h2>" + b + "</div>",
+       "城市更新的三个问题\n第一章 背景\n\n" + textA + "\n\n第二章 建议\n\n" + textB},
+      {"a chapter whose text repeats its heading as its first line",
+       chapter + "<div id=content>　　第3章 石拱桥<br><br>　　" + textA + "<br><br>　　" + textB +
+           "<br><br></div>",
+       "第3章 石拱桥\n　　" + textA + "\n\n　　" + textB},
+      {"an article's parts",
+       "<title>城市更新的三个问题 - 观察周刊</title><div class=head><h1>城市更新的三个问题</h1>"
+       "</div><div class=article><h2>第一部分 背景</h2>" +
+           a + b + "</div>",
+       "城市更新的三个问题\n第一部分 背景\n\n" + textA + "\n\n" + textB},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageMainText("<meta charset=utf-8>" + c.html), c.text) << c.name;
+  }
+}
+
+// Lines of a chapter that name sites, addresses and what readers do there, as stories do: they
+// stay first, amid and last in the chapter's text.
+TEST(ChapterPagesTest, TheStorysLinesThatNameSitesStay) {
+  const char* const lines[] = {
+      "他打开手机，在浏览器里输入了www.baidu.com。",
+      "我们请到了一位老先生，为大家阅读这封信。",
+      "他用手机阅读了一会儿，便去注册了账号。",
+      "列车到站了，本站停车三分钟，请旅客记住随身物品。",
+      "她在小说网站qidian.com上连载了三年。",
+      "他最爱看的那本书，最新章节一直没有更新。",
+      "他把那本书收藏了起来，请到屋里的客人随便看看。",
+      "他打开手机，登录了自己的账号，才发现本站的密码早就被改了。",
+      "他看了一眼手机，上面写着一行字：请访问m.xx.com领取奖品",
+  };
+  const std::string a = "天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。";
+  const std::string b = "他站在人群后面，一句话也没有说。风从河上吹过来，带着水的气味。";
+  for (const std::string line : lines) {
+    for (const std::vector<std::string>& story :
+         {std::vector{line, a, b}, std::vector{a, line, b}, std::vector{a, b, line}}) {
+      std::string content = "<div id=content>";
+      std::string text = "第3章 石拱桥";
+      for (const std::string& paragraph : story) {
+        content += "　　" + paragraph + "<br><br>";
+        text += (text.ends_with("桥") ? "\n　　" : "\n\n　　") + paragraph;
+      }
+      const std::string html = test::ChapterFrame("第3章 石拱桥_剑来长歌_笔趣阁",
+                                                  "<h1>第3章 石拱桥</h1>", content + "</div>");
+      EXPECT_EQ(PageMainText(html), text) << line;
+    }
+  }
+}
+
+// A page that is no chapter (no chapter's title, no link to the next one) keeps its lines that
+// speak as the sites' notices do: a manual's directions to its site.
+TEST(ChapterPagesTest, APageThatIsNoChapterKeepsItsLinesThatSpeakAsNoticesDo) {
+  const std::string intro =
+      "<p>Python 可以在大多数操作系统上运行，安装过程通常只需要几分钟。本节介绍几种常见的安装"
+      "方法，以及安装完成后如何检查版本。</p>";
+  for (const std::string line : {"更多信息请访问官方网站，阅读完整的安装说明。",
+                                 "手机用户请访问 m.python.org 阅读本手册。"}) {
+    const std::string html =
+        "<meta charset=utf-8><title>安装指南</title><nav><a href=/>首页</a>"
+        "</nav><div class=body><h1>安装指南</h1>" +
+        intro + "<p>" + line + "</p>" + intro + "</div>";
+    const std::optional<std::string> text = PageMainText(html);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(line), std::string::npos) << *text;
+  }
 }
 
 }  // namespace

@@ -298,6 +298,31 @@ TEST(MainContentTest, TheHeadlineNamedByThePageComesFirst) {
   EXPECT_EQ(text->find("Weather"), std::string::npos) << *text;
 }
 
+// A headline that mentions a chapter (of a law, a book, a bankruptcy) stays the headline: the
+// page is no novel's chapter.
+TEST(MainContentTest, AHeadlineThatMentionsAChapterStaysTheHeadline) {
+  const struct {
+    const char* pageTitle;
+    const char* headline;
+  } cases[] = {
+      {"Acme files for Chapter 11 bankruptcy protection - Reuters",
+       "Acme files for Chapter 11 bankruptcy protection"},
+      {"《三体》第三部电视剧定档 - 新浪娱乐", "《三体》第三部电视剧定档"},
+      {"《民法典》第三章解读 - 法制日报", "《民法典》第三章解读"},
+  };
+  for (const auto& c : cases) {
+    const std::string page =
+        std::string("<!doctype html><meta charset=utf-8><title>") + c.pageTitle +
+        "</title><nav><a href=/>Home</a></nav><div "
+        "class=headline><h1>" +
+        c.headline + "</h1><div class=byline>By Jane Roe</div></div><div class=story>" +
+        Prose("The parade") + Prose("The march") + "</div>";
+    const std::optional<std::string> text = PageMainText(page);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with(c.headline + std::string("\nThe parade began"))) << *text;
+  }
+}
+
 // The main content of a frameset is that of its frame with the most text: the menu and the
 // banner frames are left out, as the menu and banner of a page are.
 TEST(FramesetMainContentTest, TheMainContentIsThatOfTheFrameWithTheMostText) {

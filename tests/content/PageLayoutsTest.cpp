@@ -104,18 +104,41 @@ std::string Teasers() {
   return list;
 }
 
-// A novel's chapter directory: the book's title, author and a short intro over its chapters.
-std::string ChapterDirectory() {
+const char* const kShortIntro =
+    "一个少年离开山村，走进了乱世。他在江湖中结识了朋友，也遇到了敌人，终于明白了什么是侠义。";
+const char* const kLongIntro =
+    "一个少年离开山村，走进了乱世。他在江湖中结识了朋友，也遇到了敌人，终于明白了什么是侠义。"
+    "多年以后，他回到山村，村口的老树还在，井边的石头还在，只是当年送他出门的人都已经不在了。"
+    "他在树下坐了一整天，把这些年的事从头想了一遍。";
+
+// A novel's chapter directory: the book's title, author and intro in a block (named as the
+// site names it) over its chapters.
+std::string ChapterDirectory(const std::string& box = "bookinfo",
+                             const std::string& intro = kShortIntro, int chapters = 100) {
   std::string page =
-      "<div class=header><a href=/>小说网</a> <a href=/top>排行</a></div><div id=bookinfo>"
-      "<div id=info><h1>山河记</h1><p>作者：李青</p><p>最后更新：2024-05-01</p></div><div "
-      "id=intro><p>一个少年离开山村，走进了乱世。他在江湖中结识了朋友，也遇到了敌人，终于明白了"
-      "什么是侠义。</p></div></div><div id=list><dl><dt>《山河记》正文</dt>";
-  for (int i = 1; i <= 100; ++i) {
+      "<div class=header><a href=/>小说网</a> <a href=/top>排行</a></div><div id=" + box +
+      "><div id=info><h1>山河记</h1><p>作者：李青</p><p>最后更新：2024-05-01</p></div><div "
+      "id=intro><p>" +
+      intro + "</p></div></div><div id=list><dl><dt>《山河记》正文</dt>";
+  for (int i = 1; i <= chapters; ++i) {
     page += "<dd><a href=/12/" + std::to_string(i) + ".html>第" + std::to_string(i) +
             "章 山中岁月</a></dd>";
   }
   return page + "</dl></div><div class=footer>本站小说均来自网友上传。</div>";
+}
+
+// A chapter's text beside a list of the book's newest chapters.
+std::string ChapterBesideNewest() {
+  std::string page = "<div class=txt>";
+  for (int i = 0; i < 6; ++i) {
+    page += "<p>天刚亮，雨停了，街上还是湿的。等了很多天的人，都出来看。他站在人群后面。</p>";
+  }
+  page += "</div><div class=newest><h3>最新章节</h3><dl>";
+  for (int i = 1; i <= 12; ++i) {
+    page += "<dd><a href=/12/" + std::to_string(i) + ".html>第" + std::to_string(i) +
+            "章 山中岁月</a></dd>";
+  }
+  return page + "</dl></div>";
 }
 
 // A DocBook book's first page: its title and legal notice over the table of contents.
@@ -192,6 +215,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {"终于明白了什么是侠义", "第1章 山中岁月", "第100章 山中岁月"},
                    {},
                    true},
+        LayoutCase{"a chapter directory whose intro's block is named as main content",
+                   ChapterDirectory("maininfo", kShortIntro, 30),
+                   {"终于明白了什么是侠义", "第1章 山中岁月", "第30章 山中岁月"},
+                   {},
+                   true},
+        LayoutCase{"a chapter directory of twelve chapters",
+                   ChapterDirectory("maininfo", kShortIntro, 12),
+                   {"终于明白了什么是侠义", "第1章 山中岁月", "第12章 山中岁月"},
+                   {},
+                   true},
+        LayoutCase{"a chapter directory under a long intro",
+                   ChapterDirectory("bookinfo", kLongIntro, 30),
+                   {"把这些年的事从头想了一遍", "第1章 山中岁月", "第30章 山中岁月"},
+                   {},
+                   true},
+        LayoutCase{"a chapter beside a list of the newest chapters",
+                   ChapterBesideNewest(),
+                   {"他站在人群后面"},
+                   {"第1章 山中岁月", "第12章 山中岁月"}},
         LayoutCase{
             "a book's table of contents under its legal notice",
             BookIndex(),
