@@ -117,31 +117,6 @@ bool InDisabledFieldset(const GumboNode* element) {
   return false;
 }
 
-// HTML standard, "actually disabled". An option is also disabled in a disabled select, and in
-// the nearest optgroup around it when that is disabled, as in Chromium.
-bool ActuallyDisabled(const GumboNode* element) {
-  if (!IsHtml(element)) return false;
-  switch (element->v.element.tag) {
-    case GUMBO_TAG_BUTTON:
-    case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_FIELDSET:
-      return HasAttribute(element, "disabled") || InDisabledFieldset(element);
-    case GUMBO_TAG_OPTGROUP:
-      return HasAttribute(element, "disabled");
-    case GUMBO_TAG_OPTION: {
-      if (HasAttribute(element, "disabled")) return true;
-      const GumboNode* group = Ancestor(element, GUMBO_TAG_OPTGROUP, GUMBO_TAG_SELECT);
-      if (group != nullptr && HasAttribute(group, "disabled")) return true;
-      const GumboNode* select = Ancestor(element, GUMBO_TAG_SELECT);
-      return select != nullptr && ActuallyDisabled(select);
-    }
-    default:
-      return false;
-  }
-}
-
 bool CanBeDisabled(const GumboNode* element) {
   if (!IsHtml(element)) return false;
   switch (element->v.element.tag) {
@@ -155,6 +130,25 @@ bool CanBeDisabled(const GumboNode* element) {
       return true;
     default:
       return false;
+  }
+}
+
+// HTML standard, "actually disabled". An option is also disabled in a disabled select, and in
+// the nearest optgroup around it when that is disabled, as in Chromium.
+bool ActuallyDisabled(const GumboNode* element) {
+  if (!CanBeDisabled(element)) return false;
+  switch (element->v.element.tag) {
+    case GUMBO_TAG_OPTGROUP:
+      return HasAttribute(element, "disabled");
+    case GUMBO_TAG_OPTION: {
+      if (HasAttribute(element, "disabled")) return true;
+      const GumboNode* group = Ancestor(element, GUMBO_TAG_OPTGROUP, GUMBO_TAG_SELECT);
+      if (group != nullptr && HasAttribute(group, "disabled")) return true;
+      const GumboNode* select = Ancestor(element, GUMBO_TAG_SELECT);
+      return select != nullptr && ActuallyDisabled(select);
+    }
+    default:  // the form controls and fieldset
+      return HasAttribute(element, "disabled") || InDisabledFieldset(element);
   }
 }
 
