@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -538,11 +539,26 @@ TEST(ProgramTest, AMergedRunsMemoryDoesNotGrowWithItsTree) {
   long peakKb[2] = {};
   for (const int pages : {200, 2000}) {
     test::TempDir dir;
-    for (int i = 0; i < pages; ++i) {
-      dir.Write("top/f" + std::to_string(i % 10) + "/p" + std::to_string(i) + ".html", page);
+    // Written by a child, which takes its buffers with it: the peak counts this process too.
+    const pid_t writer = fork();
+    if (writer == 0) {
+      for (int i = 0; i < pages; ++i) {
+        dir.Write("top/f" + std::to_string(i % 10) + "/p" + std::to_string(i) + ".html", page);
+      }
+      _exit(0);
     }
+    int written = -1;
+    ASSERT_EQ(waitpid(writer, &written, 0), writer);
+    ASSERT_EQ(written, 0);
+    test::ProgramRun run;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps up to 256 MB of freed memory in quarantine; that is not the program's.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    run.Environment(
+        {std::string("ASAN_OPTIONS=") + (options ? options : "") + ":quarantine_size_mb=0"});
+#endif
     const test::ProgramResult r =
-        test::RunProgram({"convert", dir / "top", "--merge", "--no-per-page"});
+        test::RunProgram({"convert", dir / "top", "--merge", "--no-per-page"}, run);
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const std::string book = dir.Read("top/f3/f3.txt");
     std::size_t ends = 0;

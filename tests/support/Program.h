@@ -62,7 +62,8 @@ struct ProgramResult {
   std::string out;  // what it wrote to standard output
   std::string err;  // and to standard error
   // The peak resident size in kilobytes of the program, or of a process it waited for, such as
-  // a worker, whichever was larger.
+  // a worker, whichever was larger. The kernel counts the test's own resident size at the fork
+  // too, so a test that measures keeps its own memory small.
   long peakResidentKb = 0;
 };
 
