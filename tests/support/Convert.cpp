@@ -75,7 +75,8 @@ ConvertResult ConvertProcess(const std::vector<std::string>& args, ProcessLimits
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return result;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  // The program's own largest size and that of every worker it reaped.
+  // The program's own largest size and that of every worker it reaped (and this process's own
+  // size at the fork, which the kernel counts too).
   result.peakMemoryKiB = usage.ru_maxrss;
   return result;
 }
