@@ -4,7 +4,8 @@
 #include "content/ArticleBoilerplate.h"
 
 #include <algorithm>
-#include <bitset>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/Ascii.h"
@@ -88,37 +89,53 @@ constexpr std::string_view kBioJobs[] = {"writer",    "reporter",     "editor", 
                                          "columnist", "contributor",  "correspondent", "curator",
                                          "author",    "photographer", "freelance"};
 
-// The text with each run of white space one space, trimmed. Written in place into one
-// allocation: every short block of an article passes here.
-std::string Collapsed(std::string_view text) {
-  text = TrimAsciiWhitespace(text);
-  std::string collapsed(text.size(), ' ');
-  std::size_t length = 0;
-  for (const char c : text) {
-    if (!IsAsciiWhitespace(static_cast<unsigned char>(c))) {
-      collapsed[length++] = c;
-    } else if (collapsed[length - 1] != ' ') {
-      collapsed[length++] = ' ';
-    }
-  }
-  collapsed.resize(length);
-  return collapsed;
-}
-
-// The bytes a text holds. A phrase with a byte the text lacks is not in it: most phrases are
+// A set of byte values. A phrase with a byte the text lacks is not in it: most phrases are
 // passed over without a search (all the Latin ones in a Chinese block).
-class BytesPresent {
- public:
-  explicit BytesPresent(std::string_view text) {
-    for (const char c : text) bytes_.set(static_cast<unsigned char>(c));
+struct ByteSet {
+  std::uint64_t words[4] = {};
+  constexpr void Add(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    words[b >> 6] |= std::uint64_t{1} << (b & 63);
   }
-  bool MayHold(std::string_view words) const {
-    return std::all_of(words.begin(), words.end(),
-                       [this](char c) { return bytes_.test(static_cast<unsigned char>(c)); });
+  constexpr bool Within(const ByteSet& other) const {
+    return (words[0] & ~other.words[0]) == 0 && (words[1] & ~other.words[1]) == 0 &&
+           (words[2] & ~other.words[2]) == 0 && (words[3] & ~other.words[3]) == 0;
   }
+};
 
- private:
-  std::bitset<256> bytes_;
+// Each phrase's bytes, found once for the program.
+constexpr auto kPhraseBytes = [] {
+  std::array<ByteSet, std::size(kPhrases)> sets{};
+  for (std::size_t i = 0; i < std::size(kPhrases); ++i) {
+    for (const char c : kPhrases[i].words) sets[i].Add(c);
+  }
+  return sets;
+}();
+
+// The text with each run of white space one space, trimmed, as written and in lower case, and
+// the bytes it holds: one pass, since every short block of an article passes here.
+struct Collapsed {
+  explicit Collapsed(std::string_view text) {
+    text = TrimAsciiWhitespace(text);
+    written.assign(text.size(), ' ');
+    lower.assign(text.size(), ' ');
+    std::size_t length = 0;
+    for (const char c : text) {
+      if (!IsAsciiWhitespace(static_cast<unsigned char>(c))) {
+        written[length] = c;
+        lower[length++] = AsciiLower(c);
+        bytes.Add(AsciiLower(c));
+      } else if (written[length - 1] != ' ') {
+        length++;
+        bytes.Add(' ');
+      }
+    }
+    written.resize(length);
+    lower.resize(length);
+  }
+  std::string written;
+  std::string lower;
+  ByteSet bytes;
 };
 
 // Whether text starts with start, its first byte compared first: most labels and phrases differ
@@ -227,18 +244,23 @@ bool SocialHandle(std::string_view text) {
 
 BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink) {
   if (text.empty() || text.size() > kLongestBoilerplateBlock) return BlockWords::Article;
-  const std::string collapsed = Collapsed(text);
-  const std::string lower = AsciiLowerCase(collapsed);
+  const Collapsed collapsed(text);
+  const std::string_view lower = collapsed.lower;
   if (CreditLine(lower) || CaptionWithCredit(lower) || RatingCount(lower)) {
     return BlockWords::Boilerplate;
   }
-  const bool pointsElsewhere = hasLink || SocialHandle(collapsed);
-  BlockWords words = Bio(collapsed, lower) ? BlockWords::BoilerplateAtEdge : BlockWords::Article;
-  const BytesPresent bytes(lower);
-  for (const Phrase& p : kPhrases) {
-    const bool said = p.where == Where::First
-                          ? StartsWith(lower, p.words)
-                          : bytes.MayHold(p.words) && lower.find(p.words) != std::string::npos;
+  const bool pointsElsewhere = hasLink || SocialHandle(collapsed.written);
+  BlockWords words =
+      Bio(collapsed.written, lower) ? BlockWords::BoilerplateAtEdge : BlockWords::Article;
+  for (std::size_t i = 0; i < std::size(kPhrases); ++i) {
+    const Phrase& p = kPhrases[i];
+    // Without a link, a phrase that counts only with one cannot change the answer, and once at
+    // the edge, nothing but pointing elsewhere can.
+    if (!hasLink && (p.where == Where::WithLink || p.where == Where::EdgeWithLink)) continue;
+    if (!pointsElsewhere && words == BlockWords::BoilerplateAtEdge) break;
+    const bool said = p.where == Where::First ? StartsWith(lower, p.words)
+                                              : kPhraseBytes[i].Within(collapsed.bytes) &&
+                                                    lower.find(p.words) != std::string_view::npos;
     if (!said) continue;
     switch (p.where) {
       case Where::Anywhere:
@@ -255,6 +277,22 @@ BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink) {
     }
   }
   return words;
+}
+
+bool BoilerplateWithinProse(std::string_view text) {
+  // There only a credit, a caption's credit, a rating's count, or words beside a social handle
+  // are boilerplate: a label first, a bracket last, or an "@". Labels hold no white space, so
+  // the text's first bytes in lower case tell.
+  const std::string_view trimmed = TrimAsciiWhitespace(text);
+  char first[16];
+  const std::size_t length = std::min(trimmed.size(), sizeof first);
+  std::transform(trimmed.begin(), trimmed.begin() + static_cast<std::ptrdiff_t>(length), first,
+                 AsciiLower);
+  const std::string_view start(first, length);
+  const bool mayBe = trimmed.ends_with(')') || trimmed.find('@') != std::string_view::npos ||
+                     std::any_of(std::begin(kCreditLabels), std::end(kCreditLabels),
+                                 [&](std::string_view label) { return StartsWith(start, label); });
+  return mayBe && BoilerplateBlockWords(text, false) == BlockWords::Boilerplate;
 }
 
 }  // namespace quorvel::content

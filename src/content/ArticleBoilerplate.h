@@ -27,4 +27,9 @@ enum class BlockWords {
 // block holds a link.
 BlockWords BoilerplateBlockWords(std::string_view text, bool hasLink);
 
+// Whether a block without a link that stands between paragraphs of prose is boilerplate, where
+// only what is boilerplate anywhere counts: BoilerplateBlockWords(text, false) is Boilerplate.
+// Most such blocks are the article's own paragraphs, told at a glance.
+bool BoilerplateWithinProse(std::string_view text);
+
 }  // namespace quorvel::content

@@ -331,6 +331,8 @@ bool AdvertisementLabel(const GumboNode* element) {
 
 std::string ShortText(const GumboNode* e, std::size_t limit) {
   std::string text;
+  // Grown once rather than doubled up from a few bytes.
+  text.reserve(limit);
   // Short texts lie in a few nodes: a deep tree of little text is not walked whole. Walked in
   // document order by the nodes' own links, without a stack to allocate: every short block of
   // an article is read here.

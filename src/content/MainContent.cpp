@@ -52,6 +52,7 @@ struct Stats {
   std::optional<bool> skip;           // Skip's answer, once asked
   std::optional<bool> namedComments;  // NamedCommentSection's
   std::optional<double> nameWeight;   // NameWeight's
+  std::optional<BlockWords> words;    // WordsOf's
   // The places among its children of its first and its last paragraph of prose, as
   // AtContainerEdge asks of each child: first > last when it has none.
   struct ProseChildren {
@@ -1070,7 +1071,7 @@ class Extractor {
     if (Tag(e) == GUMBO_TAG_FIGCAPTION) return true;
     const auto it = stats_.find(e);
     if (it == stats_.end()) return false;
-    const Stats& s = it->second;
+    Stats& s = it->second;
     if (Tag(e) == GUMBO_TAG_FIGURE && !s.holdsListing) return true;
     if ((s.text <= kLabelText && IsHiddenLabel(e)) || SiteNoticeBlock(e, s)) return true;
     // A label's few letters alone in a block (not "ad" in a sentence or a cell).
@@ -1096,18 +1097,15 @@ class Extractor {
   }
 
   // A short block that says what boilerplate says: a credit, a bio, a call to subscribe.
-  bool BoilerplateByItsWords(const GumboNode* e, const Stats& s) {
+  bool BoilerplateByItsWords(const GumboNode* e, Stats& s) {
     if (!IsBlockLevel(s.display) || s.text > kLongestBoilerplateBlock) return false;
-    std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
-    // Buttons point elsewhere as links do: a share bar of buttons.
-    const bool hasLink = s.linkText > 0 || s.holdsButtons;
-    // A block and its only child say the same words, one after the other: judged once.
-    if (text != lastWords_.text || hasLink != lastWords_.hasLink) {
-      lastWords_.words = BoilerplateBlockWords(text, hasLink);
-      lastWords_.text = std::move(text);
-      lastWords_.hasLink = hasLink;
+    // Between paragraphs of prose, words that are boilerplate at the edge are the writer's: a
+    // block without a link there is read only for what is boilerplate anywhere.
+    if (!PointsElsewhere(s) && !AtContainerEdge(e)) {
+      return s.words ? *s.words == BlockWords::Boilerplate
+                     : BoilerplateWithinProse(ShortText(e, kLongestBoilerplateBlock + 1));
     }
-    switch (lastWords_.words) {
+    switch (WordsOf(e, s)) {
       case BlockWords::Article:
         return false;
       case BlockWords::Boilerplate:
@@ -1116,6 +1114,25 @@ class Extractor {
         return AtContainerEdge(e);
     }
     return false;
+  }
+
+  // Buttons point elsewhere as links do: a share bar of buttons.
+  static bool PointsElsewhere(const Stats& s) { return s.linkText > 0 || s.holdsButtons; }
+
+  // What a short block says, as BoilerplateBlockWords judges it, once for each element: a block
+  // is asked as a part of the article and as a sibling of the prose around it.
+  BlockWords WordsOf(const GumboNode* e, Stats& s) {
+    if (s.words) return *s.words;
+    std::string text = ShortText(e, kLongestBoilerplateBlock + 1);
+    const bool hasLink = PointsElsewhere(s);
+    // A block and its only child say the same words, one after the other: judged once.
+    if (text != lastWords_.text || hasLink != lastWords_.hasLink) {
+      lastWords_.words = BoilerplateBlockWords(text, hasLink);
+      lastWords_.text = std::move(text);
+      lastWords_.hasLink = hasLink;
+    }
+    s.words = lastWords_.words;
+    return *s.words;
   }
 
   // Whether no paragraph of prose follows the block among its siblings, or none comes before
@@ -1155,12 +1172,10 @@ class Extractor {
   // A paragraph of an article's text: a sentence's two marks or more, in a long block or in a
   // short one that the scorer took for prose ("The vote was five to two, after a debate.") and
   // that says nothing boilerplate says.
-  bool IsProseParagraph(const GumboNode* e, const Stats& st) {
+  bool IsProseParagraph(const GumboNode* e, Stats& st) {
     if (LinkDensity(st) >= 0.5 || st.punctuation < 2) return false;
     if (st.text >= kLeastWeakProse) return true;
-    return st.prose > 0 &&
-           BoilerplateBlockWords(ShortText(e, kLongestBoilerplateBlock + 1),
-                                 st.linkText > 0 || st.holdsButtons) == BlockWords::Article;
+    return st.prose > 0 && WordsOf(e, st) == BlockWords::Article;
   }
 
   // One walk of the rendered elements: counts, then the paragraphs' scores spread to their
@@ -1383,7 +1398,7 @@ class Extractor {
     std::string text;
     bool hasLink = false;
     BlockWords words = BlockWords::Article;
-  } lastWords_;  // BoilerplateByItsWords's last block
+  } lastWords_;  // WordsOf's last block
 };
 
 }  // namespace

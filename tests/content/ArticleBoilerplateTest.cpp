@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ArticleBoilerplate.h"
 #include "content/MainContent.h"
 #include "support/CaseName.h"
 
@@ -194,6 +195,8 @@ TEST(ArticleBoilerplateTest, AmidShortParagraphsABlockIsWithinTheArticle) {
       {"<div><span>Share this article</span> <button>Facebook</button> <button>Email</button>"
        "</div>",
        "Share this article", false},
+      {"<div><img src=a.jpg><div>Foto: Anna Berg, dpa</div></div>", "Anna Berg", false},
+      {"<p>Follow me on Twitter, @anna_b</p>", "Follow me on", false},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> text = StoryText(
@@ -225,6 +228,38 @@ TEST(LargePagesTest, AHundredThousandCallsToFollowAmidTheArticleAreKept) {
   }
   EXPECT_EQ(kept, kLines);
   EXPECT_NE(text->find("The parade ended late"), std::string::npos);
+}
+
+// Between paragraphs of prose a block without a link is read for what is boilerplate anywhere
+// only, with a first glance that must never pass over one: the answer is the whole judgement's.
+TEST(ArticleBoilerplateTest, WithinProseOnlyWhatIsBoilerplateAnywhereCounts) {
+  const struct {
+    const char* text;
+    bool boilerplate;
+  } cases[] = {
+      {"Foto: Anna Berg, dpa", true},
+      {"  \n FOTO:  Anna Berg", true},
+      {"图片来源：网络", true},
+      {"Illustration: Jo Lee", true},
+      {"The crowd at noon (Image: AGENCY)", true},
+      {"Rate this article: ★★★★☆ (12 votes)", true},
+      {"Follow me on Twitter, @anna_b", true},
+      {"Keep up with me on (@anna)", true},
+      {"@anna wrote it, and we agree.", false},
+      {"Follow me on Twitter for more.", false},
+      {"Eric Roe is the site's deal curator.", false},
+      {"Photo: the team, as it stood after the final whistle. It had won.", false},
+      {"The vote was five to two (after a debate).", false},
+      {"Write to anna@example.org to follow me on it.", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(content::BoilerplateWithinProse(c.text), c.boilerplate);
+    EXPECT_EQ(content::BoilerplateWithinProse(c.text),
+              content::BoilerplateBlockWords(c.text, false) == content::BlockWords::Boilerplate);
+  }
 }
 
 }  // namespace
