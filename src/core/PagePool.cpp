@@ -8,6 +8,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +101,13 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
     setrlimit(RLIMIT_AS, &limit);
   }
   SetOutOfMemoryHandler(&OutOfMemory);
+#if defined(__GLIBC__)
+  // A page's memory is freed at its end and wanted again by the next page: kept by the
+  // allocator, not handed back to the system to be faulted in again page after page (twice
+  // the faults with main content's counts).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   const CodePage& cp = CodePage::Ansi();
   FileSystem& fs = RealFileSystem();
   for (;;) {
