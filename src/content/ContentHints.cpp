@@ -142,14 +142,6 @@ bool Names(const GumboNode* e, Hint hint) {
 
 }  // namespace
 
-bool IsElement(const GumboNode* node) {
-  return node->type == GUMBO_NODE_ELEMENT;
-}
-
-GumboTag Tag(const GumboNode* e) {
-  return e->v.element.tag_namespace == GUMBO_NAMESPACE_HTML ? e->v.element.tag : GUMBO_TAG_UNKNOWN;
-}
-
 std::size_t FindNameWord(std::string_view names, std::string_view word) {
   if (word.empty() || word.size() > names.size()) return std::string_view::npos;
   const bool alpha = IsAsciiAlpha(static_cast<unsigned char>(word[0]));

@@ -12,9 +12,14 @@
 // class and id names, tags and roles, and headings that name a block of links to other pages.
 namespace quorvel::content {
 
-bool IsElement(const GumboNode* node);
+// Inline: every walk of main content asks them of every node.
+inline bool IsElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT;
+}
 // The tag of an HTML element; GUMBO_TAG_UNKNOWN for others (SVG, MathML).
-GumboTag Tag(const GumboNode* element);
+inline GumboTag Tag(const GumboNode* e) {
+  return e->v.element.tag_namespace == GUMBO_NAMESPACE_HTML ? e->v.element.tag : GUMBO_TAG_UNKNOWN;
+}
 
 // Whether a word of a class or id list starts with word: "nav" in "main-nav", "navbar" and
 // "mainNav", not in "canvas". Without case.

@@ -30,11 +30,15 @@ namespace {
 
 using namespace content;
 
-// What a rendered element holds, counted in characters (code points, white space not counted).
-struct Stats {
+// Text counted in characters (code points, white space not counted).
+struct Counts {
   double text = 0;
   double linkText = 0;
   double punctuation = 0;  // marks that end or divide sentences: prose has them, menus not
+};
+
+// What a rendered element holds.
+struct Stats : Counts {
   double score = 0;
   double prose = 0;        // text of the paragraphs that scored: the article's kind of text
   int linkedHeadings = 0;  // headings that are links, as the titles of a list of stories
@@ -565,7 +569,7 @@ class Extractor {
     }
   }
 
-  static double LinkDensity(const Stats& s) { return s.text > 0 ? s.linkText / s.text : 0; }
+  static double LinkDensity(const Counts& s) { return s.text > 0 ? s.linkText / s.text : 0; }
 
   // A container on the way up that scores higher than the one below it, and near the top,
   // holds more of the article (a lead paragraph beside its body), as Readability climbs.
@@ -1188,7 +1192,7 @@ class Extractor {
       bool inLink;
       bool code;  // inside pre or code
       unsigned next = 0;
-      Stats run;  // the inline content since the last block child
+      Counts run;  // the inline content since the last block child
     };
     std::size_t order = 0;
     std::vector<Frame> stack;
@@ -1285,7 +1289,7 @@ class Extractor {
         up.linkedHeadings += mine.linkedHeadings;
         if (!IsBlockLevel(mine.display)) {
           up.lineBreaks += mine.lineBreaks;
-          Stats& run = stack.back().run;
+          Counts& run = stack.back().run;
           run.text += mine.text;
           run.linkText += mine.linkText;
           run.punctuation += mine.punctuation;
@@ -1358,15 +1362,15 @@ class Extractor {
 
   // Text and inline content between the block children of an element is a paragraph of its
   // own (CSS's anonymous block box): prose set with <br>s beside a share bar or a photo.
-  void ScoreRun(const GumboNode* e, Stats& stats, Stats& run) {
+  void ScoreRun(const GumboNode* e, Stats& stats, Counts& run) {
     if (!stats.unlikely && Credit(e, run) && !stats.furniture) {
       stats.prose += run.text;
     }
-    run = Stats{};
+    run = Counts{};
   }
 
   // Gives a paragraph's score to the container and its ancestors; whether it was one.
-  bool Credit(const GumboNode* container, const Stats& s) {
+  bool Credit(const GumboNode* container, const Counts& s) {
     if (s.text < 25) return false;
     // Links count for nothing: a list of headlines is no prose.
     const double own = (1 + s.punctuation + std::min(s.text / 100, 3.0)) * (1 - LinkDensity(s));
