@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-// Runs a command and reports its wall time and the peak of the summed resident memory of it
-// and all its descendants (the converter's worker processes included), sampled every 20 ms.
-//   quorvel_measure CMD [ARGS...]   ->   "<seconds> <peak MiB>" on standard output
+// Runs a command and reports its wall time, the peak of the summed resident memory of it and
+// all its descendants (the converter's worker processes included), sampled every 20 ms, and
+// the CPU seconds of its own process and of the children it reaped (the workers).
+//   quorvel_measure CMD [ARGS...]
+//     ->   "<seconds> <peak MiB> <own CPU seconds> <children's CPU seconds>" on standard output
 
 #include <dirent.h>
 #include <sys/wait.h>
@@ -53,6 +55,24 @@ long TreeResidentKb(pid_t root) {
   return total;
 }
 
+// The CPU seconds of a process that has ended but is not reaped yet, its own and its reaped
+// children's, from /proc/PID/stat (utime, stime, cutime, cstime).
+std::pair<double, double> CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command's name, which may hold spaces, in parentheses.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::vector<std::string> field;
+  for (std::string f; fields >> f;) field.push_back(f);
+  if (field.size() < 15) return {0, 0};
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  // Counted from the state, field 3 of the whole line.
+  const double own = (std::stod(field[11]) + std::stod(field[12])) / tick;
+  const double children = (std::stod(field[13]) + std::stod(field[14])) / tick;
+  return {own, children};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,13 +87,18 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   long peak = 0;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
+  siginfo_t ended{};
+  // Waited for without reaping, so that its CPU times can still be read.
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid == 0) {
     peak = std::max(peak, TreeResidentKb(child));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.3f %.1f\n", seconds, peak / 1024.0);
+  const auto [own, children] = CpuSeconds(child);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::printf("%.3f %.1f %.2f %.2f\n", seconds, peak / 1024.0, own, children);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
