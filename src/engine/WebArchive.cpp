@@ -460,6 +460,7 @@ ArchivePart Described(const RawPart& raw) {
     const std::string decoded = DecodeEncodedWords(UnfoldedUrl(*location));
     if (!decoded.empty()) part.location = ResolveReference(raw.base, decoded);
   }
+  part.base = part.location.empty() ? raw.base : part.location;
   part.contentId = ContentIdOf(raw.headers);
   return part;
 }
@@ -556,7 +557,7 @@ WebArchive::WebArchive(std::string_view bytes, const WebArchiveLimits& limits) {
       throw Error(std::string(kWebArchive) + "without parts: its boundary never begins a line");
     }
   } else {
-    raw.push_back(RawPart{top, body, ""});
+    raw.push_back(RawPart{top, body, base});
   }
 
   std::vector<ArchivePart> described;

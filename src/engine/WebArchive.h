@@ -31,6 +31,8 @@ struct ArchivePart {
   std::string charset;    // Content-Type's charset parameter as written, or empty
   std::string location;   // Content-Location resolved against the archive's base, or empty
   std::string contentId;  // Content-ID without its angle brackets, or empty
+  // What its links resolve against: its location, else that of the multipart around it.
+  std::string base;
   std::string body;
 
   // The first header of that name (ASCII case-insensitive), or nothing.
