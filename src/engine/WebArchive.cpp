@@ -219,8 +219,10 @@ std::string DecodeTransfer(std::string_view body, const Headers& headers) {
 }
 
 // RFC 2047, an encoded word "=?charset?B|Q?text?=" at pos, decoded to UTF-8; end is where it
-// ends. Nothing when there is none, or its charset is unknown.
-std::optional<std::string> EncodedWordAt(std::string_view s, std::size_t pos, std::size_t& end) {
+// ends. Nothing when there is none, or its charset is unknown. close is the last "?=" found,
+// kept from one call to the next, so that a value of many starts and no end is read once.
+std::optional<std::string> EncodedWordAt(std::string_view s, std::size_t pos, std::size_t& end,
+                                         std::size_t& close) {
   if (s.substr(pos, 2) != "=?") return std::nullopt;
   const std::size_t charsetEnd = s.find('?', pos + 2);
   if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= s.size() ||
@@ -228,7 +230,8 @@ std::optional<std::string> EncodedWordAt(std::string_view s, std::size_t pos, st
     return std::nullopt;
   }
   const char kind = AsciiLower(s[charsetEnd + 1]);
-  const std::size_t textEnd = s.find("?=", charsetEnd + 3);
+  if (close < charsetEnd + 3) close = s.find("?=", charsetEnd + 3);
+  const std::size_t textEnd = close;
   if ((kind != 'b' && kind != 'q') || textEnd == std::string_view::npos) return std::nullopt;
   std::string_view charset = s.substr(pos + 2, charsetEnd - pos - 2);
   charset = charset.substr(0, charset.find('*'));  // RFC 2231's language
@@ -254,9 +257,10 @@ std::string DecodeEncodedWords(std::string_view s) {
   std::string out;
   std::string space;
   bool afterWord = false;
+  std::size_t close = 0;
   for (std::size_t i = 0; i < s.size();) {
     std::size_t end;
-    if (std::optional<std::string> word = EncodedWordAt(s, i, end)) {
+    if (std::optional<std::string> word = EncodedWordAt(s, i, end, close)) {
       if (!afterWord) out += space;
       space.clear();
       out += *word;
@@ -457,8 +461,10 @@ ArchivePart Described(const RawPart& raw) {
   part.charset = type.Parameter("charset").value_or("");
   if (const std::optional<std::string_view> location =
           FindHeader(raw.headers, "content-location")) {
+    // Trimmed again: an encoded word may hold white space, which links never start with.
     const std::string decoded = DecodeEncodedWords(UnfoldedUrl(*location));
-    if (!decoded.empty()) part.location = ResolveReference(raw.base, decoded);
+    const std::string_view trimmed = TrimAsciiWhitespace(decoded);
+    if (!trimmed.empty()) part.location = ResolveReference(raw.base, trimmed);
   }
   part.base = part.location.empty() ? raw.base : part.location;
   part.contentId = ContentIdOf(raw.headers);

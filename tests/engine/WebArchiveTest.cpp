@@ -313,6 +313,22 @@ TEST(WebArchiveTest, PartsOverTheLimitsAreLeftOut) {
   EXPECT_EQ(large.Find("http://a.example/s.css", "")->body, "css");
 }
 
+// An archive built so that a pass of quadratic time takes minutes over it, linear a second: a
+// location of 200,000 starts of encoded words whose end comes last, and a page of as many lines
+// that start like a delimiter.
+TEST(LargePagesTest, AWebArchiveOfManyStartsAndLookalikesIsReadOnce) {
+  std::string starts;
+  std::string lookalikes;
+  for (int i = 0; i < 200000; ++i) {
+    starts += "=?x?q?a";
+    lookalikes += "--=_bx\r\n";
+  }
+  const WebArchive archive(Multipart(
+      {"Content-Type: text/html\r\nContent-Location: " + starts + "?=\r\n\r\n" + lookalikes}));
+  EXPECT_EQ(archive.Root().location, starts + "?=");
+  EXPECT_EQ(archive.Root().body.size(), lookalikes.size());
+}
+
 struct StartCase {
   std::string name;
   std::string bytes;
