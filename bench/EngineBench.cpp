@@ -11,6 +11,9 @@
 // UTF-8, which skips the check, and the check alone.
 // A table of 60,000 rows with a structural pseudo-class on its rows against the same table
 // without it: the rule should cost at most half again the time of the page without it.
+// The large page saved by a browser as a web archive (quoted-printable, as Chromium writes pages,
+// beside an image of 8 MB in base64): the archive read alone, and its page's text, against the
+// page's text from its file. MB/s are of the archive's bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include "content/MainContent.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Sniff.h"
+#include "engine/WebArchive.h"
 #include "platform/CodePage.h"
 
 namespace quorvel {
@@ -120,6 +124,65 @@ std::string LongTable(std::string_view rule) {
   return page;
 }
 
+// RFC 2045 quoted-printable as Chromium writes it: lines of 76 characters at most, every byte
+// outside printable ASCII and every '=' escaped.
+std::string QuotedPrintable(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  std::size_t column = 0;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    std::string piece = (b < 32 || b > 126 || c == '=')
+                            ? std::string{'=', kHex[b >> 4], kHex[b & 15]}
+                            : std::string(1, c);
+    if (column + piece.size() > 75) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out += piece;
+    column += piece.size();
+  }
+  return out;
+}
+
+const std::string& LargeArchive() {
+  static const std::string archive = [] {
+    std::string image(8 << 20, '\0');
+    std::mt19937 random(8);
+    for (char& c : image) c = static_cast<char>(random());
+    static constexpr char kBase64[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (std::size_t i = 0; i + 3 <= image.size(); i += 3) {
+      const auto b = [&](std::size_t k) { return static_cast<unsigned char>(image[i + k]); };
+      const unsigned n = b(0) << 16 | b(1) << 8 | b(2);
+      for (int shift = 18; shift >= 0; shift -= 6) base64 += kBase64[(n >> shift) & 63];
+      if (i % 57 == 54) base64 += "\r\n";
+    }
+    return "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n"
+           "\tboundary=\"----MultipartBoundary--bench----\"\r\n\r\n"
+           "------MultipartBoundary--bench----\r\nContent-Type: text/html\r\n"
+           "Content-Transfer-Encoding: quoted-printable\r\n"
+           "Content-Location: file:///bench/large.html\r\n\r\n" +
+           QuotedPrintable(LargePage()) +
+           "\r\n------MultipartBoundary--bench----\r\nContent-Type: image/png\r\n"
+           "Content-Transfer-Encoding: base64\r\nContent-Location: file:///bench/photo.png\r\n"
+           "\r\n" +
+           base64 + "\r\n------MultipartBoundary--bench------\r\n";
+  }();
+  return archive;
+}
+
+void BM_LargeArchiveRead(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(WebArchive(LargeArchive()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeArchive().size()));
+}
+
+void BM_LargeArchiveWholePage(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ArchiveBodyText(WebArchive(LargeArchive())));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeArchive().size()));
+}
+
 void BM_LongTable(benchmark::State& state, std::string_view rule) {
   const std::string page = LongTable(rule);
   WholePage(state, {page});
@@ -132,6 +195,8 @@ BENCHMARK(BM_LargeParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeWholePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeMisdeclaredWholePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeUtf8TextCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeArchiveRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeArchiveWholePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongTable, NoRule, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongTable, NthChild, "tr:nth-child(even){color:#666}")
     ->Unit(benchmark::kMillisecond);

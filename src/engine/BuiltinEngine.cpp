@@ -4,6 +4,7 @@
 #include "engine/BuiltinEngine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/RenderedText.h"
 #include "engine/Sniff.h"
@@ -37,11 +38,16 @@ std::string PercentDecoded(std::string_view s) {
   return out;
 }
 
-// CSS Syntax 3, "decode bytes": byte-order mark, then @charset, then the page's encoding.
-std::string DecodeStyleSheet(std::string_view bytes, EncodingName pageEncoding) {
+// CSS Syntax 3, "decode bytes": byte-order mark, then the protocol's charset (a web archive
+// part's), then @charset, then the page's encoding.
+std::string DecodeStyleSheet(std::string_view bytes, std::string_view protocolCharset,
+                             EncodingName pageEncoding) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return DecodeToUtf8(bytes.substr(3), "UTF-8");
   if (bytes.starts_with("\xFE\xFF")) return DecodeToUtf8(bytes.substr(2), "UTF-16BE");
   if (bytes.starts_with("\xFF\xFE")) return DecodeToUtf8(bytes.substr(2), "UTF-16LE");
+  if (std::optional<EncodingName> protocol = GetEncoding(protocolCharset)) {
+    return DecodeToUtf8(bytes, *protocol);
+  }
   constexpr std::string_view kCharset = "@charset \"";
   if (bytes.starts_with(kCharset)) {
     const std::size_t end = bytes.find("\";", kCharset.size());
@@ -54,6 +60,15 @@ std::string DecodeStyleSheet(std::string_view bytes, EncodingName pageEncoding) 
     }
   }
   return DecodeToUtf8(bytes, pageEncoding);
+}
+
+// A page's bytes decoded as sniffed, parsed, and styled by its own sheets and those load gives.
+LoadedPage LoadSniffedPage(std::string_view bytes, const SniffResult& sniffed,
+                           const StyleSheetLoader& load, std::string_view location,
+                           bool scripting) {
+  ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
+  StyleResolver styles(document.Root(), document.QuirksMode(), load, location, scripting);
+  return LoadedPage{std::move(document), std::move(styles)};
 }
 
 }  // namespace
@@ -125,7 +140,6 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool script
                     EncodingName encoding) {
   const SniffResult sniffed = encoding.empty() ? PageEncoding(bytes, LocaleDefaultEncoding())
                                                : OverriddenEncoding(bytes, encoding);
-  ParsedDocument document(DecodeToUtf8(bytes.substr(sniffed.bomLength), sniffed.encoding));
   StyleSheetLoader load;
   if (files != nullptr) {
     load = [files, encoding = sniffed.encoding](
@@ -135,15 +149,38 @@ LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool script
       try {
         const std::string native = files->fileNames.FromUtf8(*path);
         if (!files->fs.IsFile(native)) return std::nullopt;
-        return StyleSheetSource{DecodeStyleSheet(files->fs.ReadFile(native), encoding), *path};
+        return StyleSheetSource{DecodeStyleSheet(files->fs.ReadFile(native), {}, encoding), *path};
       } catch (const std::exception&) {
         return std::nullopt;  // a sheet that cannot be read is skipped, as a browser skips it
       }
     };
   }
-  StyleResolver styles(document.Root(), document.QuirksMode(), load,
-                       files != nullptr ? files->location : std::string_view(), scripting);
-  return LoadedPage{std::move(document), std::move(styles)};
+  return LoadSniffedPage(bytes, sniffed, load,
+                         files != nullptr ? files->location : std::string_view(), scripting);
+}
+
+WebArchive ReadWebArchive(std::string_view bytes, std::string_view page) {
+  try {
+    return WebArchive(bytes);
+  } catch (const Error& e) {
+    throw Error("Page \"" + std::string(page) + "\" cannot be read: " + e.what());
+  }
+}
+
+LoadedPage LoadArchivePage(const WebArchive& archive, const ArchivePart& part, bool scripting,
+                           EncodingName encoding) {
+  const SniffResult sniffed =
+      encoding.empty() ? TransportedPageEncoding(part.body, part.charset, LocaleDefaultEncoding())
+                       : OverriddenEncoding(part.body, encoding);
+  const StyleSheetLoader load = [&archive, encoding = sniffed.encoding](
+                                    std::string_view href,
+                                    std::string_view base) -> std::optional<StyleSheetSource> {
+    const ArchivePart* sheet = archive.Find(href, base);
+    if (sheet == nullptr) return std::nullopt;
+    return StyleSheetSource{DecodeStyleSheet(sheet->body, sheet->charset, encoding),
+                            sheet->Address()};
+  };
+  return LoadSniffedPage(part.body, sniffed, load, part.base, scripting);
 }
 
 namespace {
@@ -176,30 +213,61 @@ std::vector<std::string_view> FrameSources(const GumboNode* frameset) {
   return sources;
 }
 
-// The reading of one page's frames: the pages from the top one down to the frameset being read,
-// whose frames must not name one of them again (a loop), and the pages read so far.
+// The reading of one page's frames: where a frame's page comes from, the pages from the top one
+// down to the frameset being read, whose frames must not name one of them again (a loop), and
+// the pages read so far.
 struct FrameReading {
-  const SheetFiles& files;
-  bool scripting;
-  EncodingName encoding;  // every frame's, when the user overrides what pages declare
+  // The location of the page that a frame's src names from the page at base; nothing for one
+  // that a frame may not show.
+  std::function<std::optional<std::string>(std::string_view src, const std::string& base)> locate;
+  // The page at a location; nothing when there is none to show, as a browser's frame stays
+  // blank.
+  std::function<std::optional<LoadedPage>(const std::string& location)> read;
   std::vector<std::string> path;
   int pagesRead = 0;
 };
 
-// A frame's page: a page file beside the top page that can be read and is no binary data; a
-// frame without one shows nothing, as a browser's frame stays blank.
-std::optional<LoadedPage> ReadFramePage(const std::string& location, FrameReading& reading) {
-  if (reading.pagesRead >= kFramePages) return std::nullopt;
-  try {
-    const std::string native = reading.files.fileNames.FromUtf8(location);
-    if (!reading.files.fs.IsFile(native)) return std::nullopt;
-    const std::string bytes = ReadPageFile(reading.files.fs, native);
-    ++reading.pagesRead;
-    const SheetFiles frameFiles{reading.files.fs, reading.files.fileNames, location};
-    return LoadPage(bytes, &frameFiles, reading.scripting, reading.encoding);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
+// A frame's page from the files: a page file beside the top page that can be read and is no
+// binary data.
+FrameReading FileFrames(const SheetFiles& files, bool scripting, EncodingName encoding) {
+  const std::string top = ResolveLocalLink(files.location, files.location).value_or(files.location);
+  return FrameReading{
+      [top](std::string_view src, const std::string& base) -> std::optional<std::string> {
+        std::optional<std::string> location = ResolveLocalLink(src, base);
+        if (!location || !IsFramePageOf(top, *location)) return std::nullopt;
+        return location;
+      },
+      [&files, scripting, encoding](const std::string& location) -> std::optional<LoadedPage> {
+        try {
+          const std::string native = files.fileNames.FromUtf8(location);
+          if (!files.fs.IsFile(native)) return std::nullopt;
+          const std::string bytes = ReadPageFile(files.fs, native);
+          const SheetFiles frameFiles{files.fs, files.fileNames, location};
+          return LoadPage(bytes, &frameFiles, scripting, encoding);
+        } catch (const Error&) {
+          return std::nullopt;
+        }
+      },
+      {top}};
+}
+
+// A frame's page from a web archive: a part of it that is a page. The archive holds nothing of
+// the user's, so any of its pages may be shown.
+FrameReading ArchiveFrames(const WebArchive& archive, bool scripting, EncodingName encoding) {
+  return FrameReading{
+      [&archive](std::string_view src, const std::string& from) -> std::optional<std::string> {
+        // Every part a link finds has an address: only the root may have none.
+        const ArchivePart* page = from.empty() ? &archive.Root() : archive.Find(from, {});
+        const ArchivePart* part = archive.Find(src, page != nullptr ? page->base : from);
+        if (part == nullptr || !part->IsPage()) return std::nullopt;
+        return part->Address();
+      },
+      [&archive, scripting, encoding](const std::string& location) -> std::optional<LoadedPage> {
+        const ArchivePart* part = archive.Find(location, {});
+        if (part == nullptr) return std::nullopt;
+        return LoadArchivePage(archive, *part, scripting, encoding);
+      },
+      {archive.Root().Address()}};
 }
 
 // Adds the pages that a frameset document's frames show, in document order.
@@ -208,13 +276,15 @@ void AddFramePages(const ParsedDocument& document, FrameReading& reading,
   const GumboNode* frameset = document.Frameset();
   if (frameset == nullptr || reading.path.size() > kFrameDepth + 1) return;
   for (const std::string_view src : FrameSources(frameset)) {
-    const std::optional<std::string> location = ResolveLocalLink(src, reading.path.back());
-    if (!location || !IsFramePageOf(reading.path.front(), *location) ||
-        std::find(reading.path.begin(), reading.path.end(), *location) != reading.path.end()) {
+    const std::optional<std::string> location = reading.locate(src, reading.path.back());
+    if (!location ||
+        std::find(reading.path.begin(), reading.path.end(), *location) != reading.path.end() ||
+        reading.pagesRead >= kFramePages) {
       continue;
     }
-    std::optional<LoadedPage> page = ReadFramePage(*location, reading);
+    std::optional<LoadedPage> page = reading.read(*location);
     if (!page) continue;
+    ++reading.pagesRead;
     if (page->document.Body() != nullptr) {
       shown.push_back(std::move(*page));
       continue;
@@ -223,6 +293,17 @@ void AddFramePages(const ParsedDocument& document, FrameReading& reading,
     AddFramePages(page->document, reading, shown);
     reading.path.pop_back();
   }
+}
+
+// The pages a page shows: itself when it has a body, else its frames' pages.
+std::vector<LoadedPage> ShownPagesOf(LoadedPage page, FrameReading* frames) {
+  std::vector<LoadedPage> shown;
+  if (page.document.Body() != nullptr) {
+    shown.push_back(std::move(page));
+  } else if (frames != nullptr) {
+    AddFramePages(page.document, *frames, shown);
+  }
+  return shown;
 }
 
 // The rendered texts of the pages' bodies, one after another as frames stand on the screen,
@@ -242,24 +323,28 @@ std::string ShownText(const std::vector<LoadedPage>& shown) {
 
 std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files, bool scripting,
                                    EncodingName encoding) {
-  std::vector<LoadedPage> shown;
-  if (page.document.Body() != nullptr) {
-    shown.push_back(std::move(page));
-  } else if (files != nullptr) {
-    FrameReading reading{
-        *files,
-        scripting,
-        encoding,
-        {ResolveLocalLink(files->location, files->location).value_or(files->location)}};
-    AddFramePages(page.document, reading, shown);
-  }
-  return shown;
+  if (files == nullptr) return ShownPagesOf(std::move(page), nullptr);
+  FrameReading frames = FileFrames(*files, scripting, encoding);
+  return ShownPagesOf(std::move(page), &frames);
+}
+
+std::vector<LoadedPage> ArchiveShownPages(const WebArchive& archive, bool scripting,
+                                          EncodingName encoding) {
+  FrameReading frames = ArchiveFrames(archive, scripting, encoding);
+  return ShownPagesOf(LoadArchivePage(archive, archive.Root(), scripting, encoding), &frames);
 }
 
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files,
                                         bool scripting, EncodingName encoding) {
   const std::vector<LoadedPage> shown =
       ShownPages(LoadPage(bytes, files, scripting, encoding), files, scripting, encoding);
+  if (shown.empty()) return std::nullopt;
+  return ShownText(shown);
+}
+
+std::optional<std::string> ArchiveBodyText(const WebArchive& archive, bool scripting,
+                                           EncodingName encoding) {
+  const std::vector<LoadedPage> shown = ArchiveShownPages(archive, scripting, encoding);
   if (shown.empty()) return std::nullopt;
   return ShownText(shown);
 }
@@ -290,7 +375,9 @@ struct BuiltinEngine::Loaded {
     try {
       const SheetFiles files{fs, fileNames, address};
       const std::string bytes = ReadPageFile(fs, *path);
-      loaded->page = std::make_unique<Page>(ShownPages(LoadPage(bytes, &files), &files, true, {}));
+      loaded->page = std::make_unique<Page>(
+          IsWebArchive(bytes) ? ArchiveShownPages(ReadWebArchive(bytes, *path))
+                              : ShownPages(LoadPage(bytes, &files), &files, true, {}));
     } catch (const std::exception& e) {
       loaded->error = e.what();
     }

@@ -13,6 +13,7 @@
 #include "engine/Document.h"
 #include "engine/Encoding.h"
 #include "engine/HtmlEngine.h"
+#include "engine/WebArchive.h"
 #include "platform/CodePage.h"
 #include "platform/EventQueue.h"
 #include "platform/FileSystem.h"
@@ -59,6 +60,26 @@ std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files = nu
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
                                         bool scripting = true, EncodingName encoding = {});
 
+// The web archive in a page file's bytes (IsWebArchive). One that cannot be read raises Error
+// naming the page and the reason.
+WebArchive ReadWebArchive(std::string_view bytes, std::string_view page);
+
+// A part of a web archive read as a page, as LoadPage reads a file: its charset is the transport
+// layer's encoding, which only a byte-order mark or an encoding given overrides, else the page's
+// bytes are sniffed; its linked sheets are the archive's parts, never files or the network.
+LoadedPage LoadArchivePage(const WebArchive& archive, const ArchivePart& part,
+                           bool scripting = true, EncodingName encoding = {});
+
+// The pages a web archive shows, as ShownPages gives a file's: its root part when it has a
+// body; for a frameset, the pages of its frames that are parts of the archive. An iframe's page
+// stays out, as it does for a file.
+std::vector<LoadedPage> ArchiveShownPages(const WebArchive& archive, bool scripting = true,
+                                          EncodingName encoding = {});
+
+// The rendered text of the pages a web archive shows, as PageBodyText gives a file's.
+std::optional<std::string> ArchiveBodyText(const WebArchive& archive, bool scripting = true,
+                                           EncodingName encoding = {});
+
 // Whether a frame of the page top may show the file frame (both resolved UTF-8 paths): a page
 // file (.htm or .html, in any letter case) in top's folder or below it. A saved page's frames
 // lie beside it; one that names a file elsewhere (the user's own files, by an absolute path or
@@ -72,7 +93,8 @@ bool IsInPageFolder(std::string_view top, std::string_view file);
 std::optional<std::string> ResolveLocalLink(std::string_view href, std::string_view base);
 
 // The engine of our own: reads local page files and renders their text, without scripts and
-// without ever touching the network.
+// without ever touching the network. A file whose first bytes are a web archive's
+// (IsWebArchive) is read as one, whatever its name.
 class BuiltinEngine final : public HtmlEngine {
  public:
   // Completion reports go through events. Addresses are turned back into the file system's

@@ -314,6 +314,15 @@ SniffResult OverriddenEncoding(std::string_view bytes, EncodingName encoding) {
   return {encoding, 0};
 }
 
+SniffResult TransportedPageEncoding(std::string_view bytes, std::string_view charset,
+                                    EncodingName fallback) {
+  // 1. A byte-order mark decides.
+  if (std::optional<SniffResult> bom = BomSniff(bytes)) return *bom;
+  // 3. The transport layer's encoding, with confidence certain.
+  if (std::optional<EncodingName> transported = GetEncoding(charset)) return {*transported, 0};
+  return PageEncoding(bytes, fallback);
+}
+
 EncodingName LocaleDefaultEncoding(std::string_view name) {
   const auto starts = [&](std::string_view prefix) { return name.starts_with(prefix); };
   if (starts("zh_CN") || starts("zh_SG") || starts("zh-CN")) return "gb18030";

@@ -69,6 +69,13 @@ SniffResult PageEncoding(std::string_view bytes, EncodingName fallback = "window
 // the place of all the rest, the page's own declaration included.
 SniffResult OverriddenEncoding(std::string_view bytes, EncodingName encoding);
 
+// The same for a page whose transport layer names its encoding, as a web archive's part does by
+// its charset parameter (HTTP's Content-Type in the HTML standard): the byte-order mark still
+// decides, then that encoding; a charset that names no encoding, or none, leaves the page's own
+// (PageEncoding).
+SniffResult TransportedPageEncoding(std::string_view bytes, std::string_view charset,
+                                    EncodingName fallback = "windows-1252");
+
 // The HTML standard's default for a page without declaration that the detector cannot place,
 // by the user's locale: gb18030 for Simplified Chinese, Big5 for Traditional Chinese, and so
 // on; windows-1252 elsewhere.
