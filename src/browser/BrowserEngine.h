@@ -17,6 +17,7 @@
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
 
+class QString;
 class QVariant;
 class QWebEngineProfile;
 class QWebEngineUrlRequestInterceptor;
@@ -118,6 +119,10 @@ class BrowserEngine final : public HtmlEngine {
   void Probed(unsigned generation, unsigned probe, const QVariant& answer);
   // Keeps the probe's documents (or its word that they were too long) for Markup.
   void KeepShownMarkup(const QVariant& documents);
+  // A document's text or markup in UTF-8, with the characters of the Encoding Standard where
+  // Chromium decoded its file's GBK codes otherwise (RestoreMisreadCharacters).
+  std::string InStandardCharacters(const QString& url, const QString& encoding,
+                                   const QString& text) const;
   // The current load raises reason (UTF-8), naming its page, when its document is asked for.
   void Fail(const std::string& reason);
   void Finish(std::optional<std::string> text);

@@ -233,6 +233,84 @@ TEST(BrowserEngineTest, APageOfUtf8TextUnderAnotherDeclarationReadsAsTheBuiltInE
   EXPECT_EQ(browser.reader.GetPageText(dir / "utf8.html"), prose + "\n\n林远撑着一把旧伞。");
 }
 
+// GBK pages read in the Encoding Standard's characters in the browser too, as the built-in
+// engine reads them: Chromium alone reads A3A0, the ideographic space that indents a chapter's
+// paragraphs as A1A1 does, and a hundred other codes as private-use characters, and four-byte
+// codes under a GBK label as errors. So it does in frames it loads and in pages too large to
+// hand it, whose characters are put back. A private-use character a page writes as a reference
+// stays one, and a page's script in its encoding still reads in it.
+TEST(BrowserEngineTest, GbkPagesReadInTheStandardsCharactersInBothEngines) {
+  const auto gbk = [](std::string_view utf8) { return CodePage::Gbk().FromUtf8(utf8); };
+  const std::string a3a0 = "\xA3\xA0";
+  const auto chapter = [&](std::string_view declaration) {
+    return "<meta charset=" + std::string(declaration) + "><title>" + gbk("第一章") +
+           "</title><p>" + a3a0 + a3a0 + gbk("雨下了一夜。") + "<p>" + gbk("　　天亮时停了，") +
+           a3a0 + gbk("街上还是湿的。");
+  };
+  const std::string chapterText = "　　雨下了一夜。\n\n　　天亮时停了，　街上还是湿的。";
+  // Padding that no engine shows, to make the page too large to hand over.
+  std::string comment = "<!--";
+  while (comment.size() < (std::size_t{1} << 20)) comment += gbk("雨下了一夜。");
+  comment += "-->";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // the first is the page read
+    std::string text;
+  } cases[] = {
+      {"Gbk", {{"page.html", chapter("gbk")}}, chapterText},
+      {"Gb18030", {{"page.html", chapter("gb18030")}}, chapterText},
+      {"Gb2312", {{"page.html", chapter("gb2312")}}, chapterText},
+      // 刘䶮, a vertical comma, the euro sign, and 𠮷 in four bytes.
+      {"RareCharacters",
+       {{"page.html", "<meta charset=gb2312><p>" + gbk("刘") + "\xFE\x9F \xA6\xD9 \xA2\xE3 " +
+                          "\x95\x34\xB2\x35"}},
+       "刘䶮 ︐ € 𠮷"},
+      {"TooLargeToHandOver", {{"page.html", chapter("gbk") + comment}}, chapterText},
+      {"References",
+       {{"page.html", "<meta charset=gbk><p>" + a3a0 + "&#xE5E5;&#xE78D;" + gbk("完")}},
+       "　\uE5E5\uE78D完"},
+      {"FramesInUtf8Page",
+       {{"page.html",
+         "<meta charset=utf-8><title>目录</title><frameset cols='20%,*,20%'><frame src=menu.html>"
+         "<frame src=chapter.html><frame src=notes.html></frameset>"},
+        {"menu.html", "<meta charset=utf-8><p>目录"},
+        {"chapter.html", chapter("gbk")},
+        {"notes.html", "<meta charset=gbk><p>" + gbk("注") + "&#xE5E5;"}},
+       "目录\n" + chapterText + "\n注\uE5E5"},
+  };
+  test::TempDir dir;
+  std::vector<std::string> pages;
+  std::string expected;
+  for (const auto& c : cases) {
+    for (const auto& [name, bytes] : c.files) dir.Write(std::string(c.name) + "/" + name, bytes);
+    pages.push_back(std::string(c.name) + "/" + c.files.front().first);
+    expected += c.text + "\n";
+  }
+  // The page's main content is read again from its documents' markup, which holds the same.
+  std::string mainContent[2];
+  for (int i = 0; i < 2; ++i) {
+    const char* engine = i == 0 ? "builtin" : "browser";
+    SCOPED_TRACE(engine);
+    std::vector<std::string> args = {"text", "--engine", engine};
+    args.insert(args.end(), pages.begin(), pages.end());
+    const test::ProgramResult r = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, expected);
+    args.push_back("--main-content");
+    const test::ProgramResult main = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(main.status, kExitOk) << main.err;
+    mainContent[i] = main.out;
+  }
+  EXPECT_EQ(mainContent[1], mainContent[0]);
+  EXPECT_NE(mainContent[0].find("　　雨下了一夜。"), std::string::npos) << mainContent[0];
+
+  // The page's script, in GBK too, is read in the page's encoding.
+  dir.Write("Script/write.js", gbk("document.body.append('脚本写的字')"));
+  dir.Write("Script/page.html", chapter("gbk") + "<script src=write.js></script>");
+  BrowserReader browser;
+  EXPECT_EQ(browser.reader.GetPageText(dir / "Script/page.html"), chapterText + "\n\n脚本写的字");
+}
+
 // Without scripts a page reads as saved: what its scripts would write is missing, its noscript
 // content shows (parsed as elements, as with scripting off), and the engine still reads it.
 TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {
