@@ -311,6 +311,87 @@ TEST(BrowserEngineTest, GbkPagesReadInTheStandardsCharactersInBothEngines) {
   EXPECT_EQ(browser.reader.GetPageText(dir / "Script/page.html"), chapterText + "\n\n脚本写的字");
 }
 
+// Every code reads in the browser as in the built-in engine, whose decoder is the standard's:
+// the two-byte ones under each GBK declaration, in a page handed to Chromium and in one too
+// large for that, and the four-byte ones of the BMP in a page handed to it. Left out are those
+// of the C1 controls and noncharacters, which the built-in engine's parser replaces.
+TEST(BrowserEngineTest, EveryGbkCodeReadsAsInTheBuiltInEngine) {
+  // Words "CODE=" and the code, a line of them for each first byte (Chromium takes seconds over
+  // a line each), after the case's name.
+  const auto codesPage = [](const std::string& name, const char* declaration, bool fourByte,
+                            bool tooLarge) {
+    std::string page = std::string("<meta charset=") + declaration + "><pre>";
+    char word[32];
+    if (!fourByte) {
+      for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        page += "\n" + name;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+          if (trail == 0x7F) continue;
+          std::snprintf(word, sizeof word, " %02X%02X=%c%c", lead, trail, lead, trail);
+          page += word;
+        }
+      }
+    } else {
+      for (int pointer = 32; pointer < 39420; ++pointer) {
+        if ((pointer >= 39012 && pointer <= 39043) || pointer >= 39418) continue;
+        if (pointer == 32 || pointer % 200 == 0) page += "\n" + name;
+        std::snprintf(word, sizeof word, " %05d=%c%c%c%c", pointer, 0x81 + pointer / 12600,
+                      0x30 + pointer / 1260 % 10, 0x81 + pointer / 10 % 126, 0x30 + pointer % 10);
+        page += word;
+      }
+    }
+    page += "\n</pre>";
+    if (tooLarge) {
+      page += "<!--";
+      while (page.size() < (std::size_t{3} << 19)) page += CodePage::Gbk().FromUtf8("中文");
+      page += "-->";
+    }
+    return page;
+  };
+  const struct {
+    const char* name;
+    const char* declaration;
+    bool fourByte;
+    bool tooLarge;
+  } cases[] = {
+      {"TwoByteGbk", "gbk", false, false},
+      {"TwoByteGb18030", "gb18030", false, false},
+      {"TwoByteGb2312", "gb2312", false, false},
+      {"FourByteGbk", "gbk", true, false},
+      {"FourByteGb18030", "gb18030", true, false},
+      {"TwoByteGbkTooLarge", "gbk", false, true},
+      {"TwoByteGb18030TooLarge", "gb18030", false, true},
+  };
+  test::TempDir dir;
+  std::vector<std::string> args = {"text", "--engine", "builtin"};
+  for (const auto& c : cases) {
+    dir.Write(std::string(c.name) + ".html",
+              codesPage(c.name, c.declaration, c.fourByte, c.tooLarge));
+    args.push_back(std::string(c.name) + ".html");
+  }
+  std::vector<std::string> words[2];
+  for (int i = 0; i < 2; ++i) {
+    args[2] = i == 0 ? "builtin" : "browser";
+    const test::ProgramResult r = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    std::size_t start = 0;
+    for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
+      end = r.out.find_first_of(" \n", start);
+      words[i].push_back(r.out.substr(start, end - start));
+    }
+  }
+  ASSERT_EQ(words[1].size(), words[0].size());
+  std::size_t differing = 0;
+  std::string name;
+  std::string shown;  // the first few, the built-in engine's word before the browser's
+  for (std::size_t i = 0; i < words[0].size(); ++i) {
+    if (words[0][i].find('=') == std::string::npos) name = words[0][i];
+    if (words[1][i] == words[0][i]) continue;
+    if (++differing <= 10) shown += name + " " + words[0][i] + " " + words[1][i] + "\n";
+  }
+  EXPECT_EQ(differing, 0u) << shown;
+}
+
 // Without scripts a page reads as saved: what its scripts would write is missing, its noscript
 // content shows (parsed as elements, as with scripting off), and the engine still reads it.
 TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {
