@@ -25,6 +25,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include "browser/ChromiumGbk.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Encoding.h"
 #include "engine/Sniff.h"
@@ -178,13 +179,13 @@ constexpr char16_t kStayOnPage[] =
     u"});";
 
 // Whether the document is done, for the load numbered by the first argument: [URL] while it is
-// not, or when an earlier load has read it; [URL, text] once it has loaded (its frames with it),
-// stopped or tried to leave, the text null without a body; with the second argument true,
-// [URL, text, documents], the documents shown (each [URL, its doctype and root element
-// serialized]) as they stand, or false when they are longer in all than the third argument. A
-// document answers for one load only, so that the one still shown when the next load starts is
-// not taken for the next page. A frameset document shows its frames' documents, whose texts
-// follow one another, a line break between them, with framesets four deep inside frames at most
+// not, or when an earlier load has read it; [URL, texts] once it has loaded (its frames with it),
+// stopped or tried to leave, the texts null without a body, else each [URL, encoding, text];
+// with the second argument true, [URL, texts, documents], the documents shown (each [URL, its
+// doctype and root element serialized, encoding]) as they stand, or false when they are longer
+// in all than the third argument. A document answers for one load only, so that the one still
+// shown when the next load starts is not taken for the next page. A frameset document shows its
+// frames' documents, whose texts follow one another, with framesets four deep inside frames at most
 // and never a document (by its URL) on its way from the top again. Which frames load at all is
 // the blocker's: page files beside the top page, as the built-in engine reads them.
 constexpr char16_t kProbe[] =
@@ -206,16 +207,17 @@ constexpr char16_t kProbe[] =
     u"        eachShown(inner, [...path, inner.URL], visit);"
     u"    }"
     u"  };"
+    // Each document's text with its URL and encoding, which tell whether Chromium's decoder
+    // made private-use characters of its GBK codes (ChromiumGbk).
     u"  let text = null;"
     u"  if (left) {"
-    u"    text = page.left;"
+    u"    if (page.left !== null) text = [[document.URL, document.characterSet, page.left]];"
     u"  } else if (document.body) {"
-    u"    const texts = [];"
+    u"    text = [];"
     u"    eachShown(document, [document.URL], (doc) => {"
     u"      const shown = doc.body.outerText;"
-    u"      if (shown) texts.push(shown);"
+    u"      if (shown) text.push([doc.URL, doc.characterSet, shown]);"
     u"    });"
-    u"    text = texts.join('\\n');"
     u"  }"
     u"  if (!keepMarkup || text === null) return [document.URL, text];"
     // Rules a script gave through the CSS object model (insertRule, as CSS-in-JS libraries do,
@@ -254,7 +256,8 @@ constexpr char16_t kProbe[] =
     u"    const type = doc.doctype ? new XMLSerializer().serializeToString(doc.doctype) : '';"
     u"    const markup = type + doc.documentElement.outerHTML;"
     u"    length += markup.length;"
-    u"    documents = length > maxMarkup ? false : [...documents, [doc.URL, markup]];"
+    u"    documents = length > maxMarkup ? false : [...documents, [doc.URL, markup, "
+    u"doc.characterSet]];"
     u"  });"
     u"  return [document.URL, text, documents];"
     u"})(%1, %2, %3)";
@@ -431,26 +434,38 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
     return false;  // the load of the file says why it cannot be read, as for any page
   }
   const bool fits = bytes.size() <= 2 * static_cast<std::size_t>(kMaxContentUrl);
-  SniffResult decoding;
+  std::string content;
+  QString encoding = QStringLiteral("UTF-8");
   if (inputEncoding_.empty()) {
-    // Chromium follows what the page declares, where our decoding reads UTF-8 text against it.
-    // A page too large to hand over loads as its file, read as a browser reads it: better
-    // mojibake than no text.
+    // Chromium follows what the page declares, where our decoding reads UTF-8 text against it,
+    // and misreads codes of GBK pages: those it is handed as GBK's superset gb18030, rewritten
+    // where it still misreads them, so that its scripts and sheets are read in their page's
+    // encoding as before. A page too large to hand over loads as its file, read as a browser
+    // reads it: better mojibake than no text.
+    if (!fits) return false;
     const std::optional<SniffResult> declared = DeclaredEncoding(bytes);
-    if (!fits || !declared || !Utf8OverridesSniffing(*declared, bytes)) return false;
-    decoding = {"UTF-8", 0};
+    if (declared && Utf8OverridesSniffing(*declared, bytes)) {
+      content = DecodeToUtf8(bytes, "UTF-8");
+    } else {
+      const SniffResult page = PageEncoding(bytes, LocaleDefaultEncoding());
+      std::optional<std::string> gbk;
+      if (page.bomLength == 0) gbk = GbkBytesForChromium(bytes, page.encoding);
+      if (!gbk) return false;
+      content = std::move(*gbk);
+      encoding = QStringLiteral("gb18030");
+    }
   } else {
-    decoding = OverriddenEncoding(bytes, inputEncoding_);
+    const SniffResult decoding = OverriddenEncoding(bytes, inputEncoding_);
     if (decoding.bomLength > 0) return false;  // Chromium reads it as its mark says
     if (!fits) throw tooLarge();
+    content = DecodeToUtf8(bytes, decoding.encoding);
   }
-  const std::string decoded = DecodeToUtf8(bytes, decoding.encoding);
-  const QByteArray content(decoded.data(), static_cast<qsizetype>(decoded.size()));
-  if (content.toPercentEncoding().size() + 64 > kMaxContentUrl) {
+  const QByteArray data(content.data(), static_cast<qsizetype>(content.size()));
+  if (data.toPercentEncoding().size() + 64 > kMaxContentUrl) {
     if (inputEncoding_.empty()) return false;
     throw tooLarge();
   }
-  page_->setContent(content, QStringLiteral("text/html;charset=UTF-8"), url);
+  page_->setContent(data, QStringLiteral("text/html;charset=") + encoding, url);
   return true;
 }
 
@@ -495,9 +510,37 @@ void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& 
   if (said.size() == 3) KeepShownMarkup(said[2]);
   if (said[1].isNull()) {
     Finish(std::nullopt);
-  } else {
-    Finish(said[1].toString().toStdString());
+    return;
   }
+  // The texts of the documents shown, a line break between them.
+  std::string text;
+  bool first = true;
+  for (const QVariant& shown : said[1].toList()) {
+    const QVariantList urlEncodingText = shown.toList();
+    if (urlEncodingText.size() != 3) continue;
+    if (!first) text += '\n';
+    first = false;
+    text += InStandardCharacters(urlEncodingText[0].toString(), urlEncodingText[1].toString(),
+                                 urlEncodingText[2].toString());
+  }
+  Finish(std::move(text));
+}
+
+std::string BrowserEngine::InStandardCharacters(const QString& url, const QString& encoding,
+                                                const QString& text) const {
+  const QUrl documentUrl(url);
+  std::string utf8 = text.toStdString();
+  // The page handed over from here holds no code that Chromium misreads.
+  if (!documentUrl.isLocalFile() || (ourContent_ && PageOf(documentUrl) == ourPage_)) return utf8;
+  return RestoreMisreadCharacters(
+      std::move(utf8), encoding.toStdString(), [&]() -> std::optional<std::string> {
+        try {
+          return RealFileSystem().ReadFile(
+              PageOf(documentUrl.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
+        } catch (const std::exception&) {
+          return std::nullopt;
+        }
+      });
 }
 
 void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
@@ -510,11 +553,13 @@ void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
     return;
   }
   for (const QVariant& shown : documents.toList()) {
-    const QVariantList urlAndMarkup = shown.toList();
-    if (urlAndMarkup.size() != 2) continue;
-    const QUrl url(urlAndMarkup[0].toString());
+    const QVariantList urlMarkupEncoding = shown.toList();
+    if (urlMarkupEncoding.size() != 3) continue;
+    const QUrl url(urlMarkupEncoding[0].toString());
     ScriptedMarkup markup;
-    markup.markup = urlAndMarkup[1].toString().toStdString();
+    markup.markup =
+        InStandardCharacters(urlMarkupEncoding[0].toString(), urlMarkupEncoding[2].toString(),
+                             urlMarkupEncoding[1].toString());
     // Its linked sheets as they lie beside its file, unless the page may load no other file.
     if (linkedFiles_ && url.isLocalFile()) {
       markup.file = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();

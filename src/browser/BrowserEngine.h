@@ -17,6 +17,7 @@
 #include "engine/HtmlEngine.h"
 #include "platform/CodePage.h"
 
+class QString;
 class QVariant;
 class QWebEngineProfile;
 class QWebEngineUrlRequestInterceptor;
@@ -46,7 +47,8 @@ namespace quorvel {
 // A page of UTF-8 text that declares another encoding is read as UTF-8, as the built-in engine
 // reads it (PageEncoding), where Chromium alone would follow the declaration; when it is too
 // large to hand to Chromium decoded (see SetInputEncoding), and in frames, which load as files,
-// the declaration stands.
+// the declaration stands. A page in GBK or gb18030 reads in the Encoding Standard's characters,
+// as the built-in engine reads it, where Chromium alone misreads some codes (ChromiumGbk).
 class BrowserEngine final : public HtmlEngine {
  public:
   // A line a page wrote to its console, in UTF-8.
@@ -107,9 +109,11 @@ class BrowserEngine final : public HtmlEngine {
   void EndPage();
   // Starts the load of the file at path, decoded here, as the content of url: in inputEncoding_,
   // or without it as UTF-8 where the page's decoding reads UTF-8 text against its declaration
-  // (Utf8OverridesSniffing). False when it is not read that way (a byte-order mark, a page
-  // Chromium decodes as we do, a file that cannot be read) and has to load as a file. A page
-  // too large raises Error in inputEncoding_, and loads as a file without it.
+  // (Utf8OverridesSniffing), or a GBK page that holds codes Chromium misreads, as gb18030 that
+  // it reads as the standard does (GbkBytesForChromium). False when it is not read that way (a
+  // byte-order mark, a page Chromium decodes as we do, a file that cannot be read) and has to
+  // load as a file. A page too large raises Error in inputEncoding_, and loads as a file
+  // without it.
   bool LoadDecoded(std::string_view path, const QUrl& url);
   // Whether the page may go to url: only the load that Navigate started, and the page's frames.
   bool AcceptNavigation(const QUrl& url, bool isMainFrame);
@@ -118,6 +122,10 @@ class BrowserEngine final : public HtmlEngine {
   void Probed(unsigned generation, unsigned probe, const QVariant& answer);
   // Keeps the probe's documents (or its word that they were too long) for Markup.
   void KeepShownMarkup(const QVariant& documents);
+  // A document's text or markup in UTF-8, with the characters of the Encoding Standard where
+  // Chromium decoded its file's GBK codes otherwise (RestoreMisreadCharacters).
+  std::string InStandardCharacters(const QString& url, const QString& encoding,
+                                   const QString& text) const;
   // The current load raises reason (UTF-8), naming its page, when its document is asked for.
   void Fail(const std::string& reason);
   void Finish(std::optional<std::string> text);

@@ -233,6 +233,165 @@ TEST(BrowserEngineTest, APageOfUtf8TextUnderAnotherDeclarationReadsAsTheBuiltInE
   EXPECT_EQ(browser.reader.GetPageText(dir / "utf8.html"), prose + "\n\n林远撑着一把旧伞。");
 }
 
+// GBK pages read in the Encoding Standard's characters in the browser too, as the built-in
+// engine reads them: Chromium alone reads A3A0, the ideographic space that indents a chapter's
+// paragraphs as A1A1 does, and a hundred other codes as private-use characters, and four-byte
+// codes under a GBK label as errors. So it does in frames it loads and in pages too large to
+// hand it, whose characters are put back. A private-use character a page writes as a reference
+// stays one, and a page's script in its encoding still reads in it.
+TEST(BrowserEngineTest, GbkPagesReadInTheStandardsCharactersInBothEngines) {
+  const auto gbk = [](std::string_view utf8) { return CodePage::Gbk().FromUtf8(utf8); };
+  const std::string a3a0 = "\xA3\xA0";
+  const auto chapter = [&](std::string_view declaration) {
+    return "<meta charset=" + std::string(declaration) + "><title>" + gbk("第一章") +
+           "</title><p>" + a3a0 + a3a0 + gbk("雨下了一夜。") + "<p>" + gbk("　　天亮时停了，") +
+           a3a0 + gbk("街上还是湿的。");
+  };
+  const std::string chapterText = "　　雨下了一夜。\n\n　　天亮时停了，　街上还是湿的。";
+  // Padding that no engine shows, to make the page too large to hand over.
+  std::string comment = "<!--";
+  while (comment.size() < (std::size_t{1} << 20)) comment += gbk("雨下了一夜。");
+  comment += "-->";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // the first is the page read
+    std::string text;
+  } cases[] = {
+      {"Gbk", {{"page.html", chapter("gbk")}}, chapterText},
+      {"Gb18030", {{"page.html", chapter("gb18030")}}, chapterText},
+      {"Gb2312", {{"page.html", chapter("gb2312")}}, chapterText},
+      // 刘䶮, a vertical comma, the euro sign, and 𠮷 in four bytes.
+      {"RareCharacters",
+       {{"page.html", "<meta charset=gb2312><p>" + gbk("刘") + "\xFE\x9F \xA6\xD9 \xA2\xE3 " +
+                          "\x95\x34\xB2\x35"}},
+       "刘䶮 ︐ € 𠮷"},
+      {"TooLargeToHandOver", {{"page.html", chapter("gbk") + comment}}, chapterText},
+      {"References",
+       {{"page.html", "<meta charset=gbk><p>" + a3a0 + "&#xE5E5;&#xE78D;" + gbk("完")}},
+       "　\uE5E5\uE78D完"},
+      {"FramesInUtf8Page",
+       {{"page.html",
+         "<meta charset=utf-8><title>目录</title><frameset cols='20%,*,20%'><frame src=menu.html>"
+         "<frame src=chapter.html><frame src=notes.html></frameset>"},
+        {"menu.html", "<meta charset=utf-8><p>目录"},
+        {"chapter.html", chapter("gbk")},
+        {"notes.html", "<meta charset=gbk><p>" + gbk("注") + "&#xE5E5;"}},
+       "目录\n" + chapterText + "\n注\uE5E5"},
+  };
+  test::TempDir dir;
+  std::vector<std::string> pages;
+  std::string expected;
+  for (const auto& c : cases) {
+    for (const auto& [name, bytes] : c.files) dir.Write(std::string(c.name) + "/" + name, bytes);
+    pages.push_back(std::string(c.name) + "/" + c.files.front().first);
+    expected += c.text + "\n";
+  }
+  // The page's main content is read again from its documents' markup, which holds the same.
+  std::string mainContent[2];
+  for (int i = 0; i < 2; ++i) {
+    const char* engine = i == 0 ? "builtin" : "browser";
+    SCOPED_TRACE(engine);
+    std::vector<std::string> args = {"text", "--engine", engine};
+    args.insert(args.end(), pages.begin(), pages.end());
+    const test::ProgramResult r = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, expected);
+    args.push_back("--main-content");
+    const test::ProgramResult main = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(main.status, kExitOk) << main.err;
+    mainContent[i] = main.out;
+  }
+  EXPECT_EQ(mainContent[1], mainContent[0]);
+  EXPECT_NE(mainContent[0].find("　　雨下了一夜。"), std::string::npos) << mainContent[0];
+
+  // The page's script, in GBK too, is read in the page's encoding.
+  dir.Write("Script/write.js", gbk("document.body.append('脚本写的字')"));
+  dir.Write("Script/page.html", chapter("gbk") + "<script src=write.js></script>");
+  BrowserReader browser;
+  EXPECT_EQ(browser.reader.GetPageText(dir / "Script/page.html"), chapterText + "\n\n脚本写的字");
+}
+
+// Every code reads in the browser as in the built-in engine, whose decoder is the standard's:
+// the two-byte ones under each GBK declaration, in a page handed to Chromium and in one too
+// large for that, and the four-byte ones of the BMP in a page handed to it. Left out are those
+// of the C1 controls and noncharacters, which the built-in engine's parser replaces.
+TEST(BrowserEngineTest, EveryGbkCodeReadsAsInTheBuiltInEngine) {
+  // Words "CODE=" and the code, a line of them for each first byte (Chromium takes seconds over
+  // a line each), after the case's name.
+  const auto codesPage = [](const std::string& name, const char* declaration, bool fourByte,
+                            bool tooLarge) {
+    std::string page = std::string("<meta charset=") + declaration + "><pre>";
+    char word[32];
+    if (!fourByte) {
+      for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        page += "\n" + name;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+          if (trail == 0x7F) continue;
+          std::snprintf(word, sizeof word, " %02X%02X=%c%c", lead, trail, lead, trail);
+          page += word;
+        }
+      }
+    } else {
+      for (int pointer = 32; pointer < 39420; ++pointer) {
+        if ((pointer >= 39012 && pointer <= 39043) || pointer >= 39418) continue;
+        if (pointer == 32 || pointer % 200 == 0) page += "\n" + name;
+        std::snprintf(word, sizeof word, " %05d=%c%c%c%c", pointer, 0x81 + pointer / 12600,
+                      0x30 + pointer / 1260 % 10, 0x81 + pointer / 10 % 126, 0x30 + pointer % 10);
+        page += word;
+      }
+    }
+    page += "\n</pre>";
+    if (tooLarge) {
+      page += "<!--";
+      while (page.size() < (std::size_t{3} << 19)) page += CodePage::Gbk().FromUtf8("中文");
+      page += "-->";
+    }
+    return page;
+  };
+  const struct {
+    const char* name;
+    const char* declaration;
+    bool fourByte;
+    bool tooLarge;
+  } cases[] = {
+      {"TwoByteGbk", "gbk", false, false},
+      {"TwoByteGb18030", "gb18030", false, false},
+      {"TwoByteGb2312", "gb2312", false, false},
+      {"FourByteGbk", "gbk", true, false},
+      {"FourByteGb18030", "gb18030", true, false},
+      {"TwoByteGbkTooLarge", "gbk", false, true},
+      {"TwoByteGb18030TooLarge", "gb18030", false, true},
+  };
+  test::TempDir dir;
+  std::vector<std::string> args = {"text", "--engine", "builtin"};
+  for (const auto& c : cases) {
+    dir.Write(std::string(c.name) + ".html",
+              codesPage(c.name, c.declaration, c.fourByte, c.tooLarge));
+    args.push_back(std::string(c.name) + ".html");
+  }
+  std::vector<std::string> words[2];
+  for (int i = 0; i < 2; ++i) {
+    args[2] = i == 0 ? "builtin" : "browser";
+    const test::ProgramResult r = test::RunProgram(args, test::ProgramRun().Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    std::size_t start = 0;
+    for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
+      end = r.out.find_first_of(" \n", start);
+      words[i].push_back(r.out.substr(start, end - start));
+    }
+  }
+  ASSERT_EQ(words[1].size(), words[0].size());
+  std::size_t differing = 0;
+  std::string name;
+  std::string shown;  // the first few, the built-in engine's word before the browser's
+  for (std::size_t i = 0; i < words[0].size(); ++i) {
+    if (words[0][i].find('=') == std::string::npos) name = words[0][i];
+    if (words[1][i] == words[0][i]) continue;
+    if (++differing <= 10) shown += name + " " + words[0][i] + " " + words[1][i] + "\n";
+  }
+  EXPECT_EQ(differing, 0u) << shown;
+}
+
 // Without scripts a page reads as saved: what its scripts would write is missing, its noscript
 // content shows (parsed as elements, as with scripting off), and the engine still reads it.
 TEST(BrowserEngineTest, APageWithoutScriptsReadsAsSaved) {
