@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -124,7 +125,9 @@ class ParsedDocument::Memory {
   }
 
   void* AllocateLarge(std::size_t size) {
-    auto* large = static_cast<Large*>(Checked(std::malloc(sizeof(Large) + sizeof(Small) + size)));
+    constexpr std::size_t kHeaders = sizeof(Large) + sizeof(Small);
+    auto* large = static_cast<Large*>(
+        Checked(size <= SIZE_MAX - kHeaders ? std::malloc(kHeaders + size) : nullptr));
     large->prev = &large_;
     large->next = large_.next;
     large_.next->prev = large;
