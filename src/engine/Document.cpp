@@ -3,8 +3,10 @@
 
 #include "engine/Document.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,53 +21,133 @@ void SetOutOfMemoryHandler(void (*handler)()) {
   outOfMemory = handler;
 }
 
-// Every block that gumbo allocates for one parse, in a list. gumbo frees a tree recursively,
-// one call per level of nesting, which deep pages turn into a stack overflow; releasing the
-// blocks of this list instead needs no walk of the tree at all.
+// Every block that gumbo allocates for one parse. gumbo makes thousands of small blocks a page
+// (nodes, names, growing buffers) and frees them one by one: small ones are cut in turn from
+// large chunks and, once freed, kept for the next block of their size; large ones are the C
+// library's, in a list. The whole tree goes with the chunks and the list, without a walk of it:
+// gumbo frees a tree recursively, one call per level of nesting, which deep pages turn into a
+// stack overflow.
 class ParsedDocument::Memory {
  public:
   Memory() = default;
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
   ~Memory() {
-    for (Header* h = head_.next; h != &head_;) {
-      Header* next = h->next;
-      std::free(h);
-      h = next;
+    for (Large* l = large_.next; l != &large_;) {
+      Large* next = l->next;
+      std::free(l);
+      l = next;
+    }
+    while (chunk_ != nullptr) {
+      Chunk* previous = chunk_->previous;
+      std::free(chunk_);
+      chunk_ = previous;
     }
   }
 
   static void* Allocate(void* self, std::size_t size) {
-    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-    if (header == nullptr) {
+    Memory& memory = *static_cast<Memory*>(self);
+    return size <= kLargestSmall && kLargestSmall > 0 ? memory.AllocateSmall(size)
+                                                      : memory.AllocateLarge(size);
+  }
+
+  static void Deallocate(void* self, void* block) {
+    if (block == nullptr) return;
+    Memory& memory = *static_cast<Memory*>(self);
+    const std::size_t kind = static_cast<Small*>(block)[-1].kind;
+    if (kind == kLargeKind) {
+      Large* large = reinterpret_cast<Large*>(static_cast<Small*>(block) - 1) - 1;
+      large->prev->next = large->next;
+      large->next->prev = large->prev;
+      std::free(large);
+      return;
+    }
+    // Kept for the next block of its size: the first bytes of a free block link to the next.
+    *static_cast<void**>(block) = memory.free_[kind];
+    memory.free_[kind] = block;
+  }
+
+ private:
+  // Blocks stay aligned as malloc aligns them, their size in steps of that alignment.
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+#if defined(__SANITIZE_ADDRESS__)
+  // Each block the C library's, where AddressSanitizer watches its bounds.
+  static constexpr std::size_t kLargestSmall = 0;
+#else
+  static constexpr std::size_t kLargestSmall = 512;
+#endif
+  static constexpr std::size_t kLargeKind = ~std::size_t{0};
+  static constexpr std::size_t kFirstChunk = 64 << 10;
+  static constexpr std::size_t kLargestChunk = 1 << 20;
+
+  // What precedes every block: its size's step, or kLargeKind.
+  struct alignas(kAlign) Small {
+    std::size_t kind;
+  };
+  // What precedes a large block's Small.
+  struct alignas(kAlign) Large {
+    Large* prev;
+    Large* next;
+  };
+
+  static void* Checked(void* memory) {
+    if (memory == nullptr) {
       // gumbo has no way to fail an allocation, and an exception must not cross its C code.
       if (void (*handler)() = outOfMemory.load()) handler();
       std::fputs("quorvel: out of memory while parsing a page\n", stderr);
       std::abort();
     }
-    Memory& memory = *static_cast<Memory*>(self);
-    header->prev = &memory.head_;
-    header->next = memory.head_.next;
-    memory.head_.next->prev = header;
-    memory.head_.next = header;
+    return memory;
+  }
+
+  void* AllocateSmall(std::size_t size) {
+    const std::size_t kind = (size + kAlign - 1) / kAlign;
+    if (void* block = free_[kind]) {
+      free_[kind] = *static_cast<void**>(block);
+      return block;
+    }
+    const std::size_t needed = sizeof(Small) + std::max<std::size_t>(kind, 1) * kAlign;
+    if (left_ < needed) {
+      // Chunks grow with the page, so that a large page takes few of them.
+      const std::size_t bytes = std::min(kLargestChunk, kFirstChunk << std::min(chunks_, 4));
+      auto* chunk = static_cast<Chunk*>(Checked(std::malloc(bytes)));
+      chunk->previous = chunk_;
+      chunk_ = chunk;
+      ++chunks_;
+      next_ = reinterpret_cast<std::byte*>(chunk + 1);
+      left_ = bytes - sizeof(Chunk);
+    }
+    auto* header = reinterpret_cast<Small*>(next_);
+    header->kind = kind;
+    next_ += needed;
+    left_ -= needed;
     return header + 1;
   }
 
-  static void Deallocate(void*, void* block) {
-    if (block == nullptr) return;
-    Header* header = static_cast<Header*>(block) - 1;
-    header->prev->next = header->next;
-    header->next->prev = header->prev;
-    std::free(header);
+  void* AllocateLarge(std::size_t size) {
+    constexpr std::size_t kHeaders = sizeof(Large) + sizeof(Small);
+    auto* large = static_cast<Large*>(
+        Checked(size <= SIZE_MAX - kHeaders ? std::malloc(kHeaders + size) : nullptr));
+    large->prev = &large_;
+    large->next = large_.next;
+    large_.next->prev = large;
+    large_.next = large;
+    auto* header = reinterpret_cast<Small*>(large + 1);
+    header->kind = kLargeKind;
+    return header + 1;
   }
 
- private:
-  // Keeps the block behind it aligned as malloc aligns.
-  struct alignas(alignof(std::max_align_t)) Header {
-    Header* prev;
-    Header* next;
+  // The chunks, each linked to the one before it from its start.
+  struct alignas(kAlign) Chunk {
+    Chunk* previous;
   };
-  Header head_{&head_, &head_};
+
+  void* free_[kLargestSmall / kAlign + 1] = {};
+  Chunk* chunk_ = nullptr;
+  int chunks_ = 0;
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+  Large large_{&large_, &large_};
 };
 
 std::string_view TagName(const GumboNode* element) {
