@@ -29,6 +29,7 @@
 
 #include "cli/SharedOptions.h"
 #include "cli/Usage.h"
+#include "platform/Sanitizers.h"
 #include "support/Program.h"
 #include "support/SlowPage.h"
 #include "support/TempDir.h"
@@ -551,7 +552,7 @@ TEST(ProgramTest, AMergedRunsMemoryDoesNotGrowWithItsTree) {
     ASSERT_EQ(waitpid(writer, &written, 0), writer);
     ASSERT_EQ(written, 0);
     test::ProgramRun run;
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVEL_ADDRESS_SANITIZER
     // AddressSanitizer keeps up to 256 MB of freed memory in quarantine; that is not the program's.
     const char* options = std::getenv("ASAN_OPTIONS");
     run.Environment(

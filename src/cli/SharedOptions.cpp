@@ -11,6 +11,7 @@
 
 #include "platform/Ascii.h"
 #include "platform/Path.h"
+#include "platform/Sanitizers.h"
 
 namespace quorvel {
 namespace {
@@ -32,7 +33,7 @@ constexpr long long kPageMiBBeyondProgram = 96;
 // The address space this program has mapped now, as a page reader starts with it: the same
 // program, libraries and locale. Zero when it cannot be read.
 long long ProgramMiB() {
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVEL_ADDRESS_SANITIZER
   return 0;  // whose shadow memory counts terabytes, and whose readers run without the limit
 #else
   std::ifstream statm("/proc/self/statm");

@@ -24,6 +24,7 @@
 #include "engine/Encoding.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Sanitizers.h"
 
 namespace quorvel {
 namespace {
@@ -91,7 +92,7 @@ int RunPageWorker(const std::vector<std::string>& args) {
 
 int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleSheets,
                   bool scripting, std::string_view inputEncoding) {
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVEL_ADDRESS_SANITIZER
   // AddressSanitizer reserves terabytes of address space: a limit on it would stop every
   // worker at its start. Sanitizer builds run without the memory limit.
   memoryLimit = 0;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/Sanitizers.h"
+
 namespace quorvel {
 namespace {
 
@@ -70,7 +72,7 @@ class ParsedDocument::Memory {
  private:
   // Blocks stay aligned as malloc aligns them, their size in steps of that alignment.
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVEL_ADDRESS_SANITIZER
   // Each block the C library's, where AddressSanitizer watches its bounds.
   static constexpr std::size_t kLargestSmall = 0;
 #else

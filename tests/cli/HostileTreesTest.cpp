@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "cli/ConvertCommand.h"
+#include "platform/Sanitizers.h"
 #include "support/Convert.h"
 #include "support/SlowPage.h"
 #include "support/TempDir.h"
@@ -477,7 +478,7 @@ TEST(HostileTreesTest, TwentyThousandPagesConvertInBoundedMemory) {
   const ConvertResult r = ConvertProcess({dir / "site", "--merge"});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_TRUE(Contains(r.err, "20000 pages converted, 0 skipped, 20200 files written")) << r.err;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !QUORVEL_ADDRESS_SANITIZER
   // Pages are handled one at a time and a folder's merged text at most, whatever the tree's
   // size: far below what 20,000 pages would need together.
   EXPECT_LT(r.peakMemoryKiB, 128 * 1024);

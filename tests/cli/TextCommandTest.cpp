@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/Sanitizers.h"
 #include "support/Convert.h"
 #include "support/Program.h"
 #include "support/SlowPage.h"
@@ -527,7 +528,7 @@ TEST(TextCommandTest, APageOverItsLimitIsNamedAndTheNextStillWritten) {
       {{"--page-timeout", "3", "slow.html", "fine.html"},
        "quorvel: slow.html: takes longer than 3 s to read; reading it was stopped\n"},
   };
-#if !defined(__SANITIZE_ADDRESS__)  // whose workers run without the memory limit
+#if !QUORVEL_ADDRESS_SANITIZER  // whose workers run without the memory limit
   const std::string least = LeastPageMemory();
   cases.push_back(
       {{"--page-memory", least, "big.html", "fine.html"},

@@ -16,6 +16,7 @@
 #include "core/ConversionRun.h"
 #include "engine/BuiltinEngine.h"
 #include "platform/Error.h"
+#include "platform/Sanitizers.h"
 #include "support/Program.h"
 #include "support/RecordingView.h"
 #include "support/SlowPage.h"
@@ -152,7 +153,7 @@ TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
 }
 
 TEST(PagePoolTest, APageOverTheMemoryLimitIsStopped) {
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVEL_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer builds run their workers without the memory limit";
 #endif
   test::TempDir dir;
