@@ -452,7 +452,9 @@ TEST(ProgramTest, ASignalOrAKillDuringAWriteLeavesNoPartOfItBehind) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    // The write takes a few milliseconds of the whole run: on a busy machine a few attempts in
+    // a row may miss it.
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
       // An attempt that missed the write put the whole merged file in place.
       dir.Write("top/book/book.txt", "old text");
       const test::ProgramResult r = test::RunProgram(
