@@ -25,19 +25,6 @@ bool IsLocalPath(std::string_view address) {
 #endif
 }
 
-std::string PercentDecoded(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && IsAsciiHexDigit(s[i + 1]) && IsAsciiHexDigit(s[i + 2])) {
-      out += static_cast<char>(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // CSS Syntax 3, "decode bytes": byte-order mark, then the protocol's charset (a web archive
 // part's), then @charset, then the page's encoding.
 std::string DecodeStyleSheet(std::string_view bytes, std::string_view protocolCharset,

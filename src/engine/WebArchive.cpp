@@ -280,19 +280,6 @@ std::string DecodeEncodedWords(std::string_view s) {
   return out + space;
 }
 
-std::string PercentDecoded(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && IsAsciiHexDigit(s[i + 1]) && IsAsciiHexDigit(s[i + 2])) {
-      out += static_cast<char>(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // What two locations of one part have in common: no fragment, no escapes, the scheme in lower
 // case. Archives escape what pages write plainly ("%20" for a space), and the other way round.
 std::string LocationKey(std::string_view url) {
@@ -511,6 +498,19 @@ bool ArchivePart::IsPage() const {
 
 std::string ArchivePart::Address() const {
   return !location.empty() || contentId.empty() ? location : "cid:" + contentId;
+}
+
+std::string PercentDecoded(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && IsAsciiHexDigit(s[i + 1]) && IsAsciiHexDigit(s[i + 2])) {
+      out += static_cast<char>(AsciiHexValue(s[i + 1]) * 16 + AsciiHexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
 }
 
 std::string ResolveReference(std::string_view base, std::string_view reference) {

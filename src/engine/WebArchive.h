@@ -68,6 +68,10 @@ class WebArchive {
   std::unordered_map<std::string, std::size_t> byContentId_;
 };
 
+// The text with each "%XX" escape of RFC 3986 replaced by its byte; a "%" not followed by two
+// hexadecimal digits stays.
+std::string PercentDecoded(std::string_view s);
+
 // RFC 3986, "Reference Resolution": reference resolved against base. A base without a scheme
 // is taken as it stands, so that relative locations resolve against each other.
 std::string ResolveReference(std::string_view base, std::string_view reference);
