@@ -1222,7 +1222,7 @@ class Extractor {
             continue;
           }
           const ComputedStyle& style = styles_.Compute(child, f.style);
-          if (style.display == Display::None) continue;
+          if (style.display == Display::None || style.skipsContents) continue;
           if (tag == GUMBO_TAG_BR) ++f.stats->lineBreaks;
           Stats& childStats = stats_[child];
           childStats.display = style.display;

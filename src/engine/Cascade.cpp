@@ -114,7 +114,7 @@ ComputedStyle StyleResolver::Compute(const GumboNode* element, const ComputedSty
                                      css::MatchMemo& memo) const {
   const ComputedStyle defaults = DefaultStyle(element, parent);
   ComputedStyle style = defaults;
-  Placement placement;
+  Placement placement = Placement::Default(element);
   const std::vector<const IndexedRule*> matched = Matching(elements_, element, memo);
   std::vector<css::Declaration> inlineDeclarations;
   if (const std::optional<std::string_view> css = AttributeValue(element, "style")) {

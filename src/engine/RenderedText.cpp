@@ -573,6 +573,17 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
             if (visible) collector.AppendBreakString("\n");
             break;
           }
+          // A box whose contents are skipped gives no text and no line breaks: an inline one
+          // stands in its line as an empty image would, a block parts the white space around it.
+          if (style.skipsContents) {
+            if (IsAtomicInline(style.display) || style.display == Display::Inline) {
+              collector.AtomicInlineStart();
+              collector.AtomicInlineEnd(true);
+            } else {
+              collector.LineBoundary();
+            }
+            break;
+          }
           // A p element is surrounded by two required line breaks, other block-level boxes
           // and table captions by one; an invisible box adds none. A p laid out as a table's
           // cell or row is one, as in Chromium: tabs and newlines part them instead.

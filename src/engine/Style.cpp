@@ -328,6 +328,14 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
                SameTextAscii(value, "inline-start") || SameTextAscii(value, "inline-end")) {
       placement.floated = true;
     }
+  } else if (name == "content-visibility") {
+    if (from) {
+      style.skipsContents = from->skipsContents;
+    } else if (SameTextAscii(value, "hidden")) {
+      style.skipsContents = true;
+    } else if (SameTextAscii(value, "visible") || SameTextAscii(value, "auto")) {
+      style.skipsContents = false;
+    }
   } else if (name == "position") {
     if (from) {
       placement.outOfFlow = false;
@@ -338,6 +346,33 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
       placement.outOfFlow = false;
     }
   }
+}
+
+Placement Placement::Default(const GumboNode* element) {
+  const GumboElement& e = element->v.element;
+  Placement placement;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return placement;
+  bool aligns = false;
+  switch (e.tag) {
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_TABLE:
+      aligns = true;
+      break;
+    case GUMBO_TAG_INPUT: {
+      const std::optional<std::string_view> type = AttributeValue(element, "type");
+      aligns = type && SameTextAscii(*type, "image");
+      break;
+    }
+    default:
+      break;
+  }
+  if (!aligns) return placement;
+  const std::optional<std::string_view> align = AttributeValue(element, "align");
+  placement.floated = align && (SameTextAscii(*align, "left") || SameTextAscii(*align, "right"));
+  return placement;
 }
 
 bool IsReplaced(const GumboNode* element) {
@@ -418,6 +453,17 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
     style.display = Blockified(style.display);
   }
   style.childrenIn = style.display == Display::Contents ? parent.childrenIn : style.display;
+  // Size containment, which content-visibility: hidden brings, applies to no inline box but a
+  // replaced one, no box of a table but a cell, and, in Chromium, no table.
+  if (style.skipsContents) {
+    const Display d = style.display;
+    style.skipsContents =
+        d == Display::Inline
+            ? IsReplaced(element)
+            : d == Display::TableCell || d == Display::TableCaption ||
+                  (d != Display::None && d != Display::Contents && d != Display::Table &&
+                   d != Display::InlineTable && !IsTablePart(d));
+  }
   return style;
 }
 

@@ -54,10 +54,18 @@ struct ComputedStyle {
   bool turkic = false;  // the language is Turkish or Azeri (lang, inherited)
   GeneratedBox before = GeneratedBox::None;
   GeneratedBox after = GeneratedBox::None;
+  // content-visibility: hidden on a box it applies to (CSS Containment 2): the box stays in its
+  // line, but nothing inside it is rendered, not even its line breaks or a cell's tab, as in
+  // Chromium. content-visibility: auto shows its contents: they are shown once scrolled to.
+  bool skipsContents = false;
 };
 
 // What blockifies a box besides its display.
 struct Placement {
+  // The HTML standard's rendering of align="left" and align="right" on images, embedded
+  // content, image inputs and tables: a float, which an author's float property overrides.
+  static Placement Default(const GumboNode* element);
+
   bool floated = false;
   bool outOfFlow = false;
 };

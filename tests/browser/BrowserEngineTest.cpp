@@ -22,6 +22,7 @@
 #include "browser/BrowserEnvironment.h"
 #include "cli/ConvertCommand.h"
 #include "core/PageReader.h"
+#include "engine/BuiltinEngine.h"
 #include "gui/QtEventQueue.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -425,6 +426,41 @@ TEST(BrowserEngineTest, APageIsLaidOutInADesktopsWindow) {
   BrowserReader browser;
   browser.engine.SetScripts(false);
   EXPECT_EQ(browser.reader.GetPageText(dir / "page.html"), "wide\n\n1280x720");
+}
+
+// content-visibility: auto leaves what lies off screen unrendered until it is scrolled to: the
+// page is read whole, as the built-in engine reads it, whichever sheet sets it, while what
+// content-visibility: hidden skips stays out in both.
+TEST(BrowserEngineTest, ContentOffScreenIsReadAsInTheBuiltInEngine) {
+  test::TempDir dir;
+  dir.Write("auto.css", ".far { content-visibility: auto; contain-intrinsic-size: 1px 5000px }");
+  const std::string body =
+      "<p>top</p><div style='height: 20000px'>spacer</div><section class=far><p>far away</p>"
+      "</section><div style='content-visibility: hidden'>skipped</div><p>end</p>";
+  const struct {
+    const char* name;
+    std::string head;
+    std::string body;
+  } kPages[] = {
+      {"linked", "<link rel=stylesheet href=auto.css>", body},
+      {"media", "<style>@media screen { .far { content-visibility: auto } }</style>", body},
+      {"attribute", "",
+       "<p>top</p><div style='height: 20000px'>spacer</div><section "
+       "style='content-visibility: auto'><p>far away</p></section><div "
+       "style='content-visibility: hidden'>skipped</div><p>end</p>"},
+  };
+  BrowserReader browser;
+  browser.engine.SetScripts(false);
+  for (const auto& page : kPages) {
+    SCOPED_TRACE(page.name);
+    const std::string name = std::string(page.name) + ".html";
+    const std::string html = "<!DOCTYPE html><head>" + page.head + "</head><body>" + page.body;
+    dir.Write(name, html);
+    const std::string expected = "top\n\nspacer\n\nfar away\n\nend";
+    EXPECT_EQ(browser.reader.GetPageText(dir / name), expected);
+    const SheetFiles files{RealFileSystem(), CodePage::Utf8(), dir / name};
+    EXPECT_EQ(PageBodyText(html, &files).value_or(""), expected);
+  }
 }
 
 TEST(BrowserEngineTest, AFailedLoadRaisesTheEnginesReasonInTheNarrowCodePage) {
