@@ -60,14 +60,21 @@ class Collector {
       spaceBeforeBreak_.reset();
     }
     pendingSpace_ = false;
+    pendingBreak_ = afterZeroWidth_ = false;
     lineStart_ = true;
     words_ = WordContext{};
+  }
+
+  // A wbr element: a zero-width break opportunity in its line.
+  void ZeroWidthBreak() {
+    if (!pendingSpace_) afterZeroWidth_ = true;
   }
 
   // An atomic inline (inline-block, replaced element) is content of its line: white space
   // before it stays, and its own text starts and ends lines of its own.
   void AtomicInlineStart() {
     FlushSpace();
+    afterZeroWidth_ = false;
     spaceBeforeBreak_.reset();  // the box is content after it
     lineStart_ = true;
     outerWords_.push_back(words_);  // its words are its own
@@ -170,11 +177,12 @@ class Collector {
 
   void FlushSpace() {
     if (pendingSpace_) Append(" ");
-    pendingSpace_ = false;
+    pendingSpace_ = pendingBreak_ = false;
   }
 
   void Append(std::string_view text) {
     spaceBeforeBreak_.reset();  // content after it keeps it
+    afterZeroWidth_ = false;
     if (transform_ == TextTransform::None) {
       Text().append(text);
       words_.Add(text);
@@ -183,18 +191,29 @@ class Collector {
     }
   }
 
+  // CSS Text 3, segment break transformation, as Chromium applies it: white space holding a
+  // segment break is removed after a wbr element or a zero width space, or before the latter.
   void AppendCollapsed(std::string_view text) {
+    static constexpr std::string_view kZeroWidthSpace = "\u200B";
     std::size_t i = 0;
     while (i < text.size()) {
       if (IsAsciiWhitespace(text[i])) {
-        if (!lineStart_ && !spaceBeforeBreak_) pendingSpace_ = true;
+        if (!lineStart_ && !spaceBeforeBreak_) {
+          pendingSpace_ = true;
+          if (text[i] == '\n') pendingBreak_ = true;
+        }
         ++i;
         continue;
       }
       std::size_t j = i;
       while (j < text.size() && !IsAsciiWhitespace(text[j])) ++j;
+      const std::string_view word = text.substr(i, j - i);
+      if (pendingBreak_ && (afterZeroWidth_ || word.starts_with(kZeroWidthSpace))) {
+        pendingSpace_ = pendingBreak_ = false;
+      }
       FlushSpace();
-      Append(text.substr(i, j - i));
+      Append(word);
+      afterZeroWidth_ = word.ends_with(kZeroWidthSpace);
       lineStart_ = false;
       i = j;
     }
@@ -202,6 +221,8 @@ class Collector {
 
   std::vector<Item> items_;
   bool pendingSpace_ = false;
+  bool pendingBreak_ = false;    // the pending space holds a segment break
+  bool afterZeroWidth_ = false;  // nothing but white space since a wbr or a zero width space
   std::vector<WordContext> outerWords_;  // the lines around the atomic inlines entered
   // The item that ends in a space put before an in-line break, while nothing has followed it.
   std::optional<std::size_t> spaceBeforeBreak_;
@@ -571,6 +592,10 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           // A br element gives a newline.
           if (IsHtml(child, GUMBO_TAG_BR)) {
             if (visible) collector.AppendBreakString("\n");
+            break;
+          }
+          if (IsHtml(child, GUMBO_TAG_WBR) && style.display == Display::Inline) {
+            collector.ZeroWidthBreak();
             break;
           }
           // A box whose contents are skipped gives no text and no line breaks: an inline one
