@@ -157,7 +157,8 @@ GeneratedBox StyleResolver::Generated(const std::vector<const IndexedRule*>& pse
   // The pseudo-element's own cascade, of the properties its box depends on; it inherits from
   // its element, and is inline until its rules say otherwise.
   ComputedStyle defaults;
-  ComputedStyle box;
+  defaults.whiteSpace = style.whiteSpace;
+  ComputedStyle box = defaults;
   Placement placement;
   std::string_view content = defaultContent;
   for (const bool important : {false, true}) {
@@ -167,13 +168,14 @@ GeneratedBox StyleResolver::Generated(const std::vector<const IndexedRule*>& pse
         if (d.important != important) continue;
         if (d.name == "content") {
           content = d.value;
-        } else if (d.name == "display" || d.name == "float" || d.name == "position") {
+        } else if (d.name == "display" || d.name == "float" || d.name == "position" ||
+                   d.name == "white-space") {
           ApplyDeclaration(d.name, d.value, style, defaults, box, placement);
         }
       }
     }
   }
-  return GeneratedBoxOf(element, style, box.display, placement, content);
+  return GeneratedBoxOf(element, style, box.display, placement, box.whiteSpace, content);
 }
 
 }  // namespace quorvel

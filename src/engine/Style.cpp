@@ -478,9 +478,14 @@ namespace {
 // What a content value (CSS Generated Content 3) puts in an inline box: nothing (no text, or
 // only white space), or text, an image, a counter, a quotation mark, an attribute's text, and
 // whether that ends in white space that collapses. Alternative text after "/" is not shown.
-GeneratedBox InlineContent(const std::vector<css::ComponentValue>& values,
-                           const GumboNode* element) {
-  const auto isSpace = [](char c) { return css::IsCssWhitespace(static_cast<char32_t>(c)); };
+GeneratedBox InlineContent(const std::vector<css::ComponentValue>& values, const GumboNode* element,
+                           WhiteSpace whiteSpace) {
+  // Spaces that the box's white-space keeps are text like any other.
+  const bool keepsSpaces = whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreWrap ||
+                           whiteSpace == WhiteSpace::BreakSpaces;
+  const auto isSpace = [keepsSpaces](char c) {
+    return !keepsSpaces && css::IsCssWhitespace(static_cast<char32_t>(c));
+  };
   GeneratedBox box = GeneratedBox::None;
   // Text that is all white space is a space of the line, which the white space after it joins.
   const auto text = [&](std::string_view s) {
@@ -524,7 +529,8 @@ GeneratedBox InlineContent(const std::vector<css::ComponentValue>& values,
 }  // namespace
 
 GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style, Display display,
-                            const Placement& placement, std::string_view content) {
+                            const Placement& placement, WhiteSpace whiteSpace,
+                            std::string_view content) {
   if (display == Display::None || placement.floated || placement.outOfFlow) {
     return GeneratedBox::None;
   }
@@ -543,7 +549,7 @@ GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style
     return GeneratedBox::Block;
   }
   if (IsAtomicInline(display)) return GeneratedBox::Content;
-  return InlineContent(css::ParsePrelude(value), element);
+  return InlineContent(css::ParsePrelude(value), element, whiteSpace);
 }
 
 bool IsOutermostSvg(const GumboNode* element) {

@@ -95,10 +95,11 @@ bool IsOutermostSvg(const GumboNode* element);
 // replaced content.
 bool HasGeneratedBoxes(const GumboNode* element);
 
-// The box that a ::before or ::after makes in element (of style), from the display, placement
-// and content value (as written; empty when none was given) that its cascade left.
+// The box that a ::before or ::after makes in element (of style), from the display, placement,
+// white space and content value (as written; empty when none was given) that its cascade left.
 GeneratedBox GeneratedBoxOf(const GumboNode* element, const ComputedStyle& style, Display display,
-                            const Placement& placement, std::string_view content);
+                            const Placement& placement, WhiteSpace whiteSpace,
+                            std::string_view content);
 
 // CSS Display 3: block-level boxes, which rendered text surrounds with line breaks.
 bool IsBlockLevel(Display display);
