@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "engine/Encoding.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Sanitizers.h"
 
 namespace quorvel {
@@ -81,6 +83,10 @@ bool IsPageWorkerCall(const std::vector<std::string>& args) {
 }
 
 int RunPageWorker(const std::vector<std::string>& args) {
+  // Started by its image in /proc, the process would be listed as "exe" or a descriptor's
+  // number: it takes its file's name.
+  const std::string file = path::ExecutablePath();
+  prctl(PR_SET_NAME, file.substr(file.rfind('/') + 1).c_str());
   const auto has = [&](const char* choice) {
     return std::find(args.begin() + 2, args.end(), choice) != args.end();
   };

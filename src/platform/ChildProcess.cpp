@@ -42,10 +42,10 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  // The running program started again by its image goes by its file's name in lists of
-  // processes.
-  std::vector<std::string> owned{executable == path::RunningProgram() ? path::ExecutablePath()
-                                                                      : executable};
+  // A program started by its image in /proc (the running program, or a program file held
+  // open) goes by its file's name in lists of processes.
+  std::string name = executable.starts_with("/proc/") ? path::LinkedFile(executable) : executable;
+  std::vector<std::string> owned{name.empty() ? executable : std::move(name)};
   owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : owned) argv.push_back(a.data());

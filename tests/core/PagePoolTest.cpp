@@ -158,21 +158,26 @@ TEST(PagePoolTest, APageOverTheMemoryLimitIsStopped) {
 #endif
   test::TempDir dir;
   dir.Write("big.html", "<p>" + std::string(40 << 20, 'w'));
-  {
-    PagePool::Options options = Pool(1, 1);
-    options.memoryLimit = std::uint64_t{128} << 20;
-    PagePool pool(options, CodePage::Utf8());
-    pool.WillRead({dir / "big.html"});
-    try {
-      pool.GetPageText(dir / "big.html");
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Page \"" + (dir / "big.html") +
-                    "\" needs more than 128 MiB of memory; reading it was stopped");
+  // The worker program, and the program itself where that is missing.
+  for (const char* program : {QUORVEL_PAGE_WORKER, QUORVEL_BINARY}) {
+    SCOPED_TRACE(program);
+    {
+      PagePool::Options options = Pool(1, 1);
+      options.executable = program;
+      options.memoryLimit = std::uint64_t{128} << 20;
+      PagePool pool(options, CodePage::Utf8());
+      pool.WillRead({dir / "big.html"});
+      try {
+        pool.GetPageText(dir / "big.html");
+        ADD_FAILURE() << "no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Page \"" + (dir / "big.html") +
+                      "\" needs more than 128 MiB of memory; reading it was stopped");
+      }
     }
+    EXPECT_EQ(Children(), 0);
   }
-  EXPECT_EQ(Children(), 0);
 }
 
 TEST(PagePoolTest, AWorkerThatCannotRunGivesAnErrorNotAHang) {

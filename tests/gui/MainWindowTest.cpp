@@ -110,7 +110,7 @@ struct Window {
               opened.push_back(url);
               return false;
             },
-        .workerProgram = QUORVEL_BINARY,
+        .workerProgram = QUORVEL_PAGE_WORKER,  // as the program gives its window
         .closingPageTimeout = closingPageTimeout,
     });
     form->show();
