@@ -24,9 +24,10 @@ constexpr long long kMaxPageMiB = 1 << 20;
 
 // The memory limit bounds a page reader's whole address space, of which its program's own
 // libraries and locale take 260 MiB here (Qt WebEngine's library alone 148) before it reads a
-// page; an ordinary page adds 1 MiB, 3 MB of text 29 and a table of 60,000 rows 81. Below the
-// least limit every page would fail. Where the program takes more (a locale archive of every
-// language), the least limit grows with it.
+// page where the reader is this program itself, 58 MiB where it is the worker program; an
+// ordinary page adds 1 MiB, 3 MB of text 29 and a table of 60,000 rows 81. Below the least
+// limit every page would fail. Where the program takes more (a locale archive of every
+// language), the least limit grows with it. It is this program's, which holds for either.
 constexpr long long kLeastPageMiB = 384;
 constexpr long long kPageMiBBeyondProgram = 96;
 
