@@ -32,20 +32,22 @@ void ToDescriptor(int fd, int target) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& args) {
+  // A program started by its image in /proc (the running program, or a program file held
+  // open) goes by its file's name, in lists of processes and in errors.
+  const std::string linked =
+      executable.starts_with("/proc/") ? path::LinkedFile(executable) : std::string();
+  const std::string& name = linked.empty() ? executable : linked;
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0)
-    throw Error("Cannot start \"" + executable + "\". " + SystemReason(errno));
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(errno));
   if (pipe2(out, O_CLOEXEC) != 0) {
     const int err = errno;
     close(in[0]);
     close(in[1]);
-    throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(err));
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  // A program started by its image in /proc (the running program, or a program file held
-  // open) goes by its file's name in lists of processes.
-  std::string name = executable.starts_with("/proc/") ? path::LinkedFile(executable) : executable;
-  std::vector<std::string> owned{name.empty() ? executable : std::move(name)};
+  std::vector<std::string> owned{name};
   owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : owned) argv.push_back(a.data());
@@ -55,7 +57,7 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
   if (pid_ < 0) {
     const int err = errno;
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(err));
   }
   if (pid_ == 0) {
     // The child ends with us, also when a signal ends us without a word to it; one that came
