@@ -303,15 +303,17 @@ TEST(ProgramTest, TheWorkersAreTheWorkerProgramBesideTheProgramElseTheProgramIts
     const test::ProgramResult r = test::RunProgram(
         {"text", "--jobs", "2", dir / "a.html", dir / "b.html"},
         test::ProgramRun().Program(c.program).WhileRunning([&](pid_t pid) {
-          // A worker has loaded its program once it goes by its file's name, which it takes
-          // as it starts reading (before, it goes by "exe" or a descriptor's number).
+          // A worker has loaded its program once it has a worker's arguments (from its exec
+          // on) and goes by its file's name, which it takes as it starts reading (before, it
+          // goes by "exe" or a descriptor's number).
           const std::string name = c.worker.substr(c.worker.rfind('/') + 1, 15) + "\n";
           const bool started = WaitFor([&] {
             workers = test::ChildrenOf(pid);
             return workers.size() == 2 &&
                    std::all_of(workers.begin(), workers.end(), [&](pid_t worker) {
                      std::ifstream comm("/proc/" + std::to_string(worker) + "/comm");
-                     return std::string(std::istreambuf_iterator<char>(comm), {}) == name;
+                     return CommandLineOf(worker).find(" --page-worker ") != std::string::npos &&
+                            std::string(std::istreambuf_iterator<char>(comm), {}) == name;
                    });
           });
           EXPECT_TRUE(started) << "no two workers";
