@@ -322,6 +322,8 @@ TEST(ProgramTest, TheWorkersAreTheWorkerProgramBesideTheProgramElseTheProgramIts
             EXPECT_TRUE(CommandLineOf(worker).starts_with(c.worker + " --page-worker "))
                 << CommandLineOf(worker);
             EXPECT_TRUE(Maps(worker, "libQt6Core.so.6"));
+            // The program's hold on its worker program goes no further than the exec.
+            EXPECT_FALSE(HasOpen(worker, c.worker));
             EXPECT_TRUE(Maps(pid, "libQt6Widgets.so.6"));
             const bool small = c.worker != c.program;
             for (const char* library :
@@ -333,6 +335,39 @@ TEST(ProgramTest, TheWorkersAreTheWorkerProgramBesideTheProgramElseTheProgramIts
           kill(pid, SIGTERM);
         }));
     EXPECT_EQ(r.signal, SIGTERM) << r.err;
+  }
+}
+
+// A worker program beside the program that cannot read pages (a file that is no program, or
+// one of another version that ends at the arguments it is given) ends the run with one line
+// that names it and why, even one that goes on past pages that cannot be read: not an error
+// for every page, as if each of them had ended a reader.
+TEST(ProgramTest, AWorkerProgramThatCannotReadEndsTheRunNamingIt) {
+  test::TempDir dir;
+  for (const char* name : {"a", "b", "c"})
+    dir.Write(std::string("site/sub/") + name + ".html", std::string("<p>") + name);
+  const std::string program = dir / "bin/quorvel", worker = dir / "bin/quorvel-page-worker";
+  dir.MakeFolder("bin");
+  std::filesystem::copy_file(QUORVEL_BINARY, program);
+  const struct {
+    std::string file, reason;
+  } cases[] = {
+      {"not a program", "Exec format error"},
+      {"#!/bin/sh\necho 'usage: other arguments' >&2\nexit 2\n", "(exit status 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    dir.Write("bin/quorvel-page-worker", c.file);
+    chmod(worker.c_str(), 0755);
+    const test::ProgramResult r =
+        test::RunProgram({"convert", dir / "site", "--keep-going", "--jobs", "2"},
+                         test::ProgramRun().Program(program));
+    EXPECT_EQ(r.status, kExitError) << r.err;
+    const std::string last = r.err.substr(r.err.rfind("quorvel convert: "));
+    EXPECT_NE(last.find("\"" + worker + "\""), std::string::npos) << r.err;
+    EXPECT_NE(last.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not be read"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "site/sub/a.txt"));
   }
 }
 

@@ -169,6 +169,7 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
       args.push_back(std::string(kInputEncodingWorker) + options_.inputEncoding);
     }
     worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
+    worker.answered = false;
   } catch (const Error& e) {
     return std::string(e.what());
   }
@@ -242,11 +243,11 @@ void PagePool::Dispatch() {
         !WriteAll(least->process->input(), path.data(), path.size())) {
       // The worker has gone: a fresh one takes its pages. Workers that end as soon as they
       // start give the page an error instead of being started for ever.
-      const std::string reason = Ended(*least, path);
+      Result ended = Ended(*least, path);
       Fail(*least, std::nullopt);
-      if (++startFailures_ < 3) continue;
+      if (ended.kind != Result::Kind::NoReader && ++startFailures_ < 3) continue;
       startFailures_ = 0;
-      if (page >= cursor_) Keep(page, Result{Result::Kind::NoReader, reason});
+      if (page >= cursor_) Keep(page, Result{Result::Kind::NoReader, std::move(ended.text)});
       taken();
       continue;
     }
@@ -256,12 +257,12 @@ void PagePool::Dispatch() {
   }
 }
 
-// A worker failed: its first pending page gets the error (with none, it is sent again), the
+// A worker failed: its first pending page gets the result (with none, it is sent again), the
 // others go back to be sent again, and a fresh worker takes its place.
-void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
+void PagePool::Fail(Worker& worker, const std::optional<Result>& result) {
   std::deque<std::size_t> again = std::move(worker.pending);
-  if (reason && !again.empty()) {
-    if (again.front() >= cursor_) Keep(again.front(), Result{Result::Kind::Error, *reason});
+  if (result && !again.empty()) {
+    if (again.front() >= cursor_) Keep(again.front(), *result);
     again.pop_front();
   }
   retry_.insert(retry_.begin(), again.begin(), again.end());
@@ -269,16 +270,25 @@ void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
   Stop(worker);
 }
 
-// Why a worker's output ended before its answer.
-std::string PagePool::Ended(Worker& worker, const std::string& page) const {
+PagePool::Result PagePool::Ended(Worker& worker, const std::string& page) const {
   const std::optional<int> status = worker.process->Reap(true);
   if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3) {
-    return "Page \"" + page + "\" needs more than " + std::to_string(options_.memoryLimit >> 20) +
-           " MiB of memory; reading it was stopped";
+    return {Result::Kind::Error, "Page \"" + page + "\" needs more than " +
+                                     std::to_string(options_.memoryLimit >> 20) +
+                                     " MiB of memory; reading it was stopped"};
+  }
+  // A worker ends of itself only at the end of its input, or out of memory: a program that
+  // exits before its first answer is no page reader (a worker program of another version that
+  // takes other arguments, or one whose libraries are missing), whatever page it was sent.
+  if (status && WIFEXITED(*status) && !worker.answered) {
+    return {Result::Kind::NoReader, "The page reader \"" + worker.process->name() +
+                                        "\" ended as it started (exit status " +
+                                        std::to_string(WEXITSTATUS(*status)) + ")"};
   }
   std::string how;
   if (status && WIFSIGNALED(*status)) how = " (signal " + std::to_string(WTERMSIG(*status)) + ")";
-  return "The page reader ended unexpectedly" + how + " while reading page \"" + page + "\"";
+  return {Result::Kind::Error,
+          "The page reader ended unexpectedly" + how + " while reading page \"" + page + "\""};
 }
 
 void PagePool::Collect(std::chrono::milliseconds wait) {
@@ -316,6 +326,7 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
         continue;
       }
       const auto kind = static_cast<std::uint8_t>(header[0]);
+      worker.answered = true;
       worker.pending.pop_front();
       worker.started = std::chrono::steady_clock::now();
       if (page < cursor_) continue;  // a page the run has passed over
@@ -329,7 +340,8 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
         std::chrono::steady_clock::now() - worker.started >= options_.pageTimeout) {
       const std::size_t page = worker.pending.front();
       worker.process->Kill();
-      Fail(worker, PageTakesTooLong(pages_[page], options_.pageTimeout));
+      Fail(worker,
+           Result{Result::Kind::Error, PageTakesTooLong(pages_[page], options_.pageTimeout)});
     }
   }
 }
