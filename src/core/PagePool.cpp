@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 
 #include "content/MainContent.h"
@@ -140,6 +141,28 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
       payload = e.what();
     }
     if (!WriteFrame(STDOUT_FILENO, kind, payload)) return 0;
+  }
+}
+
+std::optional<std::uint64_t> PageWorkerMappedMiB(const std::string& executable) {
+  try {
+    ChildProcess worker(executable, {kPageWorker, "0"});
+    // Its answer to a page of no name (an error) comes once it has loaded all it reads with.
+    const std::uint32_t none = 0;
+    char header[5];
+    std::uint32_t length = 0;
+    if (!WriteAll(worker.input(), &none, 4) || !ReadAll(worker.output(), header, 5)) {
+      return std::nullopt;
+    }
+    std::memcpy(&length, header + 1, 4);
+    std::string answer(length, '\0');
+    if (!ReadAll(worker.output(), answer.data(), length)) return std::nullopt;
+    std::ifstream statm("/proc/" + std::to_string(worker.pid()) + "/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) return std::nullopt;
+    return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) >> 20;
+  } catch (const Error&) {
+    return std::nullopt;
   }
 }
 

@@ -140,6 +140,10 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false,
                   bool linkedStyleSheets = true, bool scripting = true,
                   std::string_view inputEncoding = {});
 
+// What a worker of executable has mapped, in MiB, when it starts reading pages: its program,
+// libraries and locale, which a memory limit counts. Nothing when none can be started.
+std::optional<std::uint64_t> PageWorkerMappedMiB(const std::string& executable);
+
 // Whether the program's arguments (after its name) are those the pool starts a worker with:
 // "--page-worker BYTES", then its choices, each once, in this order: "main-content",
 // "no-linked-style-sheets", "no-scripting", "input-encoding=LABEL".
