@@ -23,8 +23,10 @@
 #include <string>
 #include <thread>
 
+#include "core/PageWorkerProgram.h"
 #include "gui/MainWindow.h"
 #include "gui/WindowTexts.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -133,13 +135,16 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  // The workers the program gives its window: its worker program where there is one beside it.
+  const std::string worker = quorvel::FindPageWorkerProgram(
+      quorvel::path::Canonical(std::filesystem::path(quorvel).parent_path().string()), {}, {});
   const std::string config = "/tmp/quorvel-windowbench-" + std::to_string(getpid()) + ".ini";
   quorvel::MainWindow form(quorvel::MainWindow::Environment{
       .config = quorvel::ConfigLocation{quorvel::RealFileSystem(), [config] { return config; },
                                         quorvel::CodePage::Ansi()},
       .requestQuit = [] {},
       .openUrl = [](const QUrl&) { return false; },
-      .workerProgram = quorvel,
+      .workerProgram = worker.empty() ? quorvel : worker,
   });
   form.show();
   form.chk1->setChecked(true);

@@ -5,6 +5,7 @@
 # (scripts/package).
 
 install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvel-page-worker RUNTIME DESTINATION ${QUORVEL_INSTALL_WORKERDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvel.svg

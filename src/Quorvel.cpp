@@ -4,7 +4,6 @@
 // The program: the window without arguments, the command line with them.
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,15 +14,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/ConvertCommand.h"
 #include "cli/TextCommand.h"
 #include "cli/Usage.h"
 #include "core/PagePool.h"
+#include "core/PageWorkerProgram.h"
 #include "gui/MainWindow.h"
 #include "gui/QtAdapters.h"
 #include "gui/WindowTexts.h"
@@ -90,7 +90,7 @@ void PlatformFailed(QtMsgType type, const QMessageLogContext& context, const QSt
   _exit(quorvel::kExitBadInput);
 }
 
-int RunWindow(int argc, char** argv) {
+int RunWindow(int argc, char** argv, const std::string& workerProgram) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY") &&
       !PlatformNeedsNoDisplay(platform != nullptr ? platform : "")) {
@@ -109,24 +109,27 @@ int RunWindow(int argc, char** argv) {
   // Qt's own dialogs (the folder picker) in the window's language, Simplified Chinese, whatever
   // the locale: one window speaks one language.
   const quorvel::QtTranslation qtTexts(QLocale(QLocale::Chinese, QLocale::China));
-  quorvel::MainWindow window;
+  quorvel::MainWindow::Environment environment;
+  environment.workerProgram = workerProgram;
+  quorvel::MainWindow window(std::move(environment));
   window.show();
   return QApplication::exec();
 }
 
 // The exit status of the program with these arguments, other than a page worker's.
 int Run(int argc, char** argv, const std::vector<std::string>& args,
-        const quorvel::BrowserPagesFactory& browser) {
+        const std::string& workerProgram, const quorvel::BrowserPagesFactory& browser) {
   // Only a call without arguments opens the window: a mistyped option would otherwise open it,
   // and Qt's own options would be the window's.
-  if (args.empty()) return RunWindow(argc, argv);
+  if (args.empty()) return RunWindow(argc, argv, workerProgram);
   const std::string& first = args[0];
   if (first == "convert") {
-    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, {}, browser);
+    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, workerProgram,
+                                   browser);
   }
   if (first == "text") {
-    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr, {},
-                                browser);
+    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr,
+                                workerProgram, browser);
   }
   if (first == "--help" || first == "-h") {
     return quorvel::WriteHelp(quorvel::UsageText(), stdout, stderr);
@@ -160,17 +163,15 @@ int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // A page reader of a conversion: started by the program itself, never by hand. Started from
-  // the running image, it takes the name of the program's file, not "exe", in lists of processes.
-  if (quorvel::IsPageWorkerCall(args)) {
-    const char* slash = std::strrchr(argv[0], '/');
-    prctl(PR_SET_NAME, slash != nullptr ? slash + 1 : argv[0]);
-    return quorvel::RunPageWorker(args);
-  }
+  // A page reader of a conversion where the worker program is missing: started by the program
+  // itself, never by hand.
+  if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
+  // Found and held from the start: what an upgrade puts in its place later is not this version's.
+  const quorvel::PageWorkerProgram workers;
 #if QUORVEL_HAVE_BROWSER
   const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
 #else
   const quorvel::BrowserPagesFactory browser;
 #endif
-  return EndWith(Run(argc, argv, args, browser));
+  return EndWith(Run(argc, argv, args, workers.executable(), browser));
 }

@@ -209,34 +209,165 @@ TEST(ProgramTest, AStandardDescriptorClosedAtTheStartTakesNothingOfTheRun) {
   }
 }
 
-// A worker is started from the running program, not from the file it was started by: an
-// upgrade that replaces the file, or a removal, while the program runs leaves it reading pages.
-// The page of standard input waits until the file has gone; only then are workers started.
+// Whether the process has the file open.
+bool HasOpen(pid_t pid, const std::string& file) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  bool open = false;
+  if (DIR* dir = opendir(fds.c_str())) {
+    while (const dirent* e = readdir(dir))
+      open |= LinkOf(pid, std::string("fd/") + e->d_name) == file;
+    closedir(dir);
+  }
+  return open;
+}
+
+// A worker is started from the program it belongs to, not from the file it was started by: an
+// upgrade that replaces the files, or a removal, while the program runs leaves it reading pages,
+// whether its workers are the program itself (alone in its folder) or the worker program beside
+// it. The page of standard input waits until the files have gone; only then are workers started.
 TEST(ProgramTest, WorkersStartFromTheRunningProgramWhenItsFileIsReplacedOrRemoved) {
-  for (const bool replaced : {true, false}) {
-    SCOPED_TRACE(replaced ? "replaced" : "removed");
-    test::TempDir dir;
-    dir.MakeFolder("bin");
-    const std::string program = dir / "bin/quorvel";
-    std::filesystem::copy_file(QUORVEL_BINARY, program);
+  for (const bool withWorker : {false, true}) {
+    for (const bool replaced : {true, false}) {
+      SCOPED_TRACE(std::string(withWorker ? "with its worker program, " : "alone, ") +
+                   (replaced ? "replaced" : "removed"));
+      test::TempDir dir;
+      dir.MakeFolder("bin");
+      const std::string program = dir / "bin/quorvel";
+      const std::string worker = dir / "bin/quorvel-page-worker";
+      std::filesystem::copy_file(QUORVEL_BINARY, program);
+      if (withWorker) std::filesystem::copy_file(QUORVEL_PAGE_WORKER, worker);
+      const auto replace = [&](const std::string& file) {
+        if (replaced) {
+          dir.Write("bin/new", "#!/bin/sh\nexit 3\n");
+          chmod((dir / "bin/new").c_str(), 0755);
+          ASSERT_EQ(rename((dir / "bin/new").c_str(), file.c_str()), 0);
+        } else {
+          ASSERT_EQ(unlink(file.c_str()), 0);
+        }
+      };
+      const test::ProgramResult r = test::RunProgram(
+          {"text", "--jobs", "2", "-"}, test::ProgramRun()
+                                            .Program(program)
+                                            .Input("<p>page")
+                                            .InputWaitsForWhileRunning()
+                                            .WhileRunning([&](pid_t pid) {
+                                              // Started, and holding its worker program.
+                                              ASSERT_TRUE(WaitFor([&] {
+                                                return LinkOf(pid, "exe") == program &&
+                                                       (!withWorker || HasOpen(pid, worker));
+                                              }));
+                                              replace(program);
+                                              if (withWorker) replace(worker);
+                                            }));
+      EXPECT_EQ(r.status, kExitOk) << r.err;
+      EXPECT_EQ(r.out, "page\n");
+    }
+  }
+}
+
+// The command line of a running process, its arguments joined by spaces.
+std::string CommandLineOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::replace(line.begin(), line.end(), '\0', ' ');
+  return line;
+}
+
+// Whether a running process has a library of this name mapped.
+bool Maps(pid_t pid, const std::string& library) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/maps");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str().find("/" + library) != std::string::npos;
+}
+
+// A run's workers are the small worker program beside the program, which loads none of the
+// libraries of the window or the browser; a program alone in its folder (a copy of it) reads
+// its pages with workers of its own file, as before there was a worker program. Each worker is
+// listed under its file's name.
+TEST(ProgramTest, TheWorkersAreTheWorkerProgramBesideTheProgramElseTheProgramItself) {
+  test::TempDir dir;
+  dir.MakeFolder("alone");
+  std::filesystem::copy_file(QUORVEL_BINARY, dir / "alone/quorvel");
+  dir.Write("a.html", test::SlowPage());
+  dir.Write("b.html", test::SlowPage());
+  const struct {
+    std::string program, worker;
+  } cases[] = {
+      {QUORVEL_BINARY, std::filesystem::canonical(QUORVEL_PAGE_WORKER).string()},
+      {dir / "alone/quorvel", dir / "alone/quorvel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::vector<pid_t> workers;
+    const test::ProgramResult r = test::RunProgram(
+        {"text", "--jobs", "2", dir / "a.html", dir / "b.html"},
+        test::ProgramRun().Program(c.program).WhileRunning([&](pid_t pid) {
+          // A worker has loaded its program once it has a worker's arguments (from its exec
+          // on) and goes by its file's name, which it takes as it starts reading (before, it
+          // goes by "exe" or a descriptor's number).
+          const std::string name = c.worker.substr(c.worker.rfind('/') + 1, 15) + "\n";
+          const bool started = WaitFor([&] {
+            workers = test::ChildrenOf(pid);
+            return workers.size() == 2 &&
+                   std::all_of(workers.begin(), workers.end(), [&](pid_t worker) {
+                     std::ifstream comm("/proc/" + std::to_string(worker) + "/comm");
+                     return CommandLineOf(worker).find(" --page-worker ") != std::string::npos &&
+                            std::string(std::istreambuf_iterator<char>(comm), {}) == name;
+                   });
+          });
+          EXPECT_TRUE(started) << "no two workers";
+          for (const pid_t worker : workers) {
+            EXPECT_EQ(LinkOf(worker, "exe"), c.worker);
+            EXPECT_TRUE(CommandLineOf(worker).starts_with(c.worker + " --page-worker "))
+                << CommandLineOf(worker);
+            EXPECT_TRUE(Maps(worker, "libQt6Core.so.6"));
+            // The program's hold on its worker program goes no further than the exec.
+            EXPECT_FALSE(HasOpen(worker, c.worker));
+            EXPECT_TRUE(Maps(pid, "libQt6Widgets.so.6"));
+            const bool small = c.worker != c.program;
+            for (const char* library :
+                 {"libQt6Gui.so.6", "libQt6Widgets.so.6", "libQt6WebEngineCore.so.6"}) {
+              if (!Maps(pid, library)) continue;  // WebEngine in a build without the browser
+              EXPECT_NE(Maps(worker, library), small) << library;
+            }
+          }
+          kill(pid, SIGTERM);
+        }));
+    EXPECT_EQ(r.signal, SIGTERM) << r.err;
+  }
+}
+
+// A worker program beside the program that cannot read pages (a file that is no program, or
+// one of another version that ends at the arguments it is given) ends the run with one line
+// that names it and why, even one that goes on past pages that cannot be read: not an error
+// for every page, as if each of them had ended a reader.
+TEST(ProgramTest, AWorkerProgramThatCannotReadEndsTheRunNamingIt) {
+  test::TempDir dir;
+  for (const char* name : {"a", "b", "c"})
+    dir.Write(std::string("site/sub/") + name + ".html", std::string("<p>") + name);
+  const std::string program = dir / "bin/quorvel", worker = dir / "bin/quorvel-page-worker";
+  dir.MakeFolder("bin");
+  std::filesystem::copy_file(QUORVEL_BINARY, program);
+  const struct {
+    std::string file, reason;
+  } cases[] = {
+      {"not a program", "Exec format error"},
+      {"#!/bin/sh\necho 'usage: other arguments' >&2\nexit 2\n", "(exit status 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    dir.Write("bin/quorvel-page-worker", c.file);
+    chmod(worker.c_str(), 0755);
     const test::ProgramResult r =
-        test::RunProgram({"text", "--jobs", "2", "-"},
-                         test::ProgramRun()
-                             .Program(program)
-                             .Input("<p>page")
-                             .InputWaitsForWhileRunning()
-                             .WhileRunning([&](pid_t pid) {
-                               ASSERT_TRUE(WaitFor([&] { return LinkOf(pid, "exe") == program; }));
-                               if (replaced) {
-                                 dir.Write("bin/new", "#!/bin/sh\nexit 3\n");
-                                 chmod((dir / "bin/new").c_str(), 0755);
-                                 ASSERT_EQ(rename((dir / "bin/new").c_str(), program.c_str()), 0);
-                               } else {
-                                 ASSERT_EQ(unlink(program.c_str()), 0);
-                               }
-                             }));
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(r.out, "page\n");
+        test::RunProgram({"convert", dir / "site", "--keep-going", "--jobs", "2"},
+                         test::ProgramRun().Program(program));
+    EXPECT_EQ(r.status, kExitError) << r.err;
+    const std::string last = r.err.substr(r.err.rfind("quorvel convert: "));
+    EXPECT_NE(last.find("\"" + worker + "\""), std::string::npos) << r.err;
+    EXPECT_NE(last.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not be read"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "site/sub/a.txt"));
   }
 }
 

@@ -33,12 +33,13 @@ struct ConvertArguments {
 };
 
 // Parses the arguments after "convert"; a message on failure.
-std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std::string& message) {
+std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std::string& message,
+                                      const std::string& workerProgram) {
   ConvertArguments parsed;
   bool haveFolder = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (TakeSharedOption(args, i, parsed.shared, message)) {
+    if (TakeSharedOption(args, i, parsed.shared, message, workerProgram)) {
       if (!message.empty()) return std::nullopt;
     } else if (arg == "-h" || arg == "--help") {
       parsed.help = true;
@@ -203,7 +204,7 @@ class TerminalView final : public RunView {
 int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
                    const std::string& workerProgram, const BrowserPagesFactory& browser) {
   std::string message;
-  std::optional<ConvertArguments> parsed = Parse(args, message);
+  std::optional<ConvertArguments> parsed = Parse(args, message, workerProgram);
   if (!parsed) {
     std::fprintf(err, "quorvel convert: %s\n%s", message.c_str(), TryHelp("convert").c_str());
     return kExitBadInput;

@@ -24,18 +24,26 @@ constexpr long long kMaxPageMiB = 1 << 20;
 
 // The memory limit bounds a page reader's whole address space, of which its program's own
 // libraries and locale take 260 MiB here (Qt WebEngine's library alone 148) before it reads a
-// page; an ordinary page adds 1 MiB, 3 MB of text 29 and a table of 60,000 rows 81. Below the
-// least limit every page would fail. Where the program takes more (a locale archive of every
+// page where the reader is this program itself, 58 MiB where it is the worker program; an
+// ordinary page adds 1 MiB, 3 MB of text 29 and a table of 60,000 rows 81. Below the least
+// limit every page would fail. Where the reader takes more (a locale archive of every
 // language), the least limit grows with it.
 constexpr long long kLeastPageMiB = 384;
 constexpr long long kPageMiBBeyondProgram = 96;
 
-// The address space this program has mapped now, as a page reader starts with it: the same
-// program, libraries and locale. Zero when it cannot be read.
-long long ProgramMiB() {
+// The address space a page reader of workerProgram (this program when empty) has mapped as it
+// starts reading: its program, libraries and locale. Zero when it cannot be told.
+long long ReaderMiB(const std::string& workerProgram) {
 #if QUORVEL_ADDRESS_SANITIZER
+  (void)workerProgram;
   return 0;  // whose shadow memory counts terabytes, and whose readers run without the limit
 #else
+  // A worker program of its own is asked; this program, started again, maps what it has now.
+  if (!workerProgram.empty() && workerProgram != path::RunningProgram()) {
+    if (const std::optional<std::uint64_t> mib = PageWorkerMappedMiB(workerProgram)) {
+      return static_cast<long long>(*mib);
+    }
+  }
   std::ifstream statm("/proc/self/statm");
   long long pages = 0;
   statm >> pages;
@@ -44,8 +52,8 @@ long long ProgramMiB() {
 }
 
 // The least limit a page can be read within, in MiB: a multiple of 16.
-long long LeastPageMiB() {
-  const long long needed = (ProgramMiB() + kPageMiBBeyondProgram + 15) / 16 * 16;
+long long LeastPageMiB(long long readerMiB) {
+  const long long needed = (readerMiB + kPageMiBBeyondProgram + 15) / 16 * 16;
   return std::max(kLeastPageMiB, needed);
 }
 
@@ -79,7 +87,7 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
 }
 
 bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, SharedOptions& options,
-                      std::string& message) {
+                      std::string& message, const std::string& workerProgram) {
   const std::string& arg = args[i];
   if (arg == "--main-content") {
     options.mainContent = true;
@@ -116,15 +124,16 @@ bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, Shar
     }
     options.pageTimeout = std::chrono::seconds(n.value_or(0));
   } else if (std::optional<std::string> memory = OptionValue(args, i, "--page-memory", message)) {
-    const long long least = LeastPageMiB();
+    const long long reader = ReaderMiB(workerProgram);
+    const long long least = LeastPageMiB(reader);
     const std::optional<long long> n = Number(*memory, 0, kMaxPageMiB);
     if (!n) {
       message = "--page-memory takes a number of MiB from " + std::to_string(least) + " to " +
                 std::to_string(kMaxPageMiB);
     } else if (*n < least) {
       message = "--page-memory: at least " + std::to_string(least) + " MiB are needed";
-      if (const long long program = ProgramMiB(); program > 0) {
-        message += " (a page reader's own program takes " + std::to_string(program) + " of them)";
+      if (reader > 0) {
+        message += " (a page reader's own program takes " + std::to_string(reader) + " of them)";
       }
     }
     options.pageMemory = static_cast<std::uint64_t>(n.value_or(0)) << 20;

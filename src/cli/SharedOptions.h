@@ -66,9 +66,10 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
                                        std::string_view name, std::string& message);
 
 // Takes args[i], with its value, into options when it is one of the shared options: true then,
-// with message set when it is wrong.
+// with message set when it is wrong. A memory limit is measured against what a page reader of
+// workerProgram (this program when empty) takes of it before any page.
 bool TakeSharedOption(const std::vector<std::string>& args, std::size_t& i, SharedOptions& options,
-                      std::string& message);
+                      std::string& message, const std::string& workerProgram);
 
 // The pool that reads pages as the options ask, with worker processes of workerProgram (this
 // program when empty).

@@ -34,7 +34,8 @@ struct TextArguments {
 };
 
 // Parses the arguments after "text"; a message on failure.
-std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::string& message) {
+std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::string& message,
+                                   const std::string& workerProgram) {
   TextArguments parsed;
   bool onlyFiles = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -46,7 +47,7 @@ std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::st
     } else if (arg == "-h" || arg == "--help") {
       parsed.help = true;
       return parsed;
-    } else if (TakeSharedOption(args, i, parsed.shared, message)) {
+    } else if (TakeSharedOption(args, i, parsed.shared, message, workerProgram)) {
       if (!message.empty()) return std::nullopt;
     } else {
       message = "unknown option " + arg;
@@ -170,7 +171,7 @@ struct Page {
 int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, std::FILE* err,
                 const std::string& workerProgram, const BrowserPagesFactory& browser) {
   std::string message;
-  const std::optional<TextArguments> parsed = Parse(args, message);
+  const std::optional<TextArguments> parsed = Parse(args, message, workerProgram);
   if (!parsed) {
     std::fprintf(err, "quorvel text: %s\n%s", message.c_str(), TryHelp("text").c_str());
     return kExitBadInput;

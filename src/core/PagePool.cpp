@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 
 #include "content/MainContent.h"
@@ -24,6 +26,7 @@
 #include "engine/Encoding.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Sanitizers.h"
 
 namespace quorvel {
@@ -81,6 +84,10 @@ bool IsPageWorkerCall(const std::vector<std::string>& args) {
 }
 
 int RunPageWorker(const std::vector<std::string>& args) {
+  // Started by its image in /proc, the process would be listed as "exe" or a descriptor's
+  // number: it takes its file's name.
+  const std::string file = path::ExecutablePath();
+  prctl(PR_SET_NAME, file.substr(file.rfind('/') + 1).c_str());
   const auto has = [&](const char* choice) {
     return std::find(args.begin() + 2, args.end(), choice) != args.end();
   };
@@ -137,6 +144,28 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
   }
 }
 
+std::optional<std::uint64_t> PageWorkerMappedMiB(const std::string& executable) {
+  try {
+    ChildProcess worker(executable, {kPageWorker, "0"});
+    // Its answer to a page of no name (an error) comes once it has loaded all it reads with.
+    const std::uint32_t none = 0;
+    char header[5];
+    std::uint32_t length = 0;
+    if (!WriteAll(worker.input(), &none, 4) || !ReadAll(worker.output(), header, 5)) {
+      return std::nullopt;
+    }
+    std::memcpy(&length, header + 1, 4);
+    std::string answer(length, '\0');
+    if (!ReadAll(worker.output(), answer.data(), length)) return std::nullopt;
+    std::ifstream statm("/proc/" + std::to_string(worker.pid()) + "/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) return std::nullopt;
+    return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) >> 20;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 PagePool::PagePool(Options options, CodePage cp)
     : options_(std::move(options)), cp_(std::move(cp)) {
   options_.jobs = std::max(1, options_.jobs);
@@ -163,6 +192,7 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
       args.push_back(std::string(kInputEncodingWorker) + options_.inputEncoding);
     }
     worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
+    worker.answered = false;
   } catch (const Error& e) {
     return std::string(e.what());
   }
@@ -236,11 +266,11 @@ void PagePool::Dispatch() {
         !WriteAll(least->process->input(), path.data(), path.size())) {
       // The worker has gone: a fresh one takes its pages. Workers that end as soon as they
       // start give the page an error instead of being started for ever.
-      const std::string reason = Ended(*least, path);
+      Result ended = Ended(*least, path);
       Fail(*least, std::nullopt);
-      if (++startFailures_ < 3) continue;
+      if (ended.kind != Result::Kind::NoReader && ++startFailures_ < 3) continue;
       startFailures_ = 0;
-      if (page >= cursor_) Keep(page, Result{Result::Kind::NoReader, reason});
+      if (page >= cursor_) Keep(page, Result{Result::Kind::NoReader, std::move(ended.text)});
       taken();
       continue;
     }
@@ -250,12 +280,12 @@ void PagePool::Dispatch() {
   }
 }
 
-// A worker failed: its first pending page gets the error (with none, it is sent again), the
+// A worker failed: its first pending page gets the result (with none, it is sent again), the
 // others go back to be sent again, and a fresh worker takes its place.
-void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
+void PagePool::Fail(Worker& worker, const std::optional<Result>& result) {
   std::deque<std::size_t> again = std::move(worker.pending);
-  if (reason && !again.empty()) {
-    if (again.front() >= cursor_) Keep(again.front(), Result{Result::Kind::Error, *reason});
+  if (result && !again.empty()) {
+    if (again.front() >= cursor_) Keep(again.front(), *result);
     again.pop_front();
   }
   retry_.insert(retry_.begin(), again.begin(), again.end());
@@ -263,16 +293,25 @@ void PagePool::Fail(Worker& worker, const std::optional<std::string>& reason) {
   Stop(worker);
 }
 
-// Why a worker's output ended before its answer.
-std::string PagePool::Ended(Worker& worker, const std::string& page) const {
+PagePool::Result PagePool::Ended(Worker& worker, const std::string& page) const {
   const std::optional<int> status = worker.process->Reap(true);
   if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3) {
-    return "Page \"" + page + "\" needs more than " + std::to_string(options_.memoryLimit >> 20) +
-           " MiB of memory; reading it was stopped";
+    return {Result::Kind::Error, "Page \"" + page + "\" needs more than " +
+                                     std::to_string(options_.memoryLimit >> 20) +
+                                     " MiB of memory; reading it was stopped"};
+  }
+  // A worker ends of itself only at the end of its input, or out of memory: a program that
+  // exits before its first answer is no page reader (a worker program of another version that
+  // takes other arguments, or one whose libraries are missing), whatever page it was sent.
+  if (status && WIFEXITED(*status) && !worker.answered) {
+    return {Result::Kind::NoReader, "The page reader \"" + worker.process->name() +
+                                        "\" ended as it started (exit status " +
+                                        std::to_string(WEXITSTATUS(*status)) + ")"};
   }
   std::string how;
   if (status && WIFSIGNALED(*status)) how = " (signal " + std::to_string(WTERMSIG(*status)) + ")";
-  return "The page reader ended unexpectedly" + how + " while reading page \"" + page + "\"";
+  return {Result::Kind::Error,
+          "The page reader ended unexpectedly" + how + " while reading page \"" + page + "\""};
 }
 
 void PagePool::Collect(std::chrono::milliseconds wait) {
@@ -310,6 +349,7 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
         continue;
       }
       const auto kind = static_cast<std::uint8_t>(header[0]);
+      worker.answered = true;
       worker.pending.pop_front();
       worker.started = std::chrono::steady_clock::now();
       if (page < cursor_) continue;  // a page the run has passed over
@@ -323,7 +363,8 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
         std::chrono::steady_clock::now() - worker.started >= options_.pageTimeout) {
       const std::size_t page = worker.pending.front();
       worker.process->Kill();
-      Fail(worker, PageTakesTooLong(pages_[page], options_.pageTimeout));
+      Fail(worker,
+           Result{Result::Kind::Error, PageTakesTooLong(pages_[page], options_.pageTimeout)});
     }
   }
 }

@@ -85,6 +85,7 @@ class PagePool final : public PageTextSource {
     std::unique_ptr<ChildProcess> process;          // none until a page needs it
     std::deque<std::size_t> pending;                // indexes of pages sent, in order
     std::chrono::steady_clock::time_point started;  // of the first pending page
+    bool answered = false;                          // whether its process has answered a page
   };
 
   // Moves the cursor to the page's place among those announced (announcing it when it is not),
@@ -95,8 +96,10 @@ class PagePool final : public PageTextSource {
   void Keep(std::size_t page, Result result);
   void Dispatch();
   void Collect(std::chrono::milliseconds wait);
-  void Fail(Worker& worker, const std::optional<std::string>& reason);
-  std::string Ended(Worker& worker, const std::string& page) const;
+  void Fail(Worker& worker, const std::optional<Result>& result);
+  // Why a worker's output ended before its answer to the page: the page's error, or none of
+  // the page's where the process ended of itself before it read any (NoReader).
+  Result Ended(Worker& worker, const std::string& page) const;
   // Ends the worker's process; the next page sent to it starts a fresh one.
   static void Stop(Worker& worker);
   // Starts the worker's process; the reason when it cannot.
@@ -136,6 +139,10 @@ class PagePool final : public PageTextSource {
 int RunPageWorker(std::uint64_t memoryLimit, bool mainContent = false,
                   bool linkedStyleSheets = true, bool scripting = true,
                   std::string_view inputEncoding = {});
+
+// What a worker of executable has mapped, in MiB, when it starts reading pages: its program,
+// libraries and locale, which a memory limit counts. Nothing when none can be started.
+std::optional<std::uint64_t> PageWorkerMappedMiB(const std::string& executable);
 
 // Whether the program's arguments (after its name) are those the pool starts a worker with:
 // "--page-worker BYTES", then its choices, each once, in this order: "main-content",

@@ -31,6 +31,8 @@ constexpr ErrorWording kErrorWordings[] = {
      "读取页面“{path}”时读取进程意外结束（信号{n}）"},
     {"The page reader ended unexpectedly while reading page \"{path}\"",
      "读取页面“{path}”时读取进程意外结束"},
+    {"The page reader \"{path}\" ended as it started (exit status {n})",
+     "读取进程“{path}”启动即结束（退出状态{n}）"},
     // A page (core/PageReader, core/PagePool); without its name in the lines of a run's tip.
     {"Page \"{path}\" cannot be read: {reason}", "无法读取页面“{path}”：{reason}"},
     {"Page \"{path}\" takes longer than {n} s to read; reading it was stopped",

@@ -32,20 +32,30 @@ void ToDescriptor(int fd, int target) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& args) {
-  int in[2], out[2];
+  // A program started by its image in /proc (the running program, or a program file held
+  // open) goes by its file's name, in lists of processes and in errors.
+  const std::string linked =
+      executable.starts_with("/proc/") ? path::LinkedFile(executable) : std::string();
+  name_ = linked.empty() ? executable : linked;
+  const std::string& name = name_;
+  // The third pipe tells a failed exec from a start: it closes at a successful exec, and takes
+  // the child's errno where the exec fails (a file that is no program, or cannot be run).
+  int in[2], out[2], failed[2];
   if (pipe2(in, O_CLOEXEC) != 0)
-    throw Error("Cannot start \"" + executable + "\". " + SystemReason(errno));
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(errno));
   if (pipe2(out, O_CLOEXEC) != 0) {
     const int err = errno;
     close(in[0]);
     close(in[1]);
-    throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(err));
+  }
+  if (pipe2(failed, O_CLOEXEC) != 0) {
+    const int err = errno;
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(err));
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  // The running program started again by its image goes by its file's name in lists of
-  // processes.
-  std::vector<std::string> owned{executable == path::RunningProgram() ? path::ExecutablePath()
-                                                                      : executable};
+  std::vector<std::string> owned{name};
   owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : owned) argv.push_back(a.data());
@@ -54,8 +64,8 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
   pid_ = fork();
   if (pid_ < 0) {
     const int err = errno;
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    throw Error("Cannot start \"" + executable + "\". " + SystemReason(err));
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(failed[0]), close(failed[1]);
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(err));
   }
   if (pid_ == 0) {
     // The child ends with us, also when a signal ends us without a word to it; one that came
@@ -64,14 +74,30 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     ToDescriptor(in[0], STDIN_FILENO);
     ToDescriptor(out[1], STDOUT_FILENO);
     execv(executable.c_str(), argv.data());
+    const int err = errno;
+    while (write(failed[1], &err, sizeof err) < 0 && errno == EINTR) {
+    }
     _exit(127);
   }
   close(in[0]);
   close(out[1]);
+  close(failed[1]);
   toChild_ = in[1];
   fromChild_ = out[0];
   // A child that has gone must not end us with SIGPIPE when we write to it.
   signal(SIGPIPE, SIG_IGN);
+  int err = 0;
+  ssize_t n;
+  do {
+    n = read(failed[0], &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  close(failed[0]);
+  if (n == static_cast<ssize_t>(sizeof err)) {
+    Reap(true);
+    close(toChild_);
+    close(fromChild_);
+    throw Error("Cannot start \"" + name + "\". " + SystemReason(err));
+  }
 }
 
 ChildProcess::~ChildProcess() {

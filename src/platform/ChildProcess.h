@@ -16,7 +16,7 @@ namespace quorvel {
 // outlives its owner, even one ended by a signal.
 class ChildProcess {
  public:
-  // Starts executable with args; raises Error when it cannot.
+  // Starts executable with args; raises Error when it cannot, a failed exec included.
   ChildProcess(const std::string& executable, const std::vector<std::string>& args);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -25,6 +25,8 @@ class ChildProcess {
   int input() const { return toChild_; }     // write end of the child's standard input
   int output() const { return fromChild_; }  // read end of the child's standard output
   pid_t pid() const { return pid_; }
+  // The program's file: for an image in /proc (a program held open), the file it names.
+  const std::string& name() const { return name_; }
 
   // Stops the child at once and reaps it.
   void Kill();
@@ -36,6 +38,7 @@ class ChildProcess {
   int toChild_ = -1;
   int fromChild_ = -1;
   std::optional<int> status_;
+  std::string name_;
 };
 
 // Writes all bytes, or fails; false on failure (the reader has gone).

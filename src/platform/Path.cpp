@@ -91,12 +91,15 @@ std::string WithoutDeletedMark(std::string link) {
   return link;
 }
 
-std::string ExecutablePath() {
+std::string LinkedFile(const std::string& link) {
   char buffer[PATH_MAX];
-  const ssize_t n = readlink(kRunningImage, buffer, sizeof buffer);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
-    return WithoutDeletedMark(std::string(buffer, static_cast<std::size_t>(n)));
-  }
+  const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+  return WithoutDeletedMark(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
+std::string ExecutablePath() {
+  if (std::string file = LinkedFile(kRunningImage); !file.empty()) return file;
   // Without /proc: the path the program was started by.
   const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   return started != nullptr ? Absolute(started) : std::string();

@@ -57,6 +57,10 @@ std::string Absolute(std::string_view path);
 // cannot be resolved (a folder that does not exist).
 std::string Canonical(std::string_view path);
 
+// The file that a link in /proc names (a process's image, or a descriptor of one), without
+// the deleted mark; empty when the link cannot be read.
+std::string LinkedFile(const std::string& link);
+
 // The running program's own file: where it was replaced or removed since the program started,
 // the path it had.
 std::string ExecutablePath();

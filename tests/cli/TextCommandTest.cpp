@@ -16,10 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/ChildProcess.h"
 #include "platform/Sanitizers.h"
 #include "support/Convert.h"
 #include "support/Program.h"
@@ -508,6 +510,58 @@ TEST(TextCommandTest, TheLeastMemoryLimitTakenReadsOrdinaryAndLargePages) {
   EXPECT_TRUE(
       refused.err.starts_with("quorvel text: --page-memory: at least " + least + " MiB are needed"))
       << refused.err;
+}
+
+// What a worker of program has mapped, in MiB, once it has answered a page: its program,
+// libraries and locale, as it starts reading pages with them.
+long long WorkerMappedMiB(const std::string& program, const std::string& page) {
+  ChildProcess worker(program, {"--page-worker", "0"});
+  const auto length = static_cast<std::uint32_t>(page.size());
+  char header[5];
+  std::uint32_t answer = 0;
+  if (!WriteAll(worker.input(), &length, 4) || !WriteAll(worker.input(), page.data(), length) ||
+      !ReadAll(worker.output(), header, 5)) {
+    return -1;
+  }
+  std::memcpy(&answer, header + 1, 4);
+  std::string text(answer, '\0');
+  if (!ReadAll(worker.output(), text.data(), answer)) return -1;
+  std::ifstream statm("/proc/" + std::to_string(worker.pid()) + "/statm");
+  long long pages = -1;
+  statm >> pages;
+  return pages * sysconf(_SC_PAGESIZE) >> 20;
+}
+
+// A limit below the least is refused with what the page reader's own program takes: the
+// worker program's beside the program, the program's own where it reads its pages itself (a
+// copy alone in a folder), not the program's in both.
+TEST(TextCommandTest, TheRefusalOfALimitNamesWhatThePageReaderTakes) {
+  test::TempDir dir;
+  dir.Write("page.html", "<p>page");
+  dir.MakeFolder("alone");
+  std::filesystem::copy_file(QUORVEL_BINARY, dir / "alone/quorvel");
+  const struct {
+    std::string program, reader;
+  } cases[] = {
+      {QUORVEL_BINARY, QUORVEL_PAGE_WORKER},
+      {dir / "alone/quorvel", dir / "alone/quorvel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const ProgramResult r = Text({"--page-memory", "0", "page.html"},
+                                 ProgramRun().Program(c.program).Folder(dir.path()));
+    EXPECT_EQ(r.status, kExitBadInput);
+#if QUORVEL_ADDRESS_SANITIZER  // whose readers run without the limit
+    EXPECT_EQ(r.err.find("own program takes"), std::string::npos) << r.err;
+#else
+    const std::string before = "(a page reader's own program takes ";
+    const std::size_t at = r.err.find(before);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const long long named = std::atoll(r.err.c_str() + at + before.size());
+    const long long mapped = WorkerMappedMiB(c.reader, dir / "page.html");
+    EXPECT_NEAR(named, mapped, 4) << r.err;
+#endif
+  }
 }
 
 // A page over its limit stops its worker, not the command: the page after it is still read, by

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -158,21 +159,26 @@ TEST(PagePoolTest, APageOverTheMemoryLimitIsStopped) {
 #endif
   test::TempDir dir;
   dir.Write("big.html", "<p>" + std::string(40 << 20, 'w'));
-  {
-    PagePool::Options options = Pool(1, 1);
-    options.memoryLimit = std::uint64_t{128} << 20;
-    PagePool pool(options, CodePage::Utf8());
-    pool.WillRead({dir / "big.html"});
-    try {
-      pool.GetPageText(dir / "big.html");
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Page \"" + (dir / "big.html") +
-                    "\" needs more than 128 MiB of memory; reading it was stopped");
+  // The worker program, and the program itself where that is missing.
+  for (const char* program : {QUORVEL_PAGE_WORKER, QUORVEL_BINARY}) {
+    SCOPED_TRACE(program);
+    {
+      PagePool::Options options = Pool(1, 1);
+      options.executable = program;
+      options.memoryLimit = std::uint64_t{128} << 20;
+      PagePool pool(options, CodePage::Utf8());
+      pool.WillRead({dir / "big.html"});
+      try {
+        pool.GetPageText(dir / "big.html");
+        ADD_FAILURE() << "no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Page \"" + (dir / "big.html") +
+                      "\" needs more than 128 MiB of memory; reading it was stopped");
+      }
     }
+    EXPECT_EQ(Children(), 0);
   }
-  EXPECT_EQ(Children(), 0);
 }
 
 TEST(PagePoolTest, AWorkerThatCannotRunGivesAnErrorNotAHang) {
@@ -183,6 +189,46 @@ TEST(PagePoolTest, AWorkerThatCannotRunGivesAnErrorNotAHang) {
   PagePool pool(options, CodePage::Utf8());
   pool.WillRead({dir / "a.html"});
   EXPECT_THROW(pool.GetPageText(dir / "a.html"), Error);
+}
+
+// A worker program that cannot run, or ends as it starts without reading (one of another
+// version that takes other arguments, one whose libraries are missing), is no reader at all:
+// the run's error, naming the program and why, not an error of the page it was sent first.
+TEST(PagePoolTest, AWorkerProgramThatCannotReadIsNamedWithItsReason) {
+  test::TempDir dir;
+  dir.Write("a.html", "<p>a");
+  dir.Write("b.html", "<p>b");
+  dir.Write("junk", "not a program");
+  chmod((dir / "junk").c_str(), 0755);
+  dir.Write("not-executable", "#!/bin/sh\n");
+  dir.Write("other-version", "#!/bin/sh\necho 'usage: other arguments' >&2\nexit 2\n");
+  chmod((dir / "other-version").c_str(), 0755);
+  const struct {
+    std::string program, reason;
+  } cases[] = {
+      {dir / "junk", "Cannot start \"" + (dir / "junk") + "\". Exec format error"},
+      {dir / "not-executable",
+       "Cannot start \"" + (dir / "not-executable") + "\". Permission denied"},
+      {"/bin/false", "The page reader \"/bin/false\" ended as it started (exit status 1)"},
+      {dir / "other-version",
+       "The page reader \"" + (dir / "other-version") + "\" ended as it started (exit status 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    PagePool::Options options = Pool(2, 4);
+    options.executable = c.program;
+    PagePool pool(options, CodePage::Utf8());
+    pool.WillRead({dir / "a.html", dir / "b.html"});
+    try {
+      pool.GetPageText(dir / "a.html");
+      ADD_FAILURE() << "no error";
+    } catch (const NoPageReader& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    } catch (const Error& e) {
+      ADD_FAILURE() << "a page's error: " << e.what();
+    }
+  }
+  EXPECT_EQ(Children(), 0);
 }
 
 // Holds every descriptor the process may open, so that no pipe and no worker can start.

@@ -110,7 +110,7 @@ struct Window {
               opened.push_back(url);
               return false;
             },
-        .workerProgram = QUORVEL_BINARY,
+        .workerProgram = QUORVEL_PAGE_WORKER,  // as the program gives its window
         .closingPageTimeout = closingPageTimeout,
     });
     form->show();
@@ -581,6 +581,9 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
        "读取页面“/s/4.html”时读取进程意外结束（信号9）"},
       {"The page reader ended unexpectedly while reading page \"/s/4.html\"",
        "读取页面“/s/4.html”时读取进程意外结束"},
+      {"The page reader \"/usr/lib/quorvel/quorvel-page-worker\" ended as it started (exit "
+       "status 127)",
+       "读取进程“/usr/lib/quorvel/quorvel-page-worker”启动即结束（退出状态127）"},
       // The reasons of a run's tip, without the page's name.
       {"takes longer than 60 s to read; reading it was stopped", "读取超过60秒，已停止读取"},
       {"cannot be read: Cannot start \"/q\". 参数列表过长", "无法启动“/q”：参数列表过长"},

@@ -3,6 +3,8 @@
 
 #include "platform/ChildProcess.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,9 @@
 
 #include <string>
 #include <vector>
+
+#include "platform/Error.h"
+#include "platform/Path.h"
 
 namespace quorvel {
 namespace {
@@ -40,6 +45,41 @@ TEST(ChildProcessTest, TheChildGetsItsPipesWhicheverStandardDescriptorsWereClose
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no line came back";
+  }
+}
+
+// A program started by its image in /proc, the running program's or a file held open, is
+// named by its file in the error of a start that fails, not by the link. Each case runs in a
+// process of its own, with one descriptor left below its limit: too few for the pipes.
+TEST(ChildProcessTest, AProgramStartedByItsImageIsNamedByItsFileWhenItCannotStart) {
+  const std::string self = path::ExecutablePath();
+  const struct {
+    std::string executable, named;
+  } cases[] = {
+      {"/proc/self/exe", self},
+      {"/proc/self/fd/3", path::Canonical("/bin/cat")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int held = open("/bin/cat", O_PATH | O_CLOEXEC);
+      if (held != 3) dup3(held, 3, O_CLOEXEC);
+      for (int fd = 4; fd < 1024; ++fd) close(fd);
+      const rlimit few{5, 5};
+      setrlimit(RLIMIT_NOFILE, &few);
+      std::string message;
+      try {
+        ChildProcess child(c.executable, {});
+      } catch (const Error& e) {
+        message = e.what();
+      }
+      _exit(message.starts_with("Cannot start \"" + c.named + "\". ") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not named " << c.named;
   }
 }
 
