@@ -46,6 +46,7 @@
 #include "support/Program.h"
 #include "support/SlowPage.h"
 #include "support/TempDir.h"
+#include "support/WebArchiveFile.h"
 
 namespace quorvel {
 namespace {
@@ -1057,6 +1058,50 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderTextAndShowsThePages) {
   const std::map<QString, bool> expected = {{"1.html", true}, {"2.htm", true}, {"sub", true}};
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "pick");
+}
+
+// Mht=1 takes web archives as pages, as --mht does: a run reads them beside the other pages,
+// the picker shows them and a dropped one stands for its folder. Without it they are left
+// alone. The window never writes the line.
+TEST(MainWindowTest, MhtInTheSettingsTakesWebArchivesAsPages) {
+  for (const char* line : {"", "Mht=1\r\n"}) {
+    SCOPED_TRACE(line);
+    const bool mht = *line != '\0';
+    Window w(std::string("[Main]\r\n") + line + "HtmlTotalTxt=1\r\n");
+    w.dir.Write("site/a/1.html", "<p>one</p>");
+    w.dir.Write("site/a/2.MHT", test::WebArchiveOf("<p>\xE4\xB8\xA4</p>"));  // 两
+    w.dir.Write("site/a/3.mhtml", test::WebArchiveOf("<p>three</p>"));
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.dir.Read("site/a/2.txt"), mht ? "\xE4\xB8\xA4\r\n" : "<missing>");
+    EXPECT_EQ(w.dir.Read("site/a/a.txt"),
+              mht ? "one\r\n\r\n\xE4\xB8\xA4\r\n\r\nthree\r\n\r\n" : "one\r\n\r\n");
+    EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+
+    const std::string folder = w.dir / "site/a";
+    w.form->edtHtmlDir->setText("/before");
+    EXPECT_EQ(
+        DragAndDrop(*w.form,
+                    *Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/3.mhtml"))})),
+        mht);
+    EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), mht ? folder : "/before");
+
+    w.form->edtHtmlDir->setText(QString::fromStdString(folder));
+    std::map<QString, bool> listed;
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      listed = ListedNames(*dialog);
+      dialog->reject();
+    });
+    w.form->btnSelDir->click();
+    EXPECT_EQ(listed.count("1.html"), 1U);
+    EXPECT_EQ(listed.count("3.mhtml"), mht ? 1U : 0U);
+
+    const auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+    EXPECT_EQ(w.Config().find("Mht") != std::string::npos, mht);
+  }
 }
 
 // Qt's own texts come from its translations: with the one for zh_CN, which the program installs
