@@ -600,6 +600,15 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
       {"Cannot load page \"/s/8.html\". Its markup as its scripts left it is over 16 million "
        "characters, too long to find its main content in.",
        "无法载入页面“/s/8.html”：脚本运行后的网页代码超过1600万个字符，太长，无法从中找出正文"},
+      {"Page \"/s/9.mht\" cannot be read: It is a web archive without a page: none of its "
+       "parts is HTML",
+       "无法读取页面“/s/9.mht”：这是网页归档文件，但其中没有网页：没有一个部分是HTML"},
+      {"cannot be read: It is a web archive whose multipart type names no boundary",
+       "这是网页归档文件，但其multipart类型未指明分隔符"},
+      {"cannot be read: It is a web archive without parts: its boundary never begins a line",
+       "这是网页归档文件，但没有任何部分：分隔符从未出现在行首"},
+      {"Cannot load page \"/s/a.mhtml\". It is a web archive whose page is over 128 MiB",
+       "无法载入页面“/s/a.mhtml”：这是网页归档文件，但其中的网页超过128 MiB"},
       // What the table does not know stays as it came.
       {"Something else went wrong", "Something else went wrong"},
       {"", ""},
@@ -1102,6 +1111,26 @@ TEST(MainWindowTest, MhtInTheSettingsTakesWebArchivesAsPages) {
     w.form->close();
     EXPECT_EQ(w.Config().find("Mht") != std::string::npos, mht);
   }
+}
+
+// An archive that holds no page stops the run with its reason in the window's words, as any
+// page that cannot be read does; the page before it keeps its text.
+TEST(MainWindowTest, AnArchiveWithoutAPageStopsTheRunWithItsReasonInChinese) {
+  Window w("[Main]\r\nMht=1\r\n");
+  w.dir.Write("site/a/1.html", "<p>one</p>");
+  w.dir.Write("site/a/2.mht",
+              "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+              "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  const auto box = AnswerNextBox(QMessageBox::Ok);
+  w.form->btnStartSwith->click();
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(box->text.toStdString(),
+            "无法读取页面“" + (w.dir / "site/a/2.mht") +
+                "”：这是网页归档文件，但其中没有网页：没有一个部分是HTML。");
+  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "one\r\n");
+  EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
+  EXPECT_TRUE(w.AllInputs(true));
 }
 
 // Qt's own texts come from its translations: with the one for zh_CN, which the program installs
