@@ -25,13 +25,18 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <gumbo.h>
+
 #include "browser/ChromiumGbk.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Encoding.h"
 #include "engine/Sniff.h"
 #include "engine/Viewport.h"
+#include "platform/Ascii.h"
+#include "platform/ChildProcess.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/TemporaryFile.h"
 
 namespace quorvel {
 
@@ -54,7 +59,163 @@ bool IsBinaryFile(const std::string& path) {
   }
 }
 
+// Whether Chromium takes the file for a web archive by its name: .mht or .mhtml, in any case.
+bool NamedAsArchive(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  const std::string_view extension = path.substr(dot);
+  return SameTextAscii(extension, ".mht") || SameTextAscii(extension, ".mhtml");
+}
+
+// The file URL of a path, made of its own bytes, escaped: they need not be UTF-8.
+QUrl FileUrl(std::string_view path) {
+  return QUrl::fromEncoded(
+      "file://" +
+      QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/"));
+}
+
+// The bytes read of a file to tell a web archive by its headers.
+constexpr std::size_t kArchiveHeaderBytes = 64 << 10;
+
+// Whether Chromium serves the archive's parts from it: not one it names by a file: URL, which
+// it leaves out of the page (a page saved from a file names its sheets so).
+bool ChromiumServesItsParts(const WebArchive& archive) {
+  for (const ArchivePart& part : archive.Parts()) {
+    if (&part != &archive.Root() && part.location.size() >= 5 &&
+        SameTextAscii(std::string_view(part.location).substr(0, 5), "file:")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The most files an archive is unpacked into: its page, and the frames and sheets it shows.
+constexpr std::size_t kUnpackedFiles = 48;
+
+// An archive's page unpacked into private temporary files for Chromium to load as files: its
+// page, and the pages of its frames and the style sheets they link to, each decoded here and
+// written in UTF-8 after a byte-order mark, which Chromium reads before any declaration, the
+// links between them made the files' names. Nothing else of the archive, and no file of the
+// machine, belongs to it.
+class UnpackedArchive {
+ public:
+  UnpackedArchive(const WebArchive& archive, EncodingName encoding)
+      : archive_(archive), encoding_(encoding) {
+    Add(archive.Root(), true);
+    // Pages are written once the parts they name have files; new ones join as they are found.
+    for (std::size_t i = 0; i < pages_.size(); ++i) WritePage(pages_[i]);
+  }
+
+  const std::string& RootFile() const { return files_.front().file->path(); }
+  // The part a file of it was written from, by its path.
+  const ArchivePart* PartOf(std::string_view path) const {
+    for (const Unpacked& unpacked : files_) {
+      if (unpacked.file->path() == path) return unpacked.part;
+    }
+    return nullptr;
+  }
+  // Whether path is one of its files.
+  bool Holds(std::string_view path) const { return PartOf(path) != nullptr; }
+
+ private:
+  struct Unpacked {
+    const ArchivePart* part;
+    std::unique_ptr<TemporaryFile> file;
+  };
+
+  // The file's name of a part, made for it when it has none (nothing past the cap).
+  std::optional<std::string> Add(const ArchivePart& part, bool page) {
+    for (const Unpacked& unpacked : files_) {
+      if (unpacked.part == &part) return Name(unpacked);
+    }
+    if (files_.size() >= kUnpackedFiles) return std::nullopt;
+    files_.push_back({&part, std::make_unique<TemporaryFile>("quorvel-", page ? ".html" : ".css")});
+    if (page) {
+      pages_.push_back(files_.size() - 1);
+    } else {
+      const std::string css = DecodeStyleSheet(part.body, part.charset, encoding_);
+      Write(files_.back(), css);
+    }
+    return Name(files_.back());
+  }
+
+  static std::string Name(const Unpacked& unpacked) {
+    const std::string& path = unpacked.file->path();
+    return path.substr(path.rfind('/') + 1);
+  }
+
+  static void Write(Unpacked& unpacked, std::string_view text) {
+    const std::string bom = "\xEF\xBB\xBF";
+    if (!WriteAll(unpacked.file->fd(), bom.data(), bom.size()) ||
+        !WriteAll(unpacked.file->fd(), text.data(), text.size()) || !unpacked.file->Close()) {
+      throw Error("cannot write the temporary file \"" + unpacked.file->path() +
+                  "\": " + SystemReason(errno));
+    }
+  }
+
+  // A page's markup, its links to the sheets and frame pages of the archive made their files'.
+  void WritePage(std::size_t index) {
+    const ArchivePart& part = *files_[index].part;
+    const SniffResult sniffed = TransportedPageEncoding(part.body, part.charset, encoding_);
+    std::string markup =
+        DecodeToUtf8(std::string_view(part.body).substr(sniffed.bomLength), sniffed.encoding);
+    struct Edit {
+      std::size_t at;
+      std::size_t length;
+      std::string text;
+    };
+    std::vector<Edit> edits;
+    GumboOutput* output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, markup.data(), markup.size());
+    std::vector<const GumboNode*> stack{output->root};
+    while (!stack.empty()) {
+      const GumboNode* node = stack.back();
+      stack.pop_back();
+      if (node->type != GUMBO_NODE_ELEMENT) continue;
+      const GumboElement& element = node->v.element;
+      for (unsigned i = 0; i < element.children.length; ++i) {
+        stack.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+      }
+      const bool frame = element.tag == GUMBO_TAG_FRAME || element.tag == GUMBO_TAG_IFRAME;
+      const GumboAttribute* link = nullptr;
+      if (frame) {
+        link = gumbo_get_attribute(&element.attributes, "src");
+      } else if (element.tag == GUMBO_TAG_LINK) {
+        const GumboAttribute* rel = gumbo_get_attribute(&element.attributes, "rel");
+        if (rel != nullptr && AsciiLowerCase(rel->value).find("stylesheet") != std::string::npos) {
+          link = gumbo_get_attribute(&element.attributes, "href");
+        }
+      }
+      // A value written in the markup has its place there; one gumbo made up has none.
+      if (link == nullptr || link->original_value.length == 0) continue;
+      const ArchivePart* target = archive_.Find(link->value, part.base);
+      if (target == nullptr || (frame && !target->IsPage())) continue;
+      if (const std::optional<std::string> name = Add(*target, frame)) {
+        edits.push_back({static_cast<std::size_t>(link->original_value.data - markup.data()),
+                         link->original_value.length, "\"" + *name + "\""});
+      }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+    for (const Edit& edit : edits) markup.replace(edit.at, edit.length, edit.text);
+    Write(files_[index], markup);
+  }
+
+  const WebArchive& archive_;
+  const EncodingName encoding_;
+  std::vector<Unpacked> files_;  // the page's first
+  std::vector<std::size_t> pages_;
+};
+
 }  // namespace
+
+// A web archive being read, and the copy Chromium loads it from when its own name is not one,
+// or its page unpacked into files when Chromium cannot show it as an archive.
+struct BrowserEngine::Archive {
+  WebArchive parts;
+  std::unique_ptr<TemporaryFile> copy;
+  std::unique_ptr<UnpackedArchive> unpacked;
+};
 
 // Lets through what stays on this machine; blocks and notes everything else.
 class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
@@ -63,8 +224,10 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
     const bool file = scheme == u"file";
+    // An archive holds all of its page: no file of the machine belongs to it.
     const bool otherFile =
-        file && !onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile;
+        file && ((!onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile) ||
+                 (archive != nullptr && !archive(PageOf(url.adjusted(QUrl::RemoveQuery)))));
     // What the page shows may come from anywhere on this machine (a saved site's sheets,
     // scripts and images lie in folders beside it), but what a script can read as data (XHR,
     // fetch, objects, workers) only from the page's folder or below it, and a frame only a page
@@ -102,6 +265,8 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
   std::vector<std::string> blocked;
   QByteArray onlyFile;  // when set, the one file that may load, as PageOf gives it
   QByteArray topPage;   // the page being read, as PageOf gives it, beside which data may load
+  // When set, the page is a web archive: the files of it that may load, as PageOf gives them.
+  std::function<bool(const QByteArray& file)> archive;
 };
 
 // The page, with its ways out under the engine's control. What would wait for a user is
@@ -393,24 +558,45 @@ void BrowserEngine::EndPage() {
 void BrowserEngine::Navigate(std::string_view address) {
   const bool file = address.starts_with('/');
   if (file && IsBinaryFile(std::string(address))) throw Error(NotAWebPage(address));
+  std::unique_ptr<Archive> archive = file ? OpenArchive(address) : nullptr;
   ++generation_;
   if (pageSpent_) NewPage();
   address_ = address;
   busy_ = true;
   loaded_ = false;
   error_.reset();
-  // A file's URL is made of its path's own bytes, escaped: they need not be UTF-8.
-  ourUrl_ = file ? QUrl::fromEncoded("file://" + QByteArray(address.data(),
-                                                            static_cast<qsizetype>(address.size()))
-                                                     .toPercentEncoding("/"))
-                 : QUrl(QStringLiteral("about:blank"));
+  archive_ = std::move(archive);
+  // Chromium runs no script of an archive's page: it is shown as it was saved, unpacked too.
+  profile_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_ && !archive_);
+  const std::string_view loaded = archive_ && archive_->copy ? archive_->copy->path() : address;
+  ourUrl_ = file ? FileUrl(loaded) : QUrl(QStringLiteral("about:blank"));
   ourPage_ = PageOf(ourUrl_);
   ourLoadSent_ = false;
   started_ = false;
   blocker_->onlyFile = linkedFiles_ ? QByteArray() : ourPage_;
   blocker_->topPage = ourPage_;
-  ourContent_ = file && LoadDecoded(address, ourUrl_);
-  if (!ourContent_) page_->load(ourUrl_);
+  blocker_->archive = nullptr;
+  ourContent_ = false;
+  if (archive_) {
+    // Its parts are Chromium's to decode, unless it would leave them out.
+    blocker_->archive = [this](const QByteArray& file) {
+      return file == ourPage_ || (archive_->unpacked != nullptr &&
+                                  archive_->unpacked->Holds(file.mid(7).toStdString()));
+    };
+    if (!ChromiumServesItsParts(archive_->parts)) {
+      try {
+        LoadUnpackedArchive();
+      } catch (const Error&) {
+        busy_ = false;
+        throw;
+      }
+    } else {
+      page_->load(ourUrl_);
+    }
+  } else {
+    ourContent_ = file && LoadDecoded(address, ourUrl_);
+    if (!ourContent_) page_->load(ourUrl_);
+  }
   // Asked at once, the document still shown answers for an earlier load, or not at all.
   Probe();
   poll_.start();
@@ -469,6 +655,48 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
   return true;
 }
 
+std::unique_ptr<BrowserEngine::Archive> BrowserEngine::OpenArchive(std::string_view path) {
+  const std::string file(path);
+  std::string bytes;
+  try {
+    if (!IsWebArchive(RealFileSystem().ReadFileStart(file, kArchiveHeaderBytes))) return nullptr;
+    bytes = RealFileSystem().ReadFile(file);
+  } catch (const Error&) {
+    return nullptr;  // the load of the file says why it cannot be read, as for any page
+  }
+  std::unique_ptr<Archive> archive;
+  try {
+    archive = std::make_unique<Archive>(Archive{WebArchive(bytes), nullptr, nullptr});
+  } catch (const Error& e) {
+    throw Error(fileNames_.FromUtf8("Cannot load page \"") + file +
+                fileNames_.FromUtf8(std::string("\". ") + e.what()));
+  }
+  // Chromium knows an archive by its file's name (or a server's multipart/related type):
+  // under another name, such as the page spooled from standard input, it would show its text.
+  if (!NamedAsArchive(path)) {
+    archive->copy = std::make_unique<TemporaryFile>("quorvel-", ".mhtml");
+    if (!WriteAll(archive->copy->fd(), bytes.data(), bytes.size()) || !archive->copy->Close()) {
+      throw Error("cannot write the temporary file \"" + archive->copy->path() +
+                  "\": " + SystemReason(errno));
+    }
+  }
+  return archive;
+}
+
+void BrowserEngine::LoadUnpackedArchive() {
+  archive_->unpacked = std::make_unique<UnpackedArchive>(
+      archive_->parts, inputEncoding_.empty() ? LocaleDefaultEncoding() : inputEncoding_);
+  // The load starts again, from the page's file: what the archive's document still answers is
+  // stale.
+  ++generation_;
+  ourUrl_ = FileUrl(archive_->unpacked->RootFile());
+  ourPage_ = PageOf(ourUrl_);
+  ourLoadSent_ = started_ = false;
+  blocker_->onlyFile.clear();
+  blocker_->topPage = ourPage_;
+  page_->load(ourUrl_);
+}
+
 bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
   // The page's frames may load what the blocker lets through.
   if (!isMainFrame) return true;
@@ -508,6 +736,17 @@ void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& 
   document_->markup.clear();
   document_->markupTooLong.reset();
   if (said.size() == 3) KeepShownMarkup(said[2]);
+  // An archive that Chromium shows nothing of (one it cannot read, the frames of one, which it
+  // keeps from the page) is read unpacked instead.
+  if (archive_ && !archive_->unpacked && (said[1].isNull() || said[1].toList().isEmpty())) {
+    try {
+      LoadUnpackedArchive();
+      Probe();
+    } catch (const Error& e) {
+      Fail(e.what());
+    }
+    return;
+  }
   if (said[1].isNull()) {
     Finish(std::nullopt);
     return;
@@ -531,16 +770,32 @@ std::string BrowserEngine::InStandardCharacters(const QString& url, const QStrin
   const QUrl documentUrl(url);
   std::string utf8 = text.toStdString();
   // The page handed over from here holds no code that Chromium misreads.
-  if (!documentUrl.isLocalFile() || (ourContent_ && PageOf(documentUrl) == ourPage_)) return utf8;
-  return RestoreMisreadCharacters(
-      std::move(utf8), encoding.toStdString(), [&]() -> std::optional<std::string> {
-        try {
-          return RealFileSystem().ReadFile(
-              PageOf(documentUrl.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
-        } catch (const std::exception&) {
-          return std::nullopt;
-        }
-      });
+  if ((!archive_ && !documentUrl.isLocalFile()) ||
+      (ourContent_ && PageOf(documentUrl) == ourPage_)) {
+    return utf8;
+  }
+  return RestoreMisreadCharacters(std::move(utf8), encoding.toStdString(),
+                                  [&] { return DocumentBytes(documentUrl); });
+}
+
+const ArchivePart* BrowserEngine::ArchivePartOf(const QUrl& url) const {
+  if (!archive_) return nullptr;
+  const QByteArray page = PageOf(url);
+  if (archive_->unpacked) return archive_->unpacked->PartOf(page.mid(7).toStdString());
+  if (page == ourPage_) return &archive_->parts.Root();
+  return archive_->parts.Find(url.toString().toStdString(), {});
+}
+
+std::optional<std::string> BrowserEngine::DocumentBytes(const QUrl& url) const {
+  // An archive's documents are its parts, never files: a location in it may name one of the
+  // machine's files.
+  if (const ArchivePart* part = ArchivePartOf(url)) return part->body;
+  if (archive_) return std::nullopt;
+  try {
+    return RealFileSystem().ReadFile(PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
@@ -560,8 +815,16 @@ void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
     markup.markup =
         InStandardCharacters(urlMarkupEncoding[0].toString(), urlMarkupEncoding[2].toString(),
                              urlMarkupEncoding[1].toString());
-    // Its linked sheets as they lie beside its file, unless the page may load no other file.
-    if (linkedFiles_ && url.isLocalFile()) {
+    if (archive_ && archive_->unpacked) {
+      // Its links name the files it was unpacked into.
+      markup.file = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
+    } else if (archive_) {
+      // Its linked sheets are the archive's parts.
+      const ArchivePart* part = ArchivePartOf(url);
+      markup.archive = address_;
+      markup.location = part != nullptr ? part->base : url.toString().toStdString();
+    } else if (linkedFiles_ && url.isLocalFile()) {
+      // Its linked sheets as they lie beside its file, unless the page may load no other file.
       markup.file = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
     }
     markup.scripting = scripts_;
