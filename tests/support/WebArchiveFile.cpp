@@ -48,9 +48,12 @@ std::string Part(std::string_view type, std::string_view location, std::string_v
 std::string WebArchiveOf(std::string_view page, std::string_view charset,
                          const std::vector<ArchiveResource>& resources) {
   std::string archive =
-      "From: <Saved by Blink>\r\nSubject: page\r\nMIME-Version: 1.0\r\n"
+      "From: <Saved by Windows Internet Explorer 8>\r\nSubject: page\r\n"
+      "Date: Sat, 12 May 2012 10:20:31 +0800\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" +
-      std::string(kBoundary) + "\"\r\n\r\n";
+      std::string(kBoundary) +
+      "\"\r\nX-MimeOLE: Produced By Microsoft MimeOLE V6.1.7601.17609\r\n\r\n"
+      "This is a multi-part message in MIME format.\r\n\r\n";
   archive += Part("text/html; charset=\"" + std::string(charset) + "\"",
                   "http://example.com/page.html", page);
   for (const ArchiveResource& resource : resources) {

@@ -16,9 +16,9 @@ struct ArchiveResource {
   std::string body;
 };
 
-// A web archive (MHTML) as Internet Explorer and Chromium save a page in one file: a
-// multipart/related message of the page, at http://example.com/page.html under the charset
-// given, and its resources, each part quoted-printable.
+// A web archive (MHTML) as Internet Explorer saves a page in one file: a multipart/related
+// message of the page, at http://example.com/page.html under the charset given, and its
+// resources, each part quoted-printable.
 std::string WebArchiveOf(std::string_view page, std::string_view charset = "utf-8",
                          const std::vector<ArchiveResource>& resources = {});
 
