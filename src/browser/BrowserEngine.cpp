@@ -594,7 +594,7 @@ void BrowserEngine::Navigate(std::string_view address) {
       page_->load(ourUrl_);
     }
   } else {
-    ourContent_ = file && LoadDecoded(address, ourUrl_);
+    ourContent_ = file && LoadDecoded(address, ourUrl_, NamedAsArchive(address));
     if (!ourContent_) page_->load(ourUrl_);
   }
   // Asked at once, the document still shown answers for an earlier load, or not at all.
@@ -602,15 +602,18 @@ void BrowserEngine::Navigate(std::string_view address) {
   poll_.start();
 }
 
-bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
+bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url, bool namedAsArchive) {
   // Qt WebEngine loads content as a data: URL of the escaped bytes, which Chromium takes up to
   // its limit on the length of a URL. Every two bytes of a page give at least one escaped
   // character, so a file of twice the limit is too large before it is read whole.
+  // A page under an archive's name is always handed over: as its file, Chromium would take it
+  // for an archive that it cannot read.
   const auto tooLarge = [&] {
     busy_ = false;
+    const std::string how =
+        namedAsArchive ? std::string("under a web archive's name") : "in " + inputEncoding_;
     return Error(fileNames_.FromUtf8("Cannot load page \"") + address_ +
-                 fileNames_.FromUtf8("\". It is too large for the browser engine to read in " +
-                                     inputEncoding_ +
+                 fileNames_.FromUtf8("\". It is too large for the browser engine to read " + how +
                                      ": over 2 MiB escaped; the built-in engine reads it."));
   };
   std::string bytes;
@@ -628,7 +631,10 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
     // where it still misreads them, so that its scripts and sheets are read in their page's
     // encoding as before. A page too large to hand over loads as its file, read as a browser
     // reads it: better mojibake than no text.
-    if (!fits) return false;
+    if (!fits) {
+      if (namedAsArchive) throw tooLarge();
+      return false;
+    }
     const std::optional<SniffResult> declared = DeclaredEncoding(bytes);
     if (declared && Utf8OverridesSniffing(*declared, bytes)) {
       content = DecodeToUtf8(bytes, "UTF-8");
@@ -636,19 +642,25 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
       const SniffResult page = PageEncoding(bytes, LocaleDefaultEncoding());
       std::optional<std::string> gbk;
       if (page.bomLength == 0) gbk = GbkBytesForChromium(bytes, page.encoding);
-      if (!gbk) return false;
-      content = std::move(*gbk);
-      encoding = QStringLiteral("gb18030");
+      if (gbk) {
+        content = std::move(*gbk);
+        encoding = QStringLiteral("gb18030");
+      } else if (namedAsArchive) {
+        content = DecodeToUtf8(std::string_view(bytes).substr(page.bomLength), page.encoding);
+      } else {
+        return false;
+      }
     }
   } else {
     const SniffResult decoding = OverriddenEncoding(bytes, inputEncoding_);
-    if (decoding.bomLength > 0) return false;  // Chromium reads it as its mark says
+    // Chromium reads it as its mark says.
+    if (decoding.bomLength > 0 && !namedAsArchive) return false;
     if (!fits) throw tooLarge();
-    content = DecodeToUtf8(bytes, decoding.encoding);
+    content = DecodeToUtf8(std::string_view(bytes).substr(decoding.bomLength), decoding.encoding);
   }
   const QByteArray data(content.data(), static_cast<qsizetype>(content.size()));
   if (data.toPercentEncoding().size() + 64 > kMaxContentUrl) {
-    if (inputEncoding_.empty()) return false;
+    if (inputEncoding_.empty() && !namedAsArchive) return false;
     throw tooLarge();
   }
   page_->setContent(data, QStringLiteral("text/html;charset=") + encoding, url);

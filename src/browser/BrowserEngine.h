@@ -123,7 +123,9 @@ class BrowserEngine final : public HtmlEngine {
   // byte-order mark, a page Chromium decodes as we do, a file that cannot be read) and has to
   // load as a file. A page too large raises Error in inputEncoding_, and loads as a file
   // without it.
-  bool LoadDecoded(std::string_view path, const QUrl& url);
+  // namedAsArchive: the page is no archive but named as one (.mht, .mhtml), which Chromium
+  // would read as a broken archive: it is handed over in any encoding, or raises when too large.
+  bool LoadDecoded(std::string_view path, const QUrl& url, bool namedAsArchive);
   // The archive at path, when the file is one: read, and copied under a name that Chromium
   // takes for an archive when its own is not. Raises Error, naming the page, for an archive
   // without a page.

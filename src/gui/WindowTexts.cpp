@@ -60,6 +60,9 @@ constexpr ErrorWording kErrorWordings[] = {
     {"It is too large for the browser engine to read in {n}: over 2 MiB escaped; the built-in "
      "engine reads it.",
      "页面太大，浏览器引擎无法按{n}读取（转义后超过2 MiB）；内置引擎可以读取"},
+    {"It is too large for the browser engine to read under a web archive's name: over 2 MiB "
+     "escaped; the built-in engine reads it.",
+     "页面以网页归档文件命名，但太大，浏览器引擎无法读取（转义后超过2 MiB）；内置引擎可以读取"},
     {"The browser's page process crashed (status {n})", "浏览器的页面进程崩溃（状态{n}）"},
     {"The browser's page process was killed (status {n})", "浏览器的页面进程被终止（状态{n}）"},
     {"The browser's page process ended (status {n})", "浏览器的页面进程已结束（状态{n}）"},

@@ -1213,10 +1213,16 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
     dir.Write(std::string("a/") + name, RealFileSystem().ReadFile(archives + name));
   }
   dir.Write("a/frameset-renamed.htm", dir.Read("a/chromium-frameset.mhtml"));
-  const std::vector<std::string> pages = {
-      "hiding.mht",          "hiding.html",           "lf.MHTML",
-      "ie-news.mht",         "chromium-portal.mhtml", "chromium-frameset.mhtml",
-      "frameset-renamed.htm"};
+  // A page saved under an archive's name, which Chromium would take for a broken archive.
+  dir.Write("a/plain.mht", "<p>Plain page under an archive's name</p>");
+  const std::vector<std::string> pages = {"hiding.mht",
+                                          "hiding.html",
+                                          "lf.MHTML",
+                                          "ie-news.mht",
+                                          "chromium-portal.mhtml",
+                                          "chromium-frameset.mhtml",
+                                          "frameset-renamed.htm",
+                                          "plain.mht"};
   const test::ProgramRun run =
       test::ProgramRun().Folder(dir / "a").Environment({"LC_ALL=C.UTF-8", "TMPDIR=" + dir / "tmp"});
   dir.MakeFolder("tmp");
@@ -1235,6 +1241,9 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
     // The news of the frameset's frame, twice, and the IE page's story.
     EXPECT_NE(browser.out.find("我校学生在市科技创新大赛中获奖"), std::string::npos) << browser.out;
     EXPECT_NE(browser.out.find("我校学生在市科技节获奖"), std::string::npos) << browser.out;
+    for (const char* shown : {"Plain page under an archive's name"}) {
+      EXPECT_NE(browser.out.find(shown), std::string::npos) << shown;
+    }
     for (const std::string* archive : {&hiding, static_cast<const std::string*>(&lf)}) {
       std::vector<std::string> fromInput = {"text", "--engine", "browser"};
       if (mainContent) fromInput.push_back("--main-content");

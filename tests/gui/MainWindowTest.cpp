@@ -597,6 +597,11 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
        "over 2 MiB escaped; the built-in engine reads it.",
        "无法载入页面“/s/7.html”：页面太大，浏览器引擎无法按gbk读取（转义后超过2 "
        "MiB）；内置引擎可以读取"},
+      {"Cannot load page \"/s/7.mht\". It is too large for the browser engine to read under a web "
+       "archive's name: over 2 MiB escaped; the built-in engine reads it.",
+       "无法载入页面“/s/7.mht”：页面以网页归档文件命名，但太大，浏览器引擎无法读取（转义后超过2 "
+       "MiB）；"
+       "内置引擎可以读取"},
       {"Cannot load page \"/s/8.html\". Its markup as its scripts left it is over 16 million "
        "characters, too long to find its main content in.",
        "无法载入页面“/s/8.html”：脚本运行后的网页代码超过1600万个字符，太长，无法从中找出正文"},
