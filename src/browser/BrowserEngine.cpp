@@ -77,14 +77,40 @@ QUrl FileUrl(std::string_view path) {
 // The bytes read of a file to tell a web archive by its headers.
 constexpr std::size_t kArchiveHeaderBytes = 64 << 10;
 
-// Whether Chromium serves the archive's parts from it: not one it names by a file: URL, which
-// it leaves out of the page (a page saved from a file names its sheets so).
-bool ChromiumServesItsParts(const WebArchive& archive) {
+// A page part's decoding, as the built-in engine reads it (LoadArchivePage): by its charset, or
+// as the user's encoding overrides.
+SniffResult ArchivePageDecoding(const ArchivePart& part, std::string_view inputEncoding) {
+  return inputEncoding.empty()
+             ? TransportedPageEncoding(part.body, part.charset, LocaleDefaultEncoding())
+             : OverriddenEncoding(part.body, inputEncoding);
+}
+
+// Whether Chromium reads a page part in the encoding the engine decodes it in. Its archive
+// reader passes over the part's charset (and the user's encoding): it follows the page's own
+// declaration, takes undeclared UTF-8 text for UTF-8, and else guesses by the locale.
+bool ChromiumDecodesAsWeDo(const ArchivePart& part, std::string_view inputEncoding) {
+  if (std::all_of(part.body.begin(), part.body.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return true;
+  }
+  const SniffResult ours = ArchivePageDecoding(part, inputEncoding);
+  const std::optional<SniffResult> declared = DeclaredEncoding(part.body);
+  // Under GBK's labels it misreads some codes and every four-byte sequence (ChromiumGbk).
+  if (ours.bomLength == 0 && GbkBytesForChromium(part.body, ours.encoding)) return false;
+  if (declared) return declared->encoding == ours.encoding;
+  return ours.encoding == "UTF-8" && IsNonAsciiUtf8(part.body);
+}
+
+// Whether Chromium serves the archive's parts from it as the engine reads them: not one it
+// names by a file: URL, which it leaves out of the page (a page saved from a file names its
+// sheets so), nor a page it would decode otherwise.
+bool ChromiumServesItsParts(const WebArchive& archive, std::string_view inputEncoding) {
   for (const ArchivePart& part : archive.Parts()) {
     if (&part != &archive.Root() && part.location.size() >= 5 &&
         SameTextAscii(std::string_view(part.location).substr(0, 5), "file:")) {
       return false;
     }
+    if (part.IsPage() && !ChromiumDecodesAsWeDo(part, inputEncoding)) return false;
   }
   return true;
 }
@@ -99,9 +125,10 @@ constexpr std::size_t kUnpackedFiles = 48;
 // machine, belongs to it.
 class UnpackedArchive {
  public:
-  UnpackedArchive(const WebArchive& archive, EncodingName encoding)
-      : archive_(archive), encoding_(encoding) {
-    Add(archive.Root(), true);
+  // inputEncoding: the user's, which overrides what the pages declare; empty for their own.
+  UnpackedArchive(const WebArchive& archive, std::string_view inputEncoding)
+      : archive_(archive), inputEncoding_(inputEncoding) {
+    Add(archive.Root(), true, {});
     // Pages are written once the parts they name have files; new ones join as they are found.
     for (std::size_t i = 0; i < pages_.size(); ++i) WritePage(pages_[i]);
   }
@@ -123,8 +150,9 @@ class UnpackedArchive {
     std::unique_ptr<TemporaryFile> file;
   };
 
-  // The file's name of a part, made for it when it has none (nothing past the cap).
-  std::optional<std::string> Add(const ArchivePart& part, bool page) {
+  // The file's name of a part, made for it when it has none (nothing past the cap); a sheet is
+  // decoded with the encoding of the page that links to it.
+  std::optional<std::string> Add(const ArchivePart& part, bool page, EncodingName pageEncoding) {
     for (const Unpacked& unpacked : files_) {
       if (unpacked.part == &part) return Name(unpacked);
     }
@@ -133,7 +161,7 @@ class UnpackedArchive {
     if (page) {
       pages_.push_back(files_.size() - 1);
     } else {
-      const std::string css = DecodeStyleSheet(part.body, part.charset, encoding_);
+      const std::string css = DecodeStyleSheet(part.body, part.charset, pageEncoding);
       Write(files_.back(), css);
     }
     return Name(files_.back());
@@ -156,7 +184,7 @@ class UnpackedArchive {
   // A page's markup, its links to the sheets and frame pages of the archive made their files'.
   void WritePage(std::size_t index) {
     const ArchivePart& part = *files_[index].part;
-    const SniffResult sniffed = TransportedPageEncoding(part.body, part.charset, encoding_);
+    const SniffResult sniffed = ArchivePageDecoding(part, inputEncoding_);
     std::string markup =
         DecodeToUtf8(std::string_view(part.body).substr(sniffed.bomLength), sniffed.encoding);
     struct Edit {
@@ -190,7 +218,7 @@ class UnpackedArchive {
       if (link == nullptr || link->original_value.length == 0) continue;
       const ArchivePart* target = archive_.Find(link->value, part.base);
       if (target == nullptr || (frame && !target->IsPage())) continue;
-      if (const std::optional<std::string> name = Add(*target, frame)) {
+      if (const std::optional<std::string> name = Add(*target, frame, sniffed.encoding)) {
         edits.push_back({static_cast<std::size_t>(link->original_value.data - markup.data()),
                          link->original_value.length, "\"" + *name + "\""});
       }
@@ -202,7 +230,7 @@ class UnpackedArchive {
   }
 
   const WebArchive& archive_;
-  const EncodingName encoding_;
+  const std::string inputEncoding_;
   std::vector<Unpacked> files_;  // the page's first
   std::vector<std::size_t> pages_;
 };
@@ -583,7 +611,7 @@ void BrowserEngine::Navigate(std::string_view address) {
       return file == ourPage_ || (archive_->unpacked != nullptr &&
                                   archive_->unpacked->Holds(file.mid(7).toStdString()));
     };
-    if (!ChromiumServesItsParts(archive_->parts)) {
+    if (!ChromiumServesItsParts(archive_->parts, inputEncoding_)) {
       try {
         LoadUnpackedArchive();
       } catch (const Error&) {
@@ -696,8 +724,7 @@ std::unique_ptr<BrowserEngine::Archive> BrowserEngine::OpenArchive(std::string_v
 }
 
 void BrowserEngine::LoadUnpackedArchive() {
-  archive_->unpacked = std::make_unique<UnpackedArchive>(
-      archive_->parts, inputEncoding_.empty() ? LocaleDefaultEncoding() : inputEncoding_);
+  archive_->unpacked = std::make_unique<UnpackedArchive>(archive_->parts, inputEncoding_);
   // The load starts again, from the page's file: what the archive's document still answers is
   // stale.
   ++generation_;

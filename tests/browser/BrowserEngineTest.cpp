@@ -1215,6 +1215,11 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
   dir.Write("a/frameset-renamed.htm", dir.Read("a/chromium-frameset.mhtml"));
   // A page saved under an archive's name, which Chromium would take for a broken archive.
   dir.Write("a/plain.mht", "<p>Plain page under an archive's name</p>");
+  // GBK named only by the part's charset, which Chromium's archive reader passes over: 刘䶮.
+  dir.Write("a/gbk.mht", test::WebArchiveOf("<p>\xC1\xF5\xFE\x9F</p>", "gb2312"));
+  // Declared in the page too, with 𠮷 in four bytes, which Chromium misreads under GBK's labels.
+  dir.Write("a/gbk-declared.mht",
+            test::WebArchiveOf("<meta charset=gbk><p>\x95\x34\xB2\x35</p>", "gbk"));
   const std::vector<std::string> pages = {"hiding.mht",
                                           "hiding.html",
                                           "lf.MHTML",
@@ -1222,7 +1227,9 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
                                           "chromium-portal.mhtml",
                                           "chromium-frameset.mhtml",
                                           "frameset-renamed.htm",
-                                          "plain.mht"};
+                                          "plain.mht",
+                                          "gbk.mht",
+                                          "gbk-declared.mht"};
   const test::ProgramRun run =
       test::ProgramRun().Folder(dir / "a").Environment({"LC_ALL=C.UTF-8", "TMPDIR=" + dir / "tmp"});
   dir.MakeFolder("tmp");
@@ -1241,7 +1248,8 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
     // The news of the frameset's frame, twice, and the IE page's story.
     EXPECT_NE(browser.out.find("我校学生在市科技创新大赛中获奖"), std::string::npos) << browser.out;
     EXPECT_NE(browser.out.find("我校学生在市科技节获奖"), std::string::npos) << browser.out;
-    for (const char* shown : {"Plain page under an archive's name"}) {
+    for (const char* shown : {"Plain page under an archive's name", "\n\xE5\x88\x98\xE4\xB6\xAE\n",
+                              "\n\xF0\xA0\xAE\xB7\n"}) {
       EXPECT_NE(browser.out.find(shown), std::string::npos) << shown;
     }
     for (const std::string* archive : {&hiding, static_cast<const std::string*>(&lf)}) {
@@ -1253,6 +1261,18 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
       EXPECT_EQ(r.out, "Hello archive\n");
     }
   }
+  // The user's encoding overrides the archives' own in both engines, that of a page Chromium
+  // would read by its declaration too.
+  dir.Write("a/utf8.mht", test::WebArchiveOf("<meta charset=utf-8><p>\xE5\x88\x98</p>"));
+  std::vector<std::string> args = {"text", "--input-encoding", "gbk", "utf8.mht"};
+  args.insert(args.end(), pages.begin(), pages.end());
+  const test::ProgramResult builtin = test::RunProgram(args, run);
+  ASSERT_EQ(builtin.status, kExitOk) << builtin.err;
+  EXPECT_TRUE(builtin.out.starts_with("\xE9\x8D\x92")) << builtin.out;  // 鍒, 刘 read as GBK
+  args.insert(args.begin() + 1, {"--engine", "browser"});
+  const test::ProgramResult browser = test::RunProgram(args, run);
+  EXPECT_EQ(browser.status, kExitOk) << browser.err;
+  EXPECT_EQ(browser.out, builtin.out);
   for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
     EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();
   }
