@@ -115,6 +115,21 @@ bool ChromiumServesItsParts(const WebArchive& archive, std::string_view inputEnc
   return true;
 }
 
+// Markup with each of the characters that end an attribute's quoted value escaped.
+std::string EscapedAttribute(std::string_view value) {
+  std::string escaped;
+  for (const char c : value) {
+    if (c == '&') {
+      escaped += "&amp;";
+    } else if (c == '"') {
+      escaped += "&quot;";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 // The most files an archive is unpacked into: its page, and the frames and sheets it shows.
 constexpr std::size_t kUnpackedFiles = 48;
 
@@ -143,6 +158,19 @@ class UnpackedArchive {
   }
   // Whether path is one of its files.
   bool Holds(std::string_view path) const { return PartOf(path) != nullptr; }
+  // Markup of its files with their names in links made the addresses of their parts again, so
+  // that the links name the archive's parts as they did before it was unpacked.
+  std::string WithPartAddresses(std::string markup) const {
+    for (const Unpacked& unpacked : files_) {
+      const std::string name = Name(unpacked);
+      const std::string address = EscapedAttribute(unpacked.part->Address());
+      for (std::size_t at = markup.find(name); at != std::string::npos;
+           at = markup.find(name, at + address.size())) {
+        markup.replace(at, name.size(), address);
+      }
+    }
+    return markup;
+  }
 
  private:
   struct Unpacked {
@@ -855,8 +883,12 @@ void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
         InStandardCharacters(urlMarkupEncoding[0].toString(), urlMarkupEncoding[2].toString(),
                              urlMarkupEncoding[1].toString());
     if (archive_ && archive_->unpacked) {
-      // Its links name the files it was unpacked into.
-      markup.file = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
+      // Its links to the files it was unpacked into name their parts again: its sheets are the
+      // archive's parts, never the machine's files, which a link of the page may name.
+      const ArchivePart* part = ArchivePartOf(url);
+      markup.markup = archive_->unpacked->WithPartAddresses(std::move(markup.markup));
+      markup.archive = address_;
+      markup.location = part != nullptr ? part->base : std::string();
     } else if (archive_) {
       // Its linked sheets are the archive's parts.
       const ArchivePart* part = ArchivePartOf(url);

@@ -1220,6 +1220,13 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
   // Declared in the page too, with 𠮷 in four bytes, which Chromium misreads under GBK's labels.
   dir.Write("a/gbk-declared.mht",
             test::WebArchiveOf("<meta charset=gbk><p>\x95\x34\xB2\x35</p>", "gbk"));
+  // Unpacked (a part named by a file: URL), linking to a sheet of the machine that would hide
+  // its text.
+  dir.Write("disk/hide.css", "p { display: none }");
+  dir.Write("a/machine-sheet.mht",
+            test::WebArchiveOf("<link rel=stylesheet href='" + dir / "disk/hide.css" +
+                                   "'><p>Not hidden by the machine's sheet</p>",
+                               "utf-8", {{"text/css", "file:///nowhere/x.css", "p {}"}}));
   const std::vector<std::string> pages = {"hiding.mht",
                                           "hiding.html",
                                           "lf.MHTML",
@@ -1229,6 +1236,7 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
                                           "frameset-renamed.htm",
                                           "plain.mht",
                                           "gbk.mht",
+                                          "machine-sheet.mht",
                                           "gbk-declared.mht"};
   const test::ProgramRun run =
       test::ProgramRun().Folder(dir / "a").Environment({"LC_ALL=C.UTF-8", "TMPDIR=" + dir / "tmp"});
@@ -1249,7 +1257,7 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
     EXPECT_NE(browser.out.find("我校学生在市科技创新大赛中获奖"), std::string::npos) << browser.out;
     EXPECT_NE(browser.out.find("我校学生在市科技节获奖"), std::string::npos) << browser.out;
     for (const char* shown : {"Plain page under an archive's name", "\n\xE5\x88\x98\xE4\xB6\xAE\n",
-                              "\n\xF0\xA0\xAE\xB7\n"}) {
+                              "\n\xF0\xA0\xAE\xB7\n", "Not hidden by the machine's sheet"}) {
       EXPECT_NE(browser.out.find(shown), std::string::npos) << shown;
     }
     for (const std::string* archive : {&hiding, static_cast<const std::string*>(&lf)}) {
