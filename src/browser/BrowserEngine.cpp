@@ -404,13 +404,15 @@ constexpr char16_t kStayOnPage[] =
 // stopped or tried to leave, the texts null without a body, else each [URL, encoding, text];
 // with the second argument true, [URL, texts, documents], the documents shown (each [URL, its
 // doctype and root element serialized, encoding]) as they stand, or false when they are longer
-// in all than the third argument. A document answers for one load only, so that the one still
+// in all than the third argument. With the fourth true, noscript elements are hidden, as a
+// browser running scripts hides them, for a web archive whose scripts Chromium never runs (the
+// built-in engine reads archives so). A document answers for one load only, so that the one still
 // shown when the next load starts is not taken for the next page. A frameset document shows its
 // frames' documents, whose texts follow one another, with framesets four deep inside frames at most
 // and never a document (by its URL) on its way from the top again. Which frames load at all is
 // the blocker's: page files beside the top page, as the built-in engine reads them.
 constexpr char16_t kProbe[] =
-    u"((load, keepMarkup, maxMarkup) => {"
+    u"((load, keepMarkup, maxMarkup, hideNoscript) => {"
     u"  const page = self.quorvelPage || (self.quorvelPage = {});"
     u"  if (page.load !== undefined && page.load !== load) return [document.URL];"
     u"  const left = 'left' in page;"
@@ -436,6 +438,10 @@ constexpr char16_t kProbe[] =
     u"  } else if (document.body) {"
     u"    text = [];"
     u"    eachShown(document, [document.URL], (doc) => {"
+    u"      if (hideNoscript) {"
+    u"        for (const n of doc.querySelectorAll('noscript'))"
+    u"          n.style.setProperty('display', 'none', 'important');"
+    u"      }"
     u"      const shown = doc.body.outerText;"
     u"      if (shown) text.push([doc.URL, doc.characterSet, shown]);"
     u"    });"
@@ -481,7 +487,7 @@ constexpr char16_t kProbe[] =
     u"doc.characterSet]];"
     u"  });"
     u"  return [document.URL, text, documents];"
-    u"})(%1, %2, %3)";
+    u"})(%1, %2, %3, %4)";
 
 // How often the document is asked while no report comes, and how long an unanswered question
 // holds back the next (its document may have gone with the answer).
@@ -787,7 +793,8 @@ void BrowserEngine::Probe() {
       QString::fromUtf16(kProbe)
           .arg(generation)
           .arg(keepMarkup_ ? QStringLiteral("true") : QStringLiteral("false"))
-          .arg(kMaxMarkup),
+          .arg(kMaxMarkup)
+          .arg(archive_ && scripts_ ? QStringLiteral("true") : QStringLiteral("false")),
       QWebEngineScript::ApplicationWorld,
       [this, generation, probe](const QVariant& answer) { Probed(generation, probe, answer); });
 }

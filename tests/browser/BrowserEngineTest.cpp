@@ -1220,6 +1220,10 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
   // Declared in the page too, with 𠮷 in four bytes, which Chromium misreads under GBK's labels.
   dir.Write("a/gbk-declared.mht",
             test::WebArchiveOf("<meta charset=gbk><p>\x95\x34\xB2\x35</p>", "gbk"));
+  // A noscript element, hidden as the built-in engine hides it for a browser with scripts on,
+  // though Chromium runs none of an archive's.
+  dir.Write("a/noscript.mht",
+            test::WebArchiveOf("<p>With scripts</p><noscript><p>Without scripts</p></noscript>"));
   // Unpacked (a part named by a file: URL), linking to a sheet of the machine that would hide
   // its text.
   dir.Write("disk/hide.css", "p { display: none }");
@@ -1236,6 +1240,7 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
                                           "frameset-renamed.htm",
                                           "plain.mht",
                                           "gbk.mht",
+                                          "noscript.mht",
                                           "machine-sheet.mht",
                                           "gbk-declared.mht"};
   const test::ProgramRun run =
@@ -1256,10 +1261,12 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
     // The news of the frameset's frame, twice, and the IE page's story.
     EXPECT_NE(browser.out.find("我校学生在市科技创新大赛中获奖"), std::string::npos) << browser.out;
     EXPECT_NE(browser.out.find("我校学生在市科技节获奖"), std::string::npos) << browser.out;
-    for (const char* shown : {"Plain page under an archive's name", "\n\xE5\x88\x98\xE4\xB6\xAE\n",
-                              "\n\xF0\xA0\xAE\xB7\n", "Not hidden by the machine's sheet"}) {
+    for (const char* shown :
+         {"Plain page under an archive's name", "\n\xE5\x88\x98\xE4\xB6\xAE\n",
+          "\n\xF0\xA0\xAE\xB7\n", "With scripts\n", "Not hidden by the machine's sheet"}) {
       EXPECT_NE(browser.out.find(shown), std::string::npos) << shown;
     }
+    EXPECT_EQ(browser.out.find("Without scripts"), std::string::npos) << browser.out;
     for (const std::string* archive : {&hiding, static_cast<const std::string*>(&lf)}) {
       std::vector<std::string> fromInput = {"text", "--engine", "browser"};
       if (mainContent) fromInput.push_back("--main-content");
