@@ -54,9 +54,12 @@ struct ArchivePart;
 //
 // A web archive (.mht, .mhtml; IsWebArchive) is told by its first bytes, whatever its name, and
 // loaded by Chromium as an archive, which it takes only from a file named as one: under any
-// other name, from a private copy that is. One it cannot show is handed over as its page's part,
-// decoded here, with the style sheets it links to from the archive. An archive without a page
-// raises from Navigate with the reason.
+// other name, from a private copy that is. One it cannot show, or whose pages it would decode
+// otherwise than the built-in engine, is unpacked into files of its pages, decoded here, and
+// the style sheets they link to from the archive. Its noscript elements are hidden while
+// scripts are on, as the built-in engine reads archives, though Chromium runs none of their
+// scripts. A page named as an archive that is none is handed over decoded. An archive without
+// a page raises from Navigate with the reason.
 class BrowserEngine final : public HtmlEngine {
  public:
   // A line a page wrote to its console, in UTF-8.
@@ -131,7 +134,8 @@ class BrowserEngine final : public HtmlEngine {
   // without a page.
   std::unique_ptr<Archive> OpenArchive(std::string_view path);
   // Loads the archive's page unpacked into files (UnpackedArchive), for an archive that
-  // Chromium leaves parts out of or shows nothing of. Raises Error when they cannot be written.
+  // Chromium leaves parts out of, would decode otherwise, or shows nothing of. Raises Error when
+  // they cannot be written.
   void LoadUnpackedArchive();
   // The part of the archive being read that a document of the page was loaded from.
   const ArchivePart* ArchivePartOf(const QUrl& url) const;
