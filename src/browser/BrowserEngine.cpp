@@ -4,6 +4,7 @@
 #include "browser/BrowserEngine.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +77,9 @@ QUrl FileUrl(std::string_view path) {
 
 // The bytes read of a file to tell a web archive by its headers.
 constexpr std::size_t kArchiveHeaderBytes = 64 << 10;
+// The largest archive read: it is held in this process, the window's, with its parts decoded
+// and perhaps unpacked to files, under no page's memory limit.
+constexpr off_t kMaxArchiveBytes = off_t{256} << 20;
 
 // A page part's decoding, as the built-in engine reads it (LoadArchivePage): by its charset, or
 // as the user's encoding overrides.
@@ -731,12 +735,25 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url, bool nam
 
 std::unique_ptr<BrowserEngine::Archive> BrowserEngine::OpenArchive(std::string_view path) {
   const std::string file(path);
+  // A file that cannot be read is loaded all the same: the load says why, as for any page.
   std::string bytes;
   try {
     if (!IsWebArchive(RealFileSystem().ReadFileStart(file, kArchiveHeaderBytes))) return nullptr;
+  } catch (const Error&) {
+    return nullptr;
+  }
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && status.st_size > kMaxArchiveBytes) {
+    throw Error(fileNames_.FromUtf8("Cannot load page \"") + file +
+                fileNames_.FromUtf8("\". It is a web archive over " +
+                                    std::to_string(kMaxArchiveBytes >> 20) +
+                                    " MiB, too large for the browser engine to read; the "
+                                    "built-in engine reads it."));
+  }
+  try {
     bytes = RealFileSystem().ReadFile(file);
   } catch (const Error&) {
-    return nullptr;  // the load of the file says why it cannot be read, as for any page
+    return nullptr;
   }
   std::unique_ptr<Archive> archive;
   try {

@@ -60,6 +60,9 @@ constexpr ErrorWording kErrorWordings[] = {
     {"It is too large for the browser engine to read in {n}: over 2 MiB escaped; the built-in "
      "engine reads it.",
      "页面太大，浏览器引擎无法按{n}读取（转义后超过2 MiB）；内置引擎可以读取"},
+    {"It is a web archive over {n} MiB, too large for the browser engine to read; the built-in "
+     "engine reads it.",
+     "这是网页归档文件，但超过{n} MiB，浏览器引擎无法读取；内置引擎可以读取"},
     {"It is too large for the browser engine to read under a web archive's name: over 2 MiB "
      "escaped; the built-in engine reads it.",
      "页面以网页归档文件命名，但太大，浏览器引擎无法读取（转义后超过2 MiB）；内置引擎可以读取"},

@@ -1295,8 +1295,8 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
 
 // An archive's page reads nothing but the archive: not the server a part it lacks names, nor a
 // file of the machine that its links name (a sheet that would hide its text), whether Chromium
-// reads it as an archive or unpacked; and runs none of its scripts. An archive without a page is
-// the page's error, with the reason.
+// reads it as an archive or unpacked; and runs none of its scripts. An archive without a page, or
+// one too large to hold, is the page's error, with the reason.
 TEST(BrowserEngineTest, AnArchiveReadsNothingButItself) {
   Listener server;
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
@@ -1317,6 +1317,20 @@ TEST(BrowserEngineTest, AnArchiveReadsNothingButItself) {
   dir.Write("site/empty.mht",
             "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
             "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n");
+  // Its page, long enough to be text by its first bytes, then 256 MiB of a hole in the file,
+  // which takes no room on the disk: more than the program's own process holds of one archive.
+  dir.Write("site/huge.mht",
+            test::WebArchiveOf("<p>saved</p><!--" + std::string(2000, '-') + "-->"));
+  std::filesystem::resize_file(dir / "site/huge.mht", (std::uintmax_t{256} << 20) + 1);
+  const struct {
+    const char* name;
+    const char* reason;
+  } failing[] = {
+      {"empty.mht", "It is a web archive without a page: none of its parts is HTML"},
+      {"huge.mht",
+       "It is a web archive over 256 MiB, too large for the browser engine to read; the built-in "
+       "engine reads it."},
+  };
   for (const bool chromiumRefusesRemote : {true, false}) {
     SCOPED_TRACE(chromiumRefusesRemote ? "both locks" : "the blocker alone");
     BrowserReader browser(chromiumRefusesRemote);
@@ -1329,13 +1343,14 @@ TEST(BrowserEngineTest, AnArchiveReadsNothingButItself) {
       browser.events.Idle(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(server.Connections(), 0);
-    try {
-      browser.reader.GetPageText(dir / "site/empty.mht");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot load page \"" + dir / "site/empty.mht" +
-                                           "\". It is a web archive without a page: none of its "
-                                           "parts is HTML");
+    for (const auto& f : failing) {
+      const std::string path = dir / ("site/" + std::string(f.name));
+      try {
+        browser.reader.GetPageText(path);
+        ADD_FAILURE() << "no error for " << f.name;
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot load page \"" + path + "\". " + f.reason);
+      }
     }
     // A page after them runs its scripts again.
     dir.Write("site/page.html", "<p id=p>saved</p><script>p.textContent = 'scripted'</script>");

@@ -597,6 +597,10 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
        "over 2 MiB escaped; the built-in engine reads it.",
        "无法载入页面“/s/7.html”：页面太大，浏览器引擎无法按gbk读取（转义后超过2 "
        "MiB）；内置引擎可以读取"},
+      {"Cannot load page \"/s/a.mht\". It is a web archive over 256 MiB, too large for the browser "
+       "engine to read; the built-in engine reads it.",
+       "无法载入页面“/s/a.mht”：这是网页归档文件，但超过256 "
+       "MiB，浏览器引擎无法读取；内置引擎可以读取"},
       {"Cannot load page \"/s/7.mht\". It is too large for the browser engine to read under a web "
        "archive's name: over 2 MiB escaped; the built-in engine reads it.",
        "无法载入页面“/s/7.mht”：页面以网页归档文件命名，但太大，浏览器引擎无法读取（转义后超过2 "
