@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <variant>
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -33,6 +35,7 @@
 #include "engine/Encoding.h"
 #include "engine/Sniff.h"
 #include "engine/Viewport.h"
+#include "engine/css/Parser.h"
 #include "platform/Ascii.h"
 #include "platform/ChildProcess.h"
 #include "platform/Error.h"
@@ -138,8 +141,8 @@ std::string EscapedAttribute(std::string_view value) {
 constexpr std::size_t kUnpackedFiles = 48;
 
 // An archive's page unpacked into private temporary files for Chromium to load as files: its
-// page, and the pages of its frames and the style sheets they link to, each decoded here and
-// written in UTF-8 after a byte-order mark, which Chromium reads before any declaration, the
+// page, and the pages of its frames and the style sheets they link to and import, each decoded here
+// and written in UTF-8 after a byte-order mark, which Chromium reads before any declaration, the
 // links between them made the files' names. Nothing else of the archive, and no file of the
 // machine, belongs to it.
 class UnpackedArchive {
@@ -190,13 +193,48 @@ class UnpackedArchive {
     }
     if (files_.size() >= kUnpackedFiles) return std::nullopt;
     files_.push_back({&part, std::make_unique<TemporaryFile>("quorvel-", page ? ".html" : ".css")});
+    const std::size_t index = files_.size() - 1;
     if (page) {
-      pages_.push_back(files_.size() - 1);
+      pages_.push_back(index);
     } else {
       const std::string css = DecodeStyleSheet(part.body, part.charset, pageEncoding);
-      Write(files_.back(), css);
+      // The sheets it imports join first (files_ may grow).
+      const std::string imports = UnpackedImports(css, part.base, pageEncoding);
+      Write(files_[index], imports + css);
     }
-    return Name(files_.back());
+    return Name(files_[index]);
+  }
+
+  // @import rules for the files of the sheets that css imports from the archive, to go before
+  // it: its own name the archive's addresses, which load nothing, as every other file of the
+  // machine. base: what its links resolve against.
+  std::string UnpackedImports(std::string_view css, std::string_view base,
+                              EncodingName pageEncoding) {
+    std::string imports;
+    for (const css::Rule& rule : css::ParseStyleSheet(css)) {
+      const auto* at = std::get_if<css::AtRule>(&rule);
+      // Only those before all other rules import.
+      if (at == nullptr || (at->name != "import" && at->name != "charset")) break;
+      if (at->name != "import") continue;
+      auto value = std::find_if_not(at->prelude.begin(), at->prelude.end(), css::IsWhitespaceToken);
+      if (value == at->prelude.end()) continue;
+      std::string href;
+      if (value->token.type == css::TokenType::String || value->token.type == css::TokenType::Url) {
+        href = value->token.value;
+      } else if (value->kind == css::ComponentValue::Kind::Function &&
+                 value->token.value == "url") {
+        for (const css::ComponentValue& c : value->children) {
+          if (c.token.type == css::TokenType::String) href = c.token.value;
+        }
+      }
+      const ArchivePart* target = href.empty() ? nullptr : archive_.Find(href, base);
+      if (target == nullptr) continue;
+      if (const std::optional<std::string> name = Add(*target, false, pageEncoding)) {
+        imports += "@import url(\"" + *name + "\") " +
+                   css::Serialize({std::next(value), at->prelude.end()}) + ";\n";
+      }
+    }
+    return imports;
   }
 
   static std::string Name(const Unpacked& unpacked) {
@@ -235,6 +273,19 @@ class UnpackedArchive {
       const GumboElement& element = node->v.element;
       for (unsigned i = 0; i < element.children.length; ++i) {
         stack.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+      }
+      if (element.tag == GUMBO_TAG_STYLE && element.children.length == 1) {
+        // Its @imports of the archive's sheets, as a linked sheet's.
+        const GumboNode* text = static_cast<const GumboNode*>(element.children.data[0]);
+        if (text->type == GUMBO_NODE_TEXT && text->v.text.original_text.length > 0) {
+          std::string imports = UnpackedImports(text->v.text.text, part.base, sniffed.encoding);
+          if (!imports.empty()) {
+            edits.push_back(
+                {static_cast<std::size_t>(text->v.text.original_text.data - markup.data()), 0,
+                 std::move(imports)});
+          }
+        }
+        continue;
       }
       const bool frame = element.tag == GUMBO_TAG_FRAME || element.tag == GUMBO_TAG_IFRAME;
       const GumboAttribute* link = nullptr;

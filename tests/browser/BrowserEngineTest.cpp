@@ -1217,6 +1217,16 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
   dir.Write("a/plain.mht", "<p>Plain page under an archive's name</p>");
   // GBK named only by the part's charset, which Chromium's archive reader passes over: 刘䶮.
   dir.Write("a/gbk.mht", test::WebArchiveOf("<p>\xC1\xF5\xFE\x9F</p>", "gb2312"));
+  // Its sheets unpacked, with the sheet one imports, and one a style element imports, each
+  // hiding an ad.
+  dir.Write(
+      "a/imports.mht",
+      test::WebArchiveOf("<link rel=stylesheet href=a.css><style>@import 'c.css' screen;</style>"
+                         "<p>\xC1\xF5</p><p class=ad>ad</p><p class=ad2>ad</p>",
+                         "gb2312",
+                         {{"text/css", "http://example.com/a.css", "@import url(b.css); p {}"},
+                          {"text/css", "http://example.com/b.css", ".ad { display: none }"},
+                          {"text/css", "http://example.com/c.css", ".ad2 { display: none }"}}));
   // Declared in the page too, with 𠮷 in four bytes, which Chromium misreads under GBK's labels.
   dir.Write("a/gbk-declared.mht",
             test::WebArchiveOf("<meta charset=gbk><p>\x95\x34\xB2\x35</p>", "gbk"));
@@ -1242,7 +1252,8 @@ TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
                                           "gbk.mht",
                                           "noscript.mht",
                                           "machine-sheet.mht",
-                                          "gbk-declared.mht"};
+                                          "gbk-declared.mht",
+                                          "imports.mht"};
   const test::ProgramRun run =
       test::ProgramRun().Folder(dir / "a").Environment({"LC_ALL=C.UTF-8", "TMPDIR=" + dir / "tmp"});
   dir.MakeFolder("tmp");
