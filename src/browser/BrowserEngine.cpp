@@ -4,9 +4,12 @@
 #include "browser/BrowserEngine.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <variant>
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -25,13 +28,19 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <gumbo.h>
+
 #include "browser/ChromiumGbk.h"
 #include "engine/BuiltinEngine.h"
 #include "engine/Encoding.h"
 #include "engine/Sniff.h"
 #include "engine/Viewport.h"
+#include "engine/css/Parser.h"
+#include "platform/Ascii.h"
+#include "platform/ChildProcess.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/TemporaryFile.h"
 
 namespace quorvel {
 
@@ -54,7 +63,270 @@ bool IsBinaryFile(const std::string& path) {
   }
 }
 
+// Whether Chromium takes the file for a web archive by its name: .mht or .mhtml, in any case.
+bool NamedAsArchive(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  const std::string_view extension = path.substr(dot);
+  return SameTextAscii(extension, ".mht") || SameTextAscii(extension, ".mhtml");
+}
+
+// The file URL of a path, made of its own bytes, escaped: they need not be UTF-8.
+QUrl FileUrl(std::string_view path) {
+  return QUrl::fromEncoded(
+      "file://" +
+      QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/"));
+}
+
+// The bytes read of a file to tell a web archive by its headers.
+constexpr std::size_t kArchiveHeaderBytes = 64 << 10;
+// The largest archive read: it is held in this process, the window's, with its parts decoded
+// and perhaps unpacked to files, under no page's memory limit.
+constexpr off_t kMaxArchiveBytes = off_t{256} << 20;
+
+// A page part's decoding, as the built-in engine reads it (LoadArchivePage): by its charset, or
+// as the user's encoding overrides.
+SniffResult ArchivePageDecoding(const ArchivePart& part, std::string_view inputEncoding) {
+  return inputEncoding.empty()
+             ? TransportedPageEncoding(part.body, part.charset, LocaleDefaultEncoding())
+             : OverriddenEncoding(part.body, inputEncoding);
+}
+
+// Whether Chromium reads a page part in the encoding the engine decodes it in. Its archive
+// reader passes over the part's charset (and the user's encoding): it follows the page's own
+// declaration, takes undeclared UTF-8 text for UTF-8, and else guesses by the locale.
+bool ChromiumDecodesAsWeDo(const ArchivePart& part, std::string_view inputEncoding) {
+  if (std::all_of(part.body.begin(), part.body.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return true;
+  }
+  const SniffResult ours = ArchivePageDecoding(part, inputEncoding);
+  const std::optional<SniffResult> declared = DeclaredEncoding(part.body);
+  // Under GBK's labels it misreads some codes and every four-byte sequence (ChromiumGbk).
+  if (ours.bomLength == 0 && GbkBytesForChromium(part.body, ours.encoding)) return false;
+  if (declared) return declared->encoding == ours.encoding;
+  return ours.encoding == "UTF-8" && IsNonAsciiUtf8(part.body);
+}
+
+// Whether Chromium serves the archive's parts from it as the engine reads them: not one it
+// names by a file: URL, which it leaves out of the page (a page saved from a file names its
+// sheets so), nor a page it would decode otherwise.
+bool ChromiumServesItsParts(const WebArchive& archive, std::string_view inputEncoding) {
+  for (const ArchivePart& part : archive.Parts()) {
+    if (&part != &archive.Root() && part.location.size() >= 5 &&
+        SameTextAscii(std::string_view(part.location).substr(0, 5), "file:")) {
+      return false;
+    }
+    if (part.IsPage() && !ChromiumDecodesAsWeDo(part, inputEncoding)) return false;
+  }
+  return true;
+}
+
+// Markup with each of the characters that end an attribute's quoted value escaped.
+std::string EscapedAttribute(std::string_view value) {
+  std::string escaped;
+  for (const char c : value) {
+    if (c == '&') {
+      escaped += "&amp;";
+    } else if (c == '"') {
+      escaped += "&quot;";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The most files an archive is unpacked into: its page, and the frames and sheets it shows.
+constexpr std::size_t kUnpackedFiles = 48;
+
+// An archive's page unpacked into private temporary files for Chromium to load as files: its
+// page, and the pages of its frames and the style sheets they link to and import, each decoded here
+// and written in UTF-8 after a byte-order mark, which Chromium reads before any declaration, the
+// links between them made the files' names. Nothing else of the archive, and no file of the
+// machine, belongs to it.
+class UnpackedArchive {
+ public:
+  // inputEncoding: the user's, which overrides what the pages declare; empty for their own.
+  UnpackedArchive(const WebArchive& archive, std::string_view inputEncoding)
+      : archive_(archive), inputEncoding_(inputEncoding) {
+    Add(archive.Root(), true, {});
+    // Pages are written once the parts they name have files; new ones join as they are found.
+    for (std::size_t i = 0; i < pages_.size(); ++i) WritePage(pages_[i]);
+  }
+
+  const std::string& RootFile() const { return files_.front().file->path(); }
+  // The part a file of it was written from, by its path.
+  const ArchivePart* PartOf(std::string_view path) const {
+    for (const Unpacked& unpacked : files_) {
+      if (unpacked.file->path() == path) return unpacked.part;
+    }
+    return nullptr;
+  }
+  // Whether path is one of its files.
+  bool Holds(std::string_view path) const { return PartOf(path) != nullptr; }
+  // Markup of its files with their names in links made the addresses of their parts again, so
+  // that the links name the archive's parts as they did before it was unpacked.
+  std::string WithPartAddresses(std::string markup) const {
+    for (const Unpacked& unpacked : files_) {
+      const std::string name = Name(unpacked);
+      const std::string address = EscapedAttribute(unpacked.part->Address());
+      for (std::size_t at = markup.find(name); at != std::string::npos;
+           at = markup.find(name, at + address.size())) {
+        markup.replace(at, name.size(), address);
+      }
+    }
+    return markup;
+  }
+
+ private:
+  struct Unpacked {
+    const ArchivePart* part;
+    std::unique_ptr<TemporaryFile> file;
+  };
+
+  // The file's name of a part, made for it when it has none (nothing past the cap); a sheet is
+  // decoded with the encoding of the page that links to it.
+  std::optional<std::string> Add(const ArchivePart& part, bool page, EncodingName pageEncoding) {
+    for (const Unpacked& unpacked : files_) {
+      if (unpacked.part == &part) return Name(unpacked);
+    }
+    if (files_.size() >= kUnpackedFiles) return std::nullopt;
+    files_.push_back({&part, std::make_unique<TemporaryFile>("quorvel-", page ? ".html" : ".css")});
+    const std::size_t index = files_.size() - 1;
+    if (page) {
+      pages_.push_back(index);
+    } else {
+      const std::string css = DecodeStyleSheet(part.body, part.charset, pageEncoding);
+      // The sheets it imports join first (files_ may grow).
+      const std::string imports = UnpackedImports(css, part.base, pageEncoding);
+      Write(files_[index], imports + css);
+    }
+    return Name(files_[index]);
+  }
+
+  // @import rules for the files of the sheets that css imports from the archive, to go before
+  // it: its own name the archive's addresses, which load nothing, as every other file of the
+  // machine. base: what its links resolve against.
+  std::string UnpackedImports(std::string_view css, std::string_view base,
+                              EncodingName pageEncoding) {
+    std::string imports;
+    for (const css::Rule& rule : css::ParseStyleSheet(css)) {
+      const auto* at = std::get_if<css::AtRule>(&rule);
+      // Only those before all other rules import.
+      if (at == nullptr || (at->name != "import" && at->name != "charset")) break;
+      if (at->name != "import") continue;
+      auto value = std::find_if_not(at->prelude.begin(), at->prelude.end(), css::IsWhitespaceToken);
+      if (value == at->prelude.end()) continue;
+      std::string href;
+      if (value->token.type == css::TokenType::String || value->token.type == css::TokenType::Url) {
+        href = value->token.value;
+      } else if (value->kind == css::ComponentValue::Kind::Function &&
+                 value->token.value == "url") {
+        for (const css::ComponentValue& c : value->children) {
+          if (c.token.type == css::TokenType::String) href = c.token.value;
+        }
+      }
+      const ArchivePart* target = href.empty() ? nullptr : archive_.Find(href, base);
+      if (target == nullptr) continue;
+      if (const std::optional<std::string> name = Add(*target, false, pageEncoding)) {
+        imports += "@import url(\"" + *name + "\") " +
+                   css::Serialize({std::next(value), at->prelude.end()}) + ";\n";
+      }
+    }
+    return imports;
+  }
+
+  static std::string Name(const Unpacked& unpacked) {
+    const std::string& path = unpacked.file->path();
+    return path.substr(path.rfind('/') + 1);
+  }
+
+  static void Write(Unpacked& unpacked, std::string_view text) {
+    const std::string bom = "\xEF\xBB\xBF";
+    if (!WriteAll(unpacked.file->fd(), bom.data(), bom.size()) ||
+        !WriteAll(unpacked.file->fd(), text.data(), text.size()) || !unpacked.file->Close()) {
+      throw Error("cannot write the temporary file \"" + unpacked.file->path() +
+                  "\": " + SystemReason(errno));
+    }
+  }
+
+  // A page's markup, its links to the sheets and frame pages of the archive made their files'.
+  void WritePage(std::size_t index) {
+    const ArchivePart& part = *files_[index].part;
+    const SniffResult sniffed = ArchivePageDecoding(part, inputEncoding_);
+    std::string markup =
+        DecodeToUtf8(std::string_view(part.body).substr(sniffed.bomLength), sniffed.encoding);
+    struct Edit {
+      std::size_t at;
+      std::size_t length;
+      std::string text;
+    };
+    std::vector<Edit> edits;
+    GumboOutput* output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, markup.data(), markup.size());
+    std::vector<const GumboNode*> stack{output->root};
+    while (!stack.empty()) {
+      const GumboNode* node = stack.back();
+      stack.pop_back();
+      if (node->type != GUMBO_NODE_ELEMENT) continue;
+      const GumboElement& element = node->v.element;
+      for (unsigned i = 0; i < element.children.length; ++i) {
+        stack.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+      }
+      if (element.tag == GUMBO_TAG_STYLE && element.children.length == 1) {
+        // Its @imports of the archive's sheets, as a linked sheet's.
+        const GumboNode* text = static_cast<const GumboNode*>(element.children.data[0]);
+        if (text->type == GUMBO_NODE_TEXT && text->v.text.original_text.length > 0) {
+          std::string imports = UnpackedImports(text->v.text.text, part.base, sniffed.encoding);
+          if (!imports.empty()) {
+            edits.push_back(
+                {static_cast<std::size_t>(text->v.text.original_text.data - markup.data()), 0,
+                 std::move(imports)});
+          }
+        }
+        continue;
+      }
+      const bool frame = element.tag == GUMBO_TAG_FRAME || element.tag == GUMBO_TAG_IFRAME;
+      const GumboAttribute* link = nullptr;
+      if (frame) {
+        link = gumbo_get_attribute(&element.attributes, "src");
+      } else if (element.tag == GUMBO_TAG_LINK) {
+        const GumboAttribute* rel = gumbo_get_attribute(&element.attributes, "rel");
+        if (rel != nullptr && AsciiLowerCase(rel->value).find("stylesheet") != std::string::npos) {
+          link = gumbo_get_attribute(&element.attributes, "href");
+        }
+      }
+      // A value written in the markup has its place there; one gumbo made up has none.
+      if (link == nullptr || link->original_value.length == 0) continue;
+      const ArchivePart* target = archive_.Find(link->value, part.base);
+      if (target == nullptr || (frame && !target->IsPage())) continue;
+      if (const std::optional<std::string> name = Add(*target, frame, sniffed.encoding)) {
+        edits.push_back({static_cast<std::size_t>(link->original_value.data - markup.data()),
+                         link->original_value.length, "\"" + *name + "\""});
+      }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+    for (const Edit& edit : edits) markup.replace(edit.at, edit.length, edit.text);
+    Write(files_[index], markup);
+  }
+
+  const WebArchive& archive_;
+  const std::string inputEncoding_;
+  std::vector<Unpacked> files_;  // the page's first
+  std::vector<std::size_t> pages_;
+};
+
 }  // namespace
+
+// A web archive being read, and the copy Chromium loads it from when its own name is not one,
+// or its page unpacked into files when Chromium cannot show it as an archive.
+struct BrowserEngine::Archive {
+  WebArchive parts;
+  std::unique_ptr<TemporaryFile> copy;
+  std::unique_ptr<UnpackedArchive> unpacked;
+};
 
 // Lets through what stays on this machine; blocks and notes everything else.
 class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
@@ -63,8 +335,10 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
     const bool file = scheme == u"file";
+    // An archive holds all of its page: no file of the machine belongs to it.
     const bool otherFile =
-        file && !onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile;
+        file && ((!onlyFile.isEmpty() && PageOf(url.adjusted(QUrl::RemoveQuery)) != onlyFile) ||
+                 (archive != nullptr && !archive(PageOf(url.adjusted(QUrl::RemoveQuery)))));
     // What the page shows may come from anywhere on this machine (a saved site's sheets,
     // scripts and images lie in folders beside it), but what a script can read as data (XHR,
     // fetch, objects, workers) only from the page's folder or below it, and a frame only a page
@@ -102,6 +376,8 @@ class BrowserEngine::Blocker final : public QWebEngineUrlRequestInterceptor {
   std::vector<std::string> blocked;
   QByteArray onlyFile;  // when set, the one file that may load, as PageOf gives it
   QByteArray topPage;   // the page being read, as PageOf gives it, beside which data may load
+  // When set, the page is a web archive: the files of it that may load, as PageOf gives them.
+  std::function<bool(const QByteArray& file)> archive;
 };
 
 // The page, with its ways out under the engine's control. What would wait for a user is
@@ -183,13 +459,15 @@ constexpr char16_t kStayOnPage[] =
 // stopped or tried to leave, the texts null without a body, else each [URL, encoding, text];
 // with the second argument true, [URL, texts, documents], the documents shown (each [URL, its
 // doctype and root element serialized, encoding]) as they stand, or false when they are longer
-// in all than the third argument. A document answers for one load only, so that the one still
+// in all than the third argument. With the fourth true, noscript elements are hidden, as a
+// browser running scripts hides them, for a web archive whose scripts Chromium never runs (the
+// built-in engine reads archives so). A document answers for one load only, so that the one still
 // shown when the next load starts is not taken for the next page. A frameset document shows its
 // frames' documents, whose texts follow one another, with framesets four deep inside frames at most
 // and never a document (by its URL) on its way from the top again. Which frames load at all is
 // the blocker's: page files beside the top page, as the built-in engine reads them.
 constexpr char16_t kProbe[] =
-    u"((load, keepMarkup, maxMarkup) => {"
+    u"((load, keepMarkup, maxMarkup, hideNoscript) => {"
     u"  const page = self.quorvelPage || (self.quorvelPage = {});"
     u"  if (page.load !== undefined && page.load !== load) return [document.URL];"
     u"  const left = 'left' in page;"
@@ -238,6 +516,10 @@ constexpr char16_t kProbe[] =
     u"    text = [];"
     u"    eachShown(document, [document.URL], (doc) => {"
     u"      showOffScreen(doc);"
+    u"      if (hideNoscript) {"
+    u"        for (const n of doc.querySelectorAll('noscript'))"
+    u"          n.style.setProperty('display', 'none', 'important');"
+    u"      }"
     u"      const shown = doc.body.outerText;"
     u"      if (shown) text.push([doc.URL, doc.characterSet, shown]);"
     u"    });"
@@ -283,7 +565,7 @@ constexpr char16_t kProbe[] =
     u"doc.characterSet]];"
     u"  });"
     u"  return [document.URL, text, documents];"
-    u"})(%1, %2, %3)";
+    u"})(%1, %2, %3, %4)";
 
 // How often the document is asked while no report comes, and how long an unanswered question
 // holds back the next (its document may have gone with the answer).
@@ -416,38 +698,62 @@ void BrowserEngine::EndPage() {
 void BrowserEngine::Navigate(std::string_view address) {
   const bool file = address.starts_with('/');
   if (file && IsBinaryFile(std::string(address))) throw Error(NotAWebPage(address));
+  std::unique_ptr<Archive> archive = file ? OpenArchive(address) : nullptr;
   ++generation_;
   if (pageSpent_) NewPage();
   address_ = address;
   busy_ = true;
   loaded_ = false;
   error_.reset();
-  // A file's URL is made of its path's own bytes, escaped: they need not be UTF-8.
-  ourUrl_ = file ? QUrl::fromEncoded("file://" + QByteArray(address.data(),
-                                                            static_cast<qsizetype>(address.size()))
-                                                     .toPercentEncoding("/"))
-                 : QUrl(QStringLiteral("about:blank"));
+  archive_ = std::move(archive);
+  // Chromium runs no script of an archive's page: it is shown as it was saved, unpacked too.
+  profile_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_ && !archive_);
+  const std::string_view loaded = archive_ && archive_->copy ? archive_->copy->path() : address;
+  ourUrl_ = file ? FileUrl(loaded) : QUrl(QStringLiteral("about:blank"));
   ourPage_ = PageOf(ourUrl_);
   ourLoadSent_ = false;
   started_ = false;
   blocker_->onlyFile = linkedFiles_ ? QByteArray() : ourPage_;
   blocker_->topPage = ourPage_;
-  ourContent_ = file && LoadDecoded(address, ourUrl_);
-  if (!ourContent_) page_->load(ourUrl_);
+  blocker_->archive = nullptr;
+  ourContent_ = false;
+  if (archive_) {
+    // Its parts are Chromium's to decode, unless it would leave them out.
+    blocker_->archive = [this](const QByteArray& file) {
+      return file == ourPage_ || (archive_->unpacked != nullptr &&
+                                  archive_->unpacked->Holds(file.mid(7).toStdString()));
+    };
+    if (!ChromiumServesItsParts(archive_->parts, inputEncoding_)) {
+      try {
+        LoadUnpackedArchive();
+      } catch (const Error&) {
+        busy_ = false;
+        throw;
+      }
+    } else {
+      page_->load(ourUrl_);
+    }
+  } else {
+    ourContent_ = file && LoadDecoded(address, ourUrl_, NamedAsArchive(address));
+    if (!ourContent_) page_->load(ourUrl_);
+  }
   // Asked at once, the document still shown answers for an earlier load, or not at all.
   Probe();
   poll_.start();
 }
 
-bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
+bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url, bool namedAsArchive) {
   // Qt WebEngine loads content as a data: URL of the escaped bytes, which Chromium takes up to
   // its limit on the length of a URL. Every two bytes of a page give at least one escaped
   // character, so a file of twice the limit is too large before it is read whole.
+  // A page under an archive's name is always handed over: as its file, Chromium would take it
+  // for an archive that it cannot read.
   const auto tooLarge = [&] {
     busy_ = false;
+    const std::string how =
+        namedAsArchive ? std::string("under a web archive's name") : "in " + inputEncoding_;
     return Error(fileNames_.FromUtf8("Cannot load page \"") + address_ +
-                 fileNames_.FromUtf8("\". It is too large for the browser engine to read in " +
-                                     inputEncoding_ +
+                 fileNames_.FromUtf8("\". It is too large for the browser engine to read " + how +
                                      ": over 2 MiB escaped; the built-in engine reads it."));
   };
   std::string bytes;
@@ -465,7 +771,10 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
     // where it still misreads them, so that its scripts and sheets are read in their page's
     // encoding as before. A page too large to hand over loads as its file, read as a browser
     // reads it: better mojibake than no text.
-    if (!fits) return false;
+    if (!fits) {
+      if (namedAsArchive) throw tooLarge();
+      return false;
+    }
     const std::optional<SniffResult> declared = DeclaredEncoding(bytes);
     if (declared && Utf8OverridesSniffing(*declared, bytes)) {
       content = DecodeToUtf8(bytes, "UTF-8");
@@ -473,23 +782,83 @@ bool BrowserEngine::LoadDecoded(std::string_view path, const QUrl& url) {
       const SniffResult page = PageEncoding(bytes, LocaleDefaultEncoding());
       std::optional<std::string> gbk;
       if (page.bomLength == 0) gbk = GbkBytesForChromium(bytes, page.encoding);
-      if (!gbk) return false;
-      content = std::move(*gbk);
-      encoding = QStringLiteral("gb18030");
+      if (gbk) {
+        content = std::move(*gbk);
+        encoding = QStringLiteral("gb18030");
+      } else if (namedAsArchive) {
+        content = DecodeToUtf8(std::string_view(bytes).substr(page.bomLength), page.encoding);
+      } else {
+        return false;
+      }
     }
   } else {
     const SniffResult decoding = OverriddenEncoding(bytes, inputEncoding_);
-    if (decoding.bomLength > 0) return false;  // Chromium reads it as its mark says
+    // Chromium reads it as its mark says.
+    if (decoding.bomLength > 0 && !namedAsArchive) return false;
     if (!fits) throw tooLarge();
-    content = DecodeToUtf8(bytes, decoding.encoding);
+    content = DecodeToUtf8(std::string_view(bytes).substr(decoding.bomLength), decoding.encoding);
   }
   const QByteArray data(content.data(), static_cast<qsizetype>(content.size()));
   if (data.toPercentEncoding().size() + 64 > kMaxContentUrl) {
-    if (inputEncoding_.empty()) return false;
+    if (inputEncoding_.empty() && !namedAsArchive) return false;
     throw tooLarge();
   }
   page_->setContent(data, QStringLiteral("text/html;charset=") + encoding, url);
   return true;
+}
+
+std::unique_ptr<BrowserEngine::Archive> BrowserEngine::OpenArchive(std::string_view path) {
+  const std::string file(path);
+  // A file that cannot be read is loaded all the same: the load says why, as for any page.
+  std::string bytes;
+  try {
+    if (!IsWebArchive(RealFileSystem().ReadFileStart(file, kArchiveHeaderBytes))) return nullptr;
+  } catch (const Error&) {
+    return nullptr;
+  }
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && status.st_size > kMaxArchiveBytes) {
+    throw Error(fileNames_.FromUtf8("Cannot load page \"") + file +
+                fileNames_.FromUtf8("\". It is a web archive over " +
+                                    std::to_string(kMaxArchiveBytes >> 20) +
+                                    " MiB, too large for the browser engine to read; the "
+                                    "built-in engine reads it."));
+  }
+  try {
+    bytes = RealFileSystem().ReadFile(file);
+  } catch (const Error&) {
+    return nullptr;
+  }
+  std::unique_ptr<Archive> archive;
+  try {
+    archive = std::make_unique<Archive>(Archive{WebArchive(bytes), nullptr, nullptr});
+  } catch (const Error& e) {
+    throw Error(fileNames_.FromUtf8("Cannot load page \"") + file +
+                fileNames_.FromUtf8(std::string("\". ") + e.what()));
+  }
+  // Chromium knows an archive by its file's name (or a server's multipart/related type):
+  // under another name, such as the page spooled from standard input, it would show its text.
+  if (!NamedAsArchive(path)) {
+    archive->copy = std::make_unique<TemporaryFile>("quorvel-", ".mhtml");
+    if (!WriteAll(archive->copy->fd(), bytes.data(), bytes.size()) || !archive->copy->Close()) {
+      throw Error("cannot write the temporary file \"" + archive->copy->path() +
+                  "\": " + SystemReason(errno));
+    }
+  }
+  return archive;
+}
+
+void BrowserEngine::LoadUnpackedArchive() {
+  archive_->unpacked = std::make_unique<UnpackedArchive>(archive_->parts, inputEncoding_);
+  // The load starts again, from the page's file: what the archive's document still answers is
+  // stale.
+  ++generation_;
+  ourUrl_ = FileUrl(archive_->unpacked->RootFile());
+  ourPage_ = PageOf(ourUrl_);
+  ourLoadSent_ = started_ = false;
+  blocker_->onlyFile.clear();
+  blocker_->topPage = ourPage_;
+  page_->load(ourUrl_);
 }
 
 bool BrowserEngine::AcceptNavigation(const QUrl& url, bool isMainFrame) {
@@ -515,7 +884,8 @@ void BrowserEngine::Probe() {
       QString::fromUtf16(kProbe)
           .arg(generation)
           .arg(keepMarkup_ ? QStringLiteral("true") : QStringLiteral("false"))
-          .arg(kMaxMarkup),
+          .arg(kMaxMarkup)
+          .arg(archive_ && scripts_ ? QStringLiteral("true") : QStringLiteral("false")),
       QWebEngineScript::ApplicationWorld,
       [this, generation, probe](const QVariant& answer) { Probed(generation, probe, answer); });
 }
@@ -531,6 +901,17 @@ void BrowserEngine::Probed(unsigned generation, unsigned probe, const QVariant& 
   document_->markup.clear();
   document_->markupTooLong.reset();
   if (said.size() == 3) KeepShownMarkup(said[2]);
+  // An archive that Chromium shows nothing of (one it cannot read, the frames of one, which it
+  // keeps from the page) is read unpacked instead.
+  if (archive_ && !archive_->unpacked && (said[1].isNull() || said[1].toList().isEmpty())) {
+    try {
+      LoadUnpackedArchive();
+      Probe();
+    } catch (const Error& e) {
+      Fail(e.what());
+    }
+    return;
+  }
   if (said[1].isNull()) {
     Finish(std::nullopt);
     return;
@@ -554,16 +935,32 @@ std::string BrowserEngine::InStandardCharacters(const QString& url, const QStrin
   const QUrl documentUrl(url);
   std::string utf8 = text.toStdString();
   // The page handed over from here holds no code that Chromium misreads.
-  if (!documentUrl.isLocalFile() || (ourContent_ && PageOf(documentUrl) == ourPage_)) return utf8;
-  return RestoreMisreadCharacters(
-      std::move(utf8), encoding.toStdString(), [&]() -> std::optional<std::string> {
-        try {
-          return RealFileSystem().ReadFile(
-              PageOf(documentUrl.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
-        } catch (const std::exception&) {
-          return std::nullopt;
-        }
-      });
+  if ((!archive_ && !documentUrl.isLocalFile()) ||
+      (ourContent_ && PageOf(documentUrl) == ourPage_)) {
+    return utf8;
+  }
+  return RestoreMisreadCharacters(std::move(utf8), encoding.toStdString(),
+                                  [&] { return DocumentBytes(documentUrl); });
+}
+
+const ArchivePart* BrowserEngine::ArchivePartOf(const QUrl& url) const {
+  if (!archive_) return nullptr;
+  const QByteArray page = PageOf(url);
+  if (archive_->unpacked) return archive_->unpacked->PartOf(page.mid(7).toStdString());
+  if (page == ourPage_) return &archive_->parts.Root();
+  return archive_->parts.Find(url.toString().toStdString(), {});
+}
+
+std::optional<std::string> BrowserEngine::DocumentBytes(const QUrl& url) const {
+  // An archive's documents are its parts, never files: a location in it may name one of the
+  // machine's files.
+  if (const ArchivePart* part = ArchivePartOf(url)) return part->body;
+  if (archive_) return std::nullopt;
+  try {
+    return RealFileSystem().ReadFile(PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
@@ -583,8 +980,20 @@ void BrowserEngine::KeepShownMarkup(const QVariant& documents) {
     markup.markup =
         InStandardCharacters(urlMarkupEncoding[0].toString(), urlMarkupEncoding[2].toString(),
                              urlMarkupEncoding[1].toString());
-    // Its linked sheets as they lie beside its file, unless the page may load no other file.
-    if (linkedFiles_ && url.isLocalFile()) {
+    if (archive_ && archive_->unpacked) {
+      // Its links to the files it was unpacked into name their parts again: its sheets are the
+      // archive's parts, never the machine's files, which a link of the page may name.
+      const ArchivePart* part = ArchivePartOf(url);
+      markup.markup = archive_->unpacked->WithPartAddresses(std::move(markup.markup));
+      markup.archive = address_;
+      markup.location = part != nullptr ? part->base : std::string();
+    } else if (archive_) {
+      // Its linked sheets are the archive's parts.
+      const ArchivePart* part = ArchivePartOf(url);
+      markup.archive = address_;
+      markup.location = part != nullptr ? part->base : url.toString().toStdString();
+    } else if (linkedFiles_ && url.isLocalFile()) {
+      // Its linked sheets as they lie beside its file, unless the page may load no other file.
       markup.file = PageOf(url.adjusted(QUrl::RemoveQuery)).mid(7).toStdString();
     }
     markup.scripting = scripts_;

@@ -25,6 +25,8 @@ class QWebEngineView;
 
 namespace quorvel {
 
+struct ArchivePart;
+
 // The real browser, Chromium through Qt WebEngine: runs the page's scripts and lays it out, and
 // gives the body's text as the browser's innerText getter does. Needs a QApplication (the page
 // has a view that is never shown) and its event loop; reports completion from that loop.
@@ -49,6 +51,15 @@ namespace quorvel {
 // large to hand to Chromium decoded (see SetInputEncoding), and in frames, which load as files,
 // the declaration stands. A page in GBK or gb18030 reads in the Encoding Standard's characters,
 // as the built-in engine reads it, where Chromium alone misreads some codes (ChromiumGbk).
+//
+// A web archive (.mht, .mhtml; IsWebArchive) is told by its first bytes, whatever its name, and
+// loaded by Chromium as an archive, which it takes only from a file named as one: under any
+// other name, from a private copy that is. One it cannot show, or whose pages it would decode
+// otherwise than the built-in engine, is unpacked into files of its pages, decoded here, and
+// the style sheets they link to from the archive. Its noscript elements are hidden while
+// scripts are on, as the built-in engine reads archives, though Chromium runs none of their
+// scripts. A page named as an archive that is none is handed over decoded. An archive without
+// a page raises from Navigate with the reason.
 class BrowserEngine final : public HtmlEngine {
  public:
   // A line a page wrote to its console, in UTF-8.
@@ -102,6 +113,7 @@ class BrowserEngine final : public HtmlEngine {
   class LoadedPage;
   class Blocker;
   class Page;
+  struct Archive;
 
   // The page to load into: a new one, in a process of its own, when the last is spent.
   void NewPage();
@@ -114,7 +126,21 @@ class BrowserEngine final : public HtmlEngine {
   // byte-order mark, a page Chromium decodes as we do, a file that cannot be read) and has to
   // load as a file. A page too large raises Error in inputEncoding_, and loads as a file
   // without it.
-  bool LoadDecoded(std::string_view path, const QUrl& url);
+  // namedAsArchive: the page is no archive but named as one (.mht, .mhtml), which Chromium
+  // would read as a broken archive: it is handed over in any encoding, or raises when too large.
+  bool LoadDecoded(std::string_view path, const QUrl& url, bool namedAsArchive);
+  // The archive at path, when the file is one: read, and copied under a name that Chromium
+  // takes for an archive when its own is not. Raises Error, naming the page, for an archive
+  // without a page.
+  std::unique_ptr<Archive> OpenArchive(std::string_view path);
+  // Loads the archive's page unpacked into files (UnpackedArchive), for an archive that
+  // Chromium leaves parts out of, would decode otherwise, or shows nothing of. Raises Error when
+  // they cannot be written.
+  void LoadUnpackedArchive();
+  // The part of the archive being read that a document of the page was loaded from.
+  const ArchivePart* ArchivePartOf(const QUrl& url) const;
+  // A document's bytes as its file or its archive's part holds them, for InStandardCharacters.
+  std::optional<std::string> DocumentBytes(const QUrl& url) const;
   // Whether the page may go to url: only the load that Navigate started, and the page's frames.
   bool AcceptNavigation(const QUrl& url, bool isMainFrame);
   // Asks the document in the page whether it is ours and done; its answer may end the load.
@@ -155,7 +181,8 @@ class BrowserEngine final : public HtmlEngine {
   bool scripts_ = true;
   bool keepMarkup_ = false;
   std::string inputEncoding_;
-  bool ourContent_ = false;  // the page is loaded as content decoded here, not as its file
+  bool ourContent_ = false;           // the page is loaded as content decoded here, not as its file
+  std::unique_ptr<Archive> archive_;  // the page's, when it is a web archive
   std::optional<std::string> error_;
   ConsoleHandler console_;
 };

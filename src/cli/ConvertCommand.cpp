@@ -56,6 +56,8 @@ std::optional<ConvertArguments> Parse(const std::vector<std::string>& args, std:
       parsed.options.keepGoing = true;
     } else if (arg == "--top-pages") {
       parsed.options.topPages = true;
+    } else if (arg == "--mht") {
+      parsed.options.webArchives = true;
     } else if (std::optional<std::string> header = OptionValue(args, i, "--header", message)) {
       parsed.options.header = WithCrLf(*header);
     } else if (std::optional<std::string> footer = OptionValue(args, i, "--footer", message)) {

@@ -20,6 +20,7 @@
 #include "platform/Path.h"
 #include "platform/RemoveOnSignal.h"
 #include "platform/StringList.h"
+#include "platform/TemporaryFile.h"
 
 namespace quorvel {
 namespace {
@@ -63,57 +64,6 @@ std::optional<TextArguments> Parse(const std::vector<std::string>& args, std::st
   }
   return parsed;
 }
-
-// A new private file of the temporary folder ($TMPDIR, else /tmp), made by mkstemp (mode
-// 0600) and removed when it goes, or by a signal that ends the program first.
-class TemporaryFile {
- public:
-  // A file named prefix, six random characters, then suffix; raises Error when it cannot.
-  TemporaryFile(std::string_view prefix, std::string_view suffix) {
-    // Absolute, as the pages' paths are: an engine takes a relative one for a web address.
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = path::Absolute(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
-    std::string name = path::Join(folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
-    int error = 0;
-    {
-      const EndingSignalsHeld held;
-      fd_ = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-      error = errno;
-      if (fd_ >= 0) {
-        path_ = name;
-        onSignal_.Hold(path_);
-      }
-    }
-    if (fd_ < 0) {
-      throw Error("cannot make a temporary file in \"" + folder + "\": " + SystemReason(error));
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    // A signal after the unlink would otherwise remove the name again, by then perhaps
-    // another's file.
-    const EndingSignalsHeld held;
-    unlink(path_.c_str());
-    onSignal_.Release();
-  }
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-
-  // Closes the file, so that a failing close is seen; false then, with errno set.
-  bool Close() {
-    const int rc = close(fd_);
-    fd_ = -1;
-    return rc == 0;
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-  RemoveOnSignal onSignal_;
-};
 
 // The page of standard input, copied into a temporary file that the workers read like any
 // page's file. Its name ends in .html, so that the browser takes it for a page as it takes a

@@ -15,7 +15,8 @@ constexpr const char* kConvertSynopsis = "quorvel convert FOLDER [OPTIONS]";
 constexpr const char* kTextSynopsis = "quorvel text [OPTIONS] [FILE...|-]";
 
 constexpr const char* kConvertAbout =
-    "Converts every page (a file named .htm or .html, in any letter case) in the\n"
+    "Converts every page (a file named .htm or .html, in any letter case; with --mht\n"
+    "also a web archive, a page saved as a single file: .mht or .mhtml) in the\n"
     "subfolders of FOLDER, at any depth, into plain text: the text of the page's body as\n"
     "a browser renders it. Pages directly in FOLDER are skipped unless --top-pages is\n"
     "given; when they are all there is, a hint on standard error says so. The folder\n"
@@ -23,8 +24,8 @@ constexpr const char* kConvertAbout =
     "images and frames: no page in it is converted. Text files are written\n"
     "in the locale's code page (or as --encoding says) with CR LF line ends; existing\n"
     "files of the same name are replaced. Two pages whose texts go to one file (a.htm\n"
-    "and a.html, or a page named after its folder with --merge) are named on standard\n"
-    "error: the later text is kept.\n";
+    "and a.html or a.mht, or a page named after its folder with --merge) are named on\n"
+    "standard error: the later text is kept.\n";
 
 constexpr const char* kConvertOptions =
     "  --no-per-page            do not write a .txt beside each page\n"
@@ -43,6 +44,11 @@ constexpr const char* kConvertOptions =
     "                           subfolder: a .txt beside each, and with --merge one\n"
     "                           inside FOLDER named after it; its subfolders' pages are\n"
     "                           converted as ever\n"
+    "  --mht                    read web archives too (.mht or .mhtml, in any letter\n"
+    "                           case: a page saved as a single file, by Internet Explorer,\n"
+    "                           Chrome or Edge): a .txt beside each, merged with the\n"
+    "                           folder's other pages in the same order (index.mht an\n"
+    "                           index page)\n"
     "  -k, --keep-going         go on past a page that cannot be read: it is named on\n"
     "                           standard error, gets no .txt and is left out of its\n"
     "                           merged file; the run ends with status 1\n";
@@ -59,7 +65,9 @@ constexpr const char* kTextAbout =
     "line ends, each page's text ending with a newline. Without FILE, or with - alone,\n"
     "reads one page from standard input. Such a page has no folder: the style sheets it\n"
     "links to are not read (its own <style> elements are), nor, with the browser engine,\n"
-    "any other file it links to.\n";
+    "any other file it links to. A web archive (a page saved as a single file, .mht or\n"
+    "MHTML) is read as one by its first bytes, whatever its name, from standard input\n"
+    "too: its page with the style sheets and frames it holds.\n";
 
 constexpr const char* kTextOptions =
     "  --                       the arguments after it are files, also those that begin\n"

@@ -201,7 +201,9 @@ class Run {
   void Scan() {
     const NameOrder order =
         options_.naturalOrder ? NameOrder::Natural(cp_) : NameOrder::ByName(cp_);
-    ScanResult scan = ScanFolder(fs_, folder_, kPageExtensions, pages_, folders_, order);
+    ScanResult scan =
+        ScanFolder(fs_, folder_, options_.webArchives ? kPageAndArchiveExtensions : kPageExtensions,
+                   pages_, folders_, order);
     summary_.foldersNotRead = std::move(scan.foldersNotRead);
     summary_.resourceFolders = std::move(scan.resourceFolders);
     // Pages left out must not pass unnoticed.

@@ -33,6 +33,8 @@ struct RunOptions {
   // The pages directly in the chosen folder are converted too, as those of a subfolder: a text
   // file beside each, and the folder's merged file inside it, named after it.
   bool topPages = false;
+  // Web archives (.mht, .mhtml) are pages too, beside the .htm and .html files.
+  bool webArchives = false;
 };
 
 // A page that could not be read, and why: the engine's reason, without the page's name.

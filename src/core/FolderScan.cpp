@@ -76,6 +76,10 @@ bool IsPageFile(std::string_view path) {
   return PassesFilter(path.substr(path.rfind('/') + 1), kPageExtensions);
 }
 
+bool IsWebArchiveFile(std::string_view path) {
+  return PassesFilter(path.substr(path.rfind('/') + 1), kWebArchiveExtensions);
+}
+
 std::string FolderEntry::Text() const {
   return parent + "*" + name + "=" + name;
 }

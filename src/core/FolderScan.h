@@ -36,9 +36,15 @@ struct UnreadFolder {
 
 // The extensions of saved pages, for the filter of ScanFolder.
 inline constexpr std::string_view kPageExtensions = ".html.htm";
+// Those of pages saved as single files, web archives, which a run reads only on request.
+inline constexpr std::string_view kWebArchiveExtensions = ".mhtml.mht";
+// Saved pages and web archives together.
+inline constexpr std::string_view kPageAndArchiveExtensions = ".html.htm.mhtml.mht";
 
 // Whether a file is a saved page by its name: it ends in .htm or .html, in any letter case.
 bool IsPageFile(std::string_view path);
+// Whether a file is a web archive by its name: it ends in .mht or .mhtml, in any letter case.
+bool IsWebArchiveFile(std::string_view path);
 
 // What a scan passed over: folders it could not read, and the resource folders of saved pages.
 struct ScanResult {

@@ -129,9 +129,16 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
       const SheetFiles files{fs, cp, cp.ToUtf8(path)};
       const SheetFiles* sheets = linkedStyleSheets ? &files : nullptr;
       const std::string bytes = ReadPageFile(fs, path);
-      const std::optional<std::string> text =
-          mainContent ? PageMainText(bytes, sheets, scripting, inputEncoding)
-                      : PageBodyText(bytes, sheets, scripting, inputEncoding);
+      std::optional<std::string> text;
+      if (IsWebArchive(bytes)) {
+        // Known by its bytes, whatever its name: the page spooled from standard input has none.
+        const WebArchive archive = ReadWebArchive(bytes, path);
+        text = mainContent ? ShownMainText(ArchiveShownPages(archive, scripting, inputEncoding))
+                           : ArchiveBodyText(archive, scripting, inputEncoding);
+      } else {
+        text = mainContent ? PageMainText(bytes, sheets, scripting, inputEncoding)
+                           : PageBodyText(bytes, sheets, scripting, inputEncoding);
+      }
       kind = text ? kText : kNoBody;
       if (text) payload = *text;
     } catch (const std::bad_alloc&) {

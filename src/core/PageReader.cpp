@@ -49,7 +49,24 @@ std::string PageAddress(const std::string& path) {
 std::string ScriptedMainText(const std::vector<ScriptedMarkup>& documents,
                              const CodePage& fileNames) {
   std::vector<LoadedPage> shown;
+  // The documents of one archive share it.
+  std::optional<WebArchive> archive;
+  std::string archiveFile;
   for (const ScriptedMarkup& document : documents) {
+    if (!document.archive.empty()) {
+      if (!archive || archiveFile != document.archive) {
+        archive.emplace(RealFileSystem().ReadFile(document.archive));
+        archiveFile = document.archive;
+      }
+      ArchivePart part;
+      part.mediaType = "text/html";
+      part.charset = "UTF-8";
+      part.base = document.location;
+      part.body = document.markup;
+      LoadedPage page = LoadArchivePage(*archive, part, document.scripting, "UTF-8");
+      if (page.document.Body() != nullptr) shown.push_back(std::move(page));
+      continue;
+    }
     const SheetFiles files{RealFileSystem(), fileNames, fileNames.ToUtf8(document.file)};
     LoadedPage page = LoadPage(document.markup, document.file.empty() ? nullptr : &files,
                                document.scripting, "UTF-8");

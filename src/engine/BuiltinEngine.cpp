@@ -25,8 +25,8 @@ bool IsLocalPath(std::string_view address) {
 #endif
 }
 
-// CSS Syntax 3, "decode bytes": byte-order mark, then the protocol's charset (a web archive
-// part's), then @charset, then the page's encoding.
+}  // namespace
+
 std::string DecodeStyleSheet(std::string_view bytes, std::string_view protocolCharset,
                              EncodingName pageEncoding) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return DecodeToUtf8(bytes.substr(3), "UTF-8");
@@ -48,6 +48,8 @@ std::string DecodeStyleSheet(std::string_view bytes, std::string_view protocolCh
   }
   return DecodeToUtf8(bytes, pageEncoding);
 }
+
+namespace {
 
 // A page's bytes decoded as sniffed, parsed, and styled by its own sheets and those load gives.
 LoadedPage LoadSniffedPage(std::string_view bytes, const SniffResult& sniffed,

@@ -60,6 +60,11 @@ std::vector<LoadedPage> ShownPages(LoadedPage page, const SheetFiles* files = nu
 std::optional<std::string> PageBodyText(std::string_view bytes, const SheetFiles* files = nullptr,
                                         bool scripting = true, EncodingName encoding = {});
 
+// A style sheet's bytes in UTF-8 (CSS Syntax 3, "decode bytes"): its byte-order mark, then the
+// protocol's charset (a web archive part's), then its @charset, then the page's encoding.
+std::string DecodeStyleSheet(std::string_view bytes, std::string_view protocolCharset,
+                             EncodingName pageEncoding);
+
 // The web archive in a page file's bytes (IsWebArchive). One that cannot be read raises Error
 // naming the page and the reason.
 WebArchive ReadWebArchive(std::string_view bytes, std::string_view page);

@@ -25,6 +25,10 @@ struct ScriptedMarkup {
   // for the document's; empty when the page may load no file but itself.
   std::string file;
   bool scripting = true;  // whether scripts ran, so that noscript was hidden
+  // Of a document shown from a web archive instead: the archive's file, in the file system's
+  // bytes, whose parts are its linked style sheets, and the document's location among them.
+  std::string archive = {};
+  std::string location = {};
 };
 
 // A loaded document.

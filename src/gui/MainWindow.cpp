@@ -285,6 +285,8 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   // itself.
   keepGoing_ = ReadConfigInteger("Main", "KeepGoing", 0, env_.config) != 0;
   pageTimeout_ = PageTimeoutSetting(env_.config);
+  // Mht=1 reads web archives as pages, as --mht does.
+  webArchives_ = ReadConfigInteger("Main", "Mht", 0, env_.config) != 0;
 #if QUORVEL_HAVE_BROWSER
   if (AsciiLowerCase(ReadConfigString("Main", "Engine", "", env_.config)) == "browser") {
     auto browser = std::make_unique<BrowserEngine>(env_.cp);
@@ -347,13 +349,13 @@ namespace {
 class FolderDialog final : public QFileDialog {
  public:
   // folderOf gives the folder a chosen path stands for, if any.
-  FolderDialog(QWidget* parent, const QString& title, const QString& start,
+  FolderDialog(QWidget* parent, const QString& title, const QString& start, const char* filter,
                std::function<std::optional<QString>(const QString&)> folderOf)
       : QFileDialog(parent, title, start), folderOf_(std::move(folderOf)) {
     // Qt's own dialog: a desktop's may neither show the pages nor take a name it cannot decode.
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::Directory);
-    setNameFilter(QString::fromUtf8(texts::kPageFilesFilter));
+    setNameFilter(QString::fromUtf8(filter));
   }
 
   // The folder accepted.
@@ -383,6 +385,7 @@ void MainWindow::btnSelDirClick() {
   const std::string text = FolderText();
   const QString start = env_.fs.IsFolder(text) ? Wide(text) : QDir::homePath();
   FolderDialog dialog(this, Text(texts::kSelectFolder), start,
+                      webArchives_ ? texts::kPageAndArchiveFilesFilter : texts::kPageFilesFilter,
                       [this](const QString& chosen) { return FolderOf(ChosenFolder(chosen)); });
   if (dialog.exec() != QDialog::Accepted) return;
   edtHtmlDir->setText(dialog.Chosen());
@@ -390,7 +393,7 @@ void MainWindow::btnSelDirClick() {
 
 std::optional<QString> MainWindow::FolderOf(const std::string& path) const {
   if (env_.fs.IsFolder(path)) return Wide(path);
-  if (env_.fs.IsFile(path) && IsPageFile(path)) {
+  if (env_.fs.IsFile(path) && (IsPageFile(path) || (webArchives_ && IsWebArchiveFile(path)))) {
     return Wide(std::string(path::Parent(env_.cp, path)));
   }
   return std::nullopt;
@@ -620,6 +623,7 @@ RunOptions MainWindow::Options() {
   options.naturalOrder = chkNaturalOrder->isChecked();
   options.encoding = encoding_;
   options.keepGoing = keepGoing_;
+  options.webArchives = webArchives_;
   return options;
 }
 

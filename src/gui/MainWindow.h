@@ -105,8 +105,8 @@ class MainWindow final : public QWidget, private RunView {
   void closeEvent(QCloseEvent* event) override;
   // Esc during a run stops it, as the start button does then.
   void keyPressEvent(QKeyEvent* event) override;
-  // A folder, or a page file (.htm, .html) for its folder, dropped on the window goes into
-  // edtHtmlDir; anything else is refused.
+  // A folder, or a page file (.htm, .html; .mht, .mhtml with Mht=1) for its folder, dropped on
+  // the window goes into edtHtmlDir; anything else is refused.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -161,6 +161,8 @@ class MainWindow final : public QWidget, private RunView {
   // KeepGoing=1 and PageTimeout=SECONDS in the Main section of Config.ini, read only as well.
   bool keepGoing_ = false;
   std::chrono::milliseconds pageTimeout_{0};
+  // Mht=1, read only too: web archives (.mht, .mhtml) are pages of the runs.
+  bool webArchives_ = false;
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;

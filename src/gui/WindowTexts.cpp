@@ -48,12 +48,26 @@ constexpr ErrorWording kErrorWordings[] = {
      "页面“{path}”不是网页：开头是二进制数据，不是文本"},
     {"is not a web page: its first bytes are binary data, not text",
      "不是网页：开头是二进制数据，不是文本"},
+    // A web archive without a page to show (engine/WebArchive).
+    {"It is a web archive whose multipart type names no boundary",
+     "这是网页归档文件，但其multipart类型未指明分隔符"},
+    {"It is a web archive without parts: its boundary never begins a line",
+     "这是网页归档文件，但没有任何部分：分隔符从未出现在行首"},
+    {"It is a web archive without a page: none of its parts is HTML",
+     "这是网页归档文件，但其中没有网页：没有一个部分是HTML"},
+    {"It is a web archive whose page is over {n} MiB", "这是网页归档文件，但其中的网页超过{n} MiB"},
     // The browser engine (browser/BrowserEngine).
     {"Cannot load page \"{path}\". {reason}", "无法载入页面“{path}”：{reason}"},
     {"The load failed", "载入失败"},
     {"It is too large for the browser engine to read in {n}: over 2 MiB escaped; the built-in "
      "engine reads it.",
      "页面太大，浏览器引擎无法按{n}读取（转义后超过2 MiB）；内置引擎可以读取"},
+    {"It is a web archive over {n} MiB, too large for the browser engine to read; the built-in "
+     "engine reads it.",
+     "这是网页归档文件，但超过{n} MiB，浏览器引擎无法读取；内置引擎可以读取"},
+    {"It is too large for the browser engine to read under a web archive's name: over 2 MiB "
+     "escaped; the built-in engine reads it.",
+     "页面以网页归档文件命名，但太大，浏览器引擎无法读取（转义后超过2 MiB）；内置引擎可以读取"},
     {"The browser's page process crashed (status {n})", "浏览器的页面进程崩溃（状态{n}）"},
     {"The browser's page process was killed (status {n})", "浏览器的页面进程被终止（状态{n}）"},
     {"The browser's page process ended (status {n})", "浏览器的页面进程已结束（状态{n}）"},

@@ -51,6 +51,8 @@ inline constexpr const char* kButtonNo = "否";
 inline constexpr const char* kButtonCancel = "取消";
 // The folder picker's filter: the page files it shows beside the folders.
 inline constexpr const char* kPageFilesFilter = "网页文件 (*.htm *.html)";
+// The same with web archives, when the runs read them (Mht=1).
+inline constexpr const char* kPageAndArchiveFilesFilter = "网页文件 (*.htm *.html *.mht *.mhtml)";
 
 // An error message of the program's (English, as the core and the command line word it) in
 // the window's words, with its path and reason; a message it does not know stays as it is.

@@ -29,6 +29,7 @@
 #include "support/Convert.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
+#include "support/WebArchiveFile.h"
 
 namespace quorvel {
 namespace {
@@ -1223,6 +1224,185 @@ TEST(BrowserEngineTest, ConvertWithMainContentWritesEachPagesArticle) {
                        "too long to find its main content in."),
             std::string::npos)
       << r.err;
+}
+
+// Web archives through the real program with the browser, against the built-in engine, whole
+// and with --main-content: Chromium reads an archive named as one, or one under another name or
+// on standard input from a private copy named so; one it leaves parts out of (a page saved from
+// a file names its sheets by file: URLs), shows nothing of (a frameset, whose frames it keeps
+// from the page's own scripts) or cannot read (LF line ends) is read unpacked. No temporary
+// file stays.
+TEST(BrowserEngineTest, WebArchivesReadAsTheBuiltInEngineReadsThem) {
+  test::TempDir dir;
+  const std::string archives = std::string(QUORVEL_SOURCE_DIR) + "/tests/engine/archives/";
+  const std::string hiding = test::WebArchiveOf(
+      "<link rel=stylesheet href=s.css><p>Hello archive</p><p class=ad>ad</p>", "utf-8",
+      {{"text/css", "http://example.com/s.css", ".ad { display: none }"}});
+  std::string lf;
+  for (const char c : hiding) {
+    if (c != '\r') lf += c;
+  }
+  dir.Write("a/hiding.mht", hiding);
+  dir.Write("a/hiding.html", hiding);
+  dir.Write("a/lf.MHTML", lf);
+  for (const char* name : {"ie-news.mht", "chromium-portal.mhtml", "chromium-frameset.mhtml"}) {
+    dir.Write(std::string("a/") + name, RealFileSystem().ReadFile(archives + name));
+  }
+  dir.Write("a/frameset-renamed.htm", dir.Read("a/chromium-frameset.mhtml"));
+  // A page saved under an archive's name, which Chromium would take for a broken archive.
+  dir.Write("a/plain.mht", "<p>Plain page under an archive's name</p>");
+  // GBK named only by the part's charset, which Chromium's archive reader passes over: 刘䶮.
+  dir.Write("a/gbk.mht", test::WebArchiveOf("<p>\xC1\xF5\xFE\x9F</p>", "gb2312"));
+  // Its sheets unpacked, with the sheet one imports, and one a style element imports, each
+  // hiding an ad.
+  dir.Write(
+      "a/imports.mht",
+      test::WebArchiveOf("<link rel=stylesheet href=a.css><style>@import 'c.css' screen;</style>"
+                         "<p>\xC1\xF5</p><p class=ad>ad</p><p class=ad2>ad</p>",
+                         "gb2312",
+                         {{"text/css", "http://example.com/a.css", "@import url(b.css); p {}"},
+                          {"text/css", "http://example.com/b.css", ".ad { display: none }"},
+                          {"text/css", "http://example.com/c.css", ".ad2 { display: none }"}}));
+  // Declared in the page too, with 𠮷 in four bytes, which Chromium misreads under GBK's labels.
+  dir.Write("a/gbk-declared.mht",
+            test::WebArchiveOf("<meta charset=gbk><p>\x95\x34\xB2\x35</p>", "gbk"));
+  // A noscript element, hidden as the built-in engine hides it for a browser with scripts on,
+  // though Chromium runs none of an archive's.
+  dir.Write("a/noscript.mht",
+            test::WebArchiveOf("<p>With scripts</p><noscript><p>Without scripts</p></noscript>"));
+  // Unpacked (a part named by a file: URL), linking to a sheet of the machine that would hide
+  // its text.
+  dir.Write("disk/hide.css", "p { display: none }");
+  dir.Write("a/machine-sheet.mht",
+            test::WebArchiveOf("<link rel=stylesheet href='" + dir / "disk/hide.css" +
+                                   "'><p>Not hidden by the machine's sheet</p>",
+                               "utf-8", {{"text/css", "file:///nowhere/x.css", "p {}"}}));
+  const std::vector<std::string> pages = {"hiding.mht",
+                                          "hiding.html",
+                                          "lf.MHTML",
+                                          "ie-news.mht",
+                                          "chromium-portal.mhtml",
+                                          "chromium-frameset.mhtml",
+                                          "frameset-renamed.htm",
+                                          "plain.mht",
+                                          "gbk.mht",
+                                          "noscript.mht",
+                                          "machine-sheet.mht",
+                                          "gbk-declared.mht",
+                                          "imports.mht"};
+  const test::ProgramRun run =
+      test::ProgramRun().Folder(dir / "a").Environment({"LC_ALL=C.UTF-8", "TMPDIR=" + dir / "tmp"});
+  dir.MakeFolder("tmp");
+  for (const bool mainContent : {false, true}) {
+    SCOPED_TRACE(mainContent ? "main content" : "whole text");
+    std::vector<std::string> args = {"text"};
+    if (mainContent) args.push_back("--main-content");
+    args.insert(args.end(), pages.begin(), pages.end());
+    const test::ProgramResult builtin = test::RunProgram(args, run);
+    ASSERT_EQ(builtin.status, kExitOk) << builtin.err;
+    args.insert(args.begin() + 1, {"--engine", "browser"});
+    const test::ProgramResult browser = test::RunProgram(args, run);
+    EXPECT_EQ(browser.status, kExitOk) << browser.err;
+    EXPECT_EQ(browser.out, builtin.out);
+    EXPECT_EQ(browser.out.find("\nad\n"), std::string::npos) << browser.out;
+    // The news of the frameset's frame, twice, and the IE page's story.
+    EXPECT_NE(browser.out.find("我校学生在市科技创新大赛中获奖"), std::string::npos) << browser.out;
+    EXPECT_NE(browser.out.find("我校学生在市科技节获奖"), std::string::npos) << browser.out;
+    for (const char* shown :
+         {"Plain page under an archive's name", "\n\xE5\x88\x98\xE4\xB6\xAE\n",
+          "\n\xF0\xA0\xAE\xB7\n", "With scripts\n", "Not hidden by the machine's sheet"}) {
+      EXPECT_NE(browser.out.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(browser.out.find("Without scripts"), std::string::npos) << browser.out;
+    for (const std::string* archive : {&hiding, static_cast<const std::string*>(&lf)}) {
+      std::vector<std::string> fromInput = {"text", "--engine", "browser"};
+      if (mainContent) fromInput.push_back("--main-content");
+      const test::ProgramResult r =
+          test::RunProgram(fromInput, test::ProgramRun(run).Input(*archive));
+      EXPECT_EQ(r.status, kExitOk) << r.err;
+      EXPECT_EQ(r.out, "Hello archive\n");
+    }
+  }
+  // The user's encoding overrides the archives' own in both engines, that of a page Chromium
+  // would read by its declaration too.
+  dir.Write("a/utf8.mht", test::WebArchiveOf("<meta charset=utf-8><p>\xE5\x88\x98</p>"));
+  std::vector<std::string> args = {"text", "--input-encoding", "gbk", "utf8.mht"};
+  args.insert(args.end(), pages.begin(), pages.end());
+  const test::ProgramResult builtin = test::RunProgram(args, run);
+  ASSERT_EQ(builtin.status, kExitOk) << builtin.err;
+  EXPECT_TRUE(builtin.out.starts_with("\xE9\x8D\x92")) << builtin.out;  // 鍒, 刘 read as GBK
+  args.insert(args.begin() + 1, {"--engine", "browser"});
+  const test::ProgramResult browser = test::RunProgram(args, run);
+  EXPECT_EQ(browser.status, kExitOk) << browser.err;
+  EXPECT_EQ(browser.out, builtin.out);
+  for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("quorvel-")) << e.path();
+  }
+}
+
+// An archive's page reads nothing but the archive: not the server a part it lacks names, nor a
+// file of the machine that its links name (a sheet that would hide its text), whether Chromium
+// reads it as an archive or unpacked; and runs none of its scripts. An archive without a page, or
+// one too large to hold, is the page's error, with the reason.
+TEST(BrowserEngineTest, AnArchiveReadsNothingButItself) {
+  Listener server;
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  test::TempDir dir;
+  dir.Write("disk/hide.css", "p { display: none }");
+  const std::string page =
+      "<link rel=stylesheet href='" + base + "/style.css'><link rel=stylesheet href='file://" +
+      dir / "disk/hide.css" + "'><script src='" + base +
+      "/script.js'></script><p id=p>saved</p><img src='" + base + "/i.png'><iframe src='" + base +
+      "/frame.html'></iframe>"
+      "<script>document.getElementById('p').textContent = 'scripted';"
+      "fetch('" +
+      base + "/fetch').catch(() => {});</script>";
+  // Served by Chromium from the archive, and unpacked for a part named by a file: URL.
+  dir.Write("site/served.mht", test::WebArchiveOf(page));
+  dir.Write("site/unpacked.mht",
+            test::WebArchiveOf(page, "utf-8", {{"text/css", "file:///nowhere/x.css", "p {}"}}));
+  dir.Write("site/empty.mht",
+            "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n");
+  // Its page, long enough to be text by its first bytes, then 256 MiB of a hole in the file,
+  // which takes no room on the disk: more than the program's own process holds of one archive.
+  dir.Write("site/huge.mht",
+            test::WebArchiveOf("<p>saved</p><!--" + std::string(2000, '-') + "-->"));
+  std::filesystem::resize_file(dir / "site/huge.mht", (std::uintmax_t{256} << 20) + 1);
+  const struct {
+    const char* name;
+    const char* reason;
+  } failing[] = {
+      {"empty.mht", "It is a web archive without a page: none of its parts is HTML"},
+      {"huge.mht",
+       "It is a web archive over 256 MiB, too large for the browser engine to read; the built-in "
+       "engine reads it."},
+  };
+  for (const bool chromiumRefusesRemote : {true, false}) {
+    SCOPED_TRACE(chromiumRefusesRemote ? "both locks" : "the blocker alone");
+    BrowserReader browser(chromiumRefusesRemote);
+    for (const char* name : {"served.mht", "unpacked.mht"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(browser.reader.GetPageText(dir / ("site/" + std::string(name))), "saved");
+    }
+    for (int i = 0; i < 20; ++i) {
+      browser.events.ProcessPendingEvents();
+      browser.events.Idle(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(server.Connections(), 0);
+    for (const auto& f : failing) {
+      const std::string path = dir / ("site/" + std::string(f.name));
+      try {
+        browser.reader.GetPageText(path);
+        ADD_FAILURE() << "no error for " << f.name;
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot load page \"" + path + "\". " + f.reason);
+      }
+    }
+    // A page after them runs its scripts again.
+    dir.Write("site/page.html", "<p id=p>saved</p><script>p.textContent = 'scripted'</script>");
+    EXPECT_EQ(browser.reader.GetPageText(dir / "site/page.html"), "scripted");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/Convert.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
+#include "support/WebArchiveFile.h"
 
 namespace quorvel {
 namespace {
@@ -414,6 +415,63 @@ TEST(ConvertCommandTest, TopPagesAndResourceFoldersOfSavedPages) {
     EXPECT_EQ(r.status, kExitOk) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     for (const auto& [file, text] : c.files) EXPECT_EQ(dir.Read(file), text) << file;
+  }
+}
+
+// --mht takes web archives as pages beside the folder's others, in name order, index.mht
+// first; each read by the workers with the sheets it holds. Without it they are left alone.
+TEST(ConvertCommandTest, WebArchivesArePagesWithMht) {
+  test::TempDir dir;
+  dir.Write("site/f/a.html", "<p>html a</p>");
+  dir.Write("site/f/a.mht", test::WebArchiveOf("<p>archive a</p>"));
+  dir.Write("site/f/B.MHTML",
+            test::WebArchiveOf(
+                "<link rel=stylesheet href=s.css><p>B \xE4\xB8\xAD</p><p class=ad>ad</p>", "utf-8",
+                {{"text/css", "http://example.com/s.css", ".ad { display: none }"}}));
+  dir.Write("site/f/c.htm", "<p>c</p>");
+  dir.Write("site/f/index.mht",
+            test::WebArchiveOf("<p>\xD6\xD0\xCE\xC4 index</p>", "gb2312"));  // 中文 in GBK
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string merged;
+    std::string a;
+    std::string b;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"without --mht",
+       {},
+       "html a\r\n\r\nc\r\n\r\n",
+       "html a\r\n",
+       "<missing>",
+       "2 pages converted, 0 skipped, 3 files written"},
+      {"with --mht",
+       {"--mht"},
+       "\xE4\xB8\xAD\xE6\x96\x87 index\r\n\r\nhtml a\r\n\r\narchive a\r\n\r\n"
+       "B \xE4\xB8\xAD\r\n\r\nc\r\n\r\n",
+       "archive a\r\n",
+       "B \xE4\xB8\xAD\r\n",
+       "5 pages converted, 0 skipped, 5 files written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"convert", dir / "site", "--merge", "--encoding=utf-8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::ProgramResult r = test::RunProgram(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.err.find(c.summary), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("site/f/f.txt"), c.merged);
+    EXPECT_EQ(dir.Read("site/f/a.txt"), c.a);
+    EXPECT_EQ(dir.Read("site/f/B.txt"), c.b);
+    EXPECT_EQ(r.err.find(dir / "site/f/a.txt: the text of " + dir / "site/f/a.html" +
+                         " is replaced by that of " + dir / "site/f/a.mht") != std::string::npos,
+              !c.args.empty())
+        << r.err;
+    for (const char* text :
+         {"site/f/a.txt", "site/f/B.txt", "site/f/c.txt", "site/f/f.txt", "site/f/index.txt"}) {
+      std::remove((dir / text).c_str());
+    }
   }
 }
 

@@ -27,6 +27,7 @@
 #include "support/Program.h"
 #include "support/SlowPage.h"
 #include "support/TempDir.h"
+#include "support/WebArchiveFile.h"
 
 namespace quorvel {
 namespace {
@@ -383,6 +384,56 @@ TEST(TextCommandTest, StandardInputIsReadAsAPageWithoutAFolder) {
   const ProgramResult nothing = Text({"-"});
   EXPECT_EQ(nothing.status, kExitOk) << nothing.err;
   EXPECT_EQ(nothing.out, "");
+}
+
+// A web archive is read as one by its bytes, whatever its name and from standard input too:
+// its page with the sheet it holds, or with --main-content the article of the frame it shows
+// with the most text. One without a page is named with the reason; the others are written.
+TEST(TextCommandTest, WebArchivesAreReadByTheirBytesFromFilesAndStandardInput) {
+  test::TempDir dir;
+  const std::string prose =
+      "<p>The parade began early in the morning, when the rain had just stopped, and the "
+      "streets were still wet. Everyone came out to see it, and by noon the square was "
+      "full.</p>";
+  const std::string story =
+      "<link rel=stylesheet href=s.css><div class=links><a href=/1>Home</a> <a href=/2>World"
+      "</a></div><div>" +
+      prose + prose + prose + "</div><p class=ad>ad</p><p>Copyright</p>";
+  const std::string archive = test::WebArchiveOf(
+      "<frameset cols='20%,*'><frame src=menu.html><frame src=story.html></frameset>", "utf-8",
+      {{"text/html", "http://example.com/menu.html", "<p>Menu</p>"},
+       {"text/html", "http://example.com/story.html", story},
+       {"text/css", "http://example.com/s.css", ".ad { display: none }"}});
+  dir.Write("page.mht", archive);
+  dir.Write("page.html", archive);
+  dir.Write("empty.mhtml",
+            "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n");
+  const ProgramRun here = ProgramRun().Folder(dir.path());
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"page.mht"}, {"page.html"}, {"--jobs", "1", "-"}}) {
+    SCOPED_TRACE(Joined(args));
+    const ProgramRun run = args.back() == "-" ? ProgramRun(here).Input(archive) : here;
+    const ProgramResult r = Text(args, run);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Menu\nHome World\n\nThe parade began")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("full.\n\nCopyright\n")) << r.out;
+    std::vector<std::string> main = args;
+    main.insert(main.begin(), "--main-content");
+    const ProgramResult m = Text(main, run);
+    EXPECT_EQ(m.status, kExitOk) << m.err;
+    EXPECT_TRUE(m.out.starts_with("The parade began")) << m.out;
+    EXPECT_EQ(m.out.find("Home"), std::string::npos) << m.out;
+    EXPECT_EQ(m.out.find("Menu"), std::string::npos) << m.out;
+    EXPECT_EQ(m.out.find("Copyright"), std::string::npos) << m.out;
+  }
+  const ProgramResult bad = Text({"empty.mhtml", "page.mht"}, here);
+  EXPECT_EQ(bad.status, kExitError);
+  EXPECT_EQ(bad.err,
+            "quorvel: empty.mhtml: cannot be read: It is a web archive without a page: none "
+            "of its parts is "
+            "HTML\n");
+  EXPECT_TRUE(bad.out.starts_with("Menu\n")) << bad.out;
 }
 
 // Workers finish out of turn: large pages first, each given before small ones, and one page

@@ -295,6 +295,49 @@ TEST(ConversionRunTest, TheLaterOfTwoPagesWithOneBaseNameWinsAndIsNamed) {
   EXPECT_EQ(run.view.log[run.view.log.size() - 2], "status done 100%, 1 replaced");
 }
 
+// Web archives are pages only when the run takes them: then in name order among the others,
+// an index.mht an index page, and a.mht after a.html (index.mht after index.html) in one text
+// file, named as any such clash.
+TEST(ConversionRunTest, WebArchivesArePagesOnRequest) {
+  struct Case {
+    const char* name;
+    bool webArchives;
+    std::string merged;
+    std::vector<ReplacedText> replaced;
+    int pages;
+  };
+  const Case cases[] = {
+      {"left alone", false, "I\r\n\r\nA1\r\n\r\nC\r\n\r\n", {}, 3},
+      {"read",
+       true,
+       "IM\r\n\r\nI\r\n\r\nA1\r\n\r\nA2\r\n\r\nB\r\n\r\nC\r\n\r\nD\r\n\r\n",
+       {{"/site/f/a.txt", "/site/f/a.html", "/site/f/a.mht", false},
+        {"/site/f/index.txt", "/site/f/index.html", "/site/f/index.mht", false}},
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture run;
+    run.view.options.merged = true;
+    run.view.options.webArchives = c.webArchives;
+    run.Page("/site/f/a.html", "A1");
+    run.Page("/site/f/a.mht", "A2");
+    run.Page("/site/f/B.MHTML", "B");
+    run.Page("/site/f/c.htm", "C");
+    run.Page("/site/f/d.Mht", "D");
+    run.Page("/site/f/index.html", "I");
+    run.Page("/site/f/index.mht", "IM");
+    run.Page("/site/f/e.mhtm", "not a page");
+    run.Page("/site/f/f.mht.bak", "not a page");
+    const RunSummary summary = run.Go();
+    EXPECT_EQ(run.fs.Content("/site/f/f.txt"), c.merged);
+    EXPECT_EQ(summary.textsReplaced, c.replaced);
+    EXPECT_EQ(summary.pages, c.pages);
+    EXPECT_EQ(run.fs.Content("/site/f/B.txt"), c.webArchives ? "B\r\n" : "<missing>");
+    EXPECT_EQ(run.fs.Content("/site/f/e.txt"), "<missing>");
+  }
+}
+
 TEST(ConversionRunTest, TheMergedFileReplacesAPageFileOfTheSameNameAndSaysSo) {
   RunFixture run;
   run.view.options = {true, true, false, "H", ""};

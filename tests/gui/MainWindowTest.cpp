@@ -46,6 +46,7 @@
 #include "support/Program.h"
 #include "support/SlowPage.h"
 #include "support/TempDir.h"
+#include "support/WebArchiveFile.h"
 
 namespace quorvel {
 namespace {
@@ -599,9 +600,27 @@ TEST(WindowTextsTest, ErrorsAreWordedInChineseWithThePathAndTheReason) {
        "over 2 MiB escaped; the built-in engine reads it.",
        "无法载入页面“/s/7.html”：页面太大，浏览器引擎无法按gbk读取（转义后超过2 "
        "MiB）；内置引擎可以读取"},
+      {"Cannot load page \"/s/a.mht\". It is a web archive over 256 MiB, too large for the browser "
+       "engine to read; the built-in engine reads it.",
+       "无法载入页面“/s/a.mht”：这是网页归档文件，但超过256 "
+       "MiB，浏览器引擎无法读取；内置引擎可以读取"},
+      {"Cannot load page \"/s/7.mht\". It is too large for the browser engine to read under a web "
+       "archive's name: over 2 MiB escaped; the built-in engine reads it.",
+       "无法载入页面“/s/7.mht”：页面以网页归档文件命名，但太大，浏览器引擎无法读取（转义后超过2 "
+       "MiB）；"
+       "内置引擎可以读取"},
       {"Cannot load page \"/s/8.html\". Its markup as its scripts left it is over 16 million "
        "characters, too long to find its main content in.",
        "无法载入页面“/s/8.html”：脚本运行后的网页代码超过1600万个字符，太长，无法从中找出正文"},
+      {"Page \"/s/9.mht\" cannot be read: It is a web archive without a page: none of its "
+       "parts is HTML",
+       "无法读取页面“/s/9.mht”：这是网页归档文件，但其中没有网页：没有一个部分是HTML"},
+      {"cannot be read: It is a web archive whose multipart type names no boundary",
+       "这是网页归档文件，但其multipart类型未指明分隔符"},
+      {"cannot be read: It is a web archive without parts: its boundary never begins a line",
+       "这是网页归档文件，但没有任何部分：分隔符从未出现在行首"},
+      {"Cannot load page \"/s/a.mhtml\". It is a web archive whose page is over 128 MiB",
+       "无法载入页面“/s/a.mhtml”：这是网页归档文件，但其中的网页超过128 MiB"},
       // What the table does not know stays as it came.
       {"Something else went wrong", "Something else went wrong"},
       {"", ""},
@@ -1060,6 +1079,70 @@ TEST(MainWindowTest, TheFolderPickerStartsAtTheFolderTextAndShowsThePages) {
   const std::map<QString, bool> expected = {{"1.html", true}, {"2.htm", true}, {"sub", true}};
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), w.dir / "pick");
+}
+
+// Mht=1 takes web archives as pages, as --mht does: a run reads them beside the other pages,
+// the picker shows them and a dropped one stands for its folder. Without it they are left
+// alone. The window never writes the line.
+TEST(MainWindowTest, MhtInTheSettingsTakesWebArchivesAsPages) {
+  for (const char* line : {"", "Mht=1\r\n"}) {
+    SCOPED_TRACE(line);
+    const bool mht = *line != '\0';
+    Window w(std::string("[Main]\r\n") + line + "HtmlTotalTxt=1\r\n");
+    w.dir.Write("site/a/1.html", "<p>one</p>");
+    w.dir.Write("site/a/2.MHT", test::WebArchiveOf("<p>\xE4\xB8\xA4</p>"));  // 两
+    w.dir.Write("site/a/3.mhtml", test::WebArchiveOf("<p>three</p>"));
+    w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+    w.form->btnStartSwith->click();
+    EXPECT_EQ(w.dir.Read("site/a/2.txt"), mht ? "\xE4\xB8\xA4\r\n" : "<missing>");
+    EXPECT_EQ(w.dir.Read("site/a/a.txt"),
+              mht ? "one\r\n\r\n\xE4\xB8\xA4\r\n\r\nthree\r\n\r\n" : "one\r\n\r\n");
+    EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
+
+    const std::string folder = w.dir / "site/a";
+    w.form->edtHtmlDir->setText("/before");
+    EXPECT_EQ(
+        DragAndDrop(*w.form,
+                    *Urls({QUrl::fromLocalFile(QString::fromStdString(folder + "/3.mhtml"))})),
+        mht);
+    EXPECT_EQ(w.form->edtHtmlDir->text().toStdString(), mht ? folder : "/before");
+
+    w.form->edtHtmlDir->setText(QString::fromStdString(folder));
+    std::map<QString, bool> listed;
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      listed = ListedNames(*dialog);
+      dialog->reject();
+    });
+    w.form->btnSelDir->click();
+    EXPECT_EQ(listed.count("1.html"), 1U);
+    EXPECT_EQ(listed.count("3.mhtml"), mht ? 1U : 0U);
+
+    const auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.form->close();
+    EXPECT_EQ(w.Config().find("Mht") != std::string::npos, mht);
+  }
+}
+
+// An archive that holds no page stops the run with its reason in the window's words, as any
+// page that cannot be read does; the page before it keeps its text.
+TEST(MainWindowTest, AnArchiveWithoutAPageStopsTheRunWithItsReasonInChinese) {
+  Window w("[Main]\r\nMht=1\r\n");
+  w.dir.Write("site/a/1.html", "<p>one</p>");
+  w.dir.Write("site/a/2.mht",
+              "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+              "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n");
+  w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
+  const auto box = AnswerNextBox(QMessageBox::Ok);
+  w.form->btnStartSwith->click();
+  ASSERT_TRUE(box->seen);
+  EXPECT_EQ(box->text.toStdString(),
+            "无法读取页面“" + (w.dir / "site/a/2.mht") +
+                "”：这是网页归档文件，但其中没有网页：没有一个部分是HTML。");
+  EXPECT_EQ(w.dir.Read("site/a/1.txt"), "one\r\n");
+  EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
+  EXPECT_TRUE(w.AllInputs(true));
 }
 
 // Qt's own texts come from its translations: with the one for zh_CN, which the program installs
