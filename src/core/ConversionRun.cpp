@@ -344,7 +344,7 @@ class Run {
     ++summary_.pagesConverted;
     if (options_.collapseBlankLines) CollapseBlankLines(textCp_, lines);
     // The merged file takes the text without the page's header and footer.
-    std::string mergeText = lines.Text();
+    std::string mergeText = options_.merged ? lines.Text() : std::string();
     if (options_.perPage) {
       AddHeaderAndFooter(lines, options_);
       Save(lines, textFile, page);

@@ -51,13 +51,20 @@ std::string CopyUtf8(std::string_view text, const Iconv::Replace& replace) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t n = Utf8SequenceLength(text, pos);
-    if (n > 0) {
-      out.append(text.substr(pos, n));
-      pos += n;
-    } else {
-      pos += std::max<std::size_t>(1, replace(text, pos, out));
+    // A run of well-formed sequences goes over in one piece: a page's whole text, mostly.
+    std::size_t end = pos;
+    while (end < text.size()) {
+      if (static_cast<unsigned char>(text[end]) < 0x80) {
+        ++end;
+        continue;
+      }
+      const std::size_t n = Utf8SequenceLength(text, end);
+      if (n == 0) break;
+      end += n;
     }
+    out.append(text.substr(pos, end - pos));
+    pos = end;
+    if (pos < text.size()) pos += std::max<std::size_t>(1, replace(text, pos, out));
   }
   return out;
 }

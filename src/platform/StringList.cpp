@@ -3,6 +3,9 @@
 
 #include "platform/StringList.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/FileSystem.h"
 
 namespace quorvel {
@@ -29,19 +32,22 @@ std::string StringList::Text(std::string_view lineEnd) const {
 
 void StringList::SetText(std::string_view text) {
   items_.clear();
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c != '\r' && c != '\n') {
-      ++pos;
-      continue;
-    }
-    items_.emplace_back(text.substr(start, pos - start));
-    pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    start = pos;
+  const char* const end = text.data() + text.size();
+  const auto next = [end](const char* from, char c) {
+    const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  };
+  // Found with memchr, a run's text is a page's: the next CR is kept until passed (texts
+  // rarely hold one) and each LF looked for from the line's start.
+  const char* start = text.data();
+  const char* cr = next(start, '\r');
+  while (start < end) {
+    if (cr < start) cr = next(start, '\r');
+    const char* const lineEnd = std::min(cr, next(start, '\n'));
+    items_.emplace_back(start, static_cast<std::size_t>(lineEnd - start));
+    if (lineEnd == end) break;
+    start = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
   }
-  if (start < text.size()) items_.emplace_back(text.substr(start));
 }
 
 std::optional<std::size_t> StringList::IndexOfName(std::string_view name) const {

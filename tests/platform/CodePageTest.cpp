@@ -81,6 +81,7 @@ TEST(CodePageTest, ConversionsRoundTripEvenBytesThatAreNoCharacter) {
       {CodePage::Utf8(),
        "bad\xFF\xFE"
        "bytes\xC3"},
+      {CodePage::Utf8(), "\xE4\xB8\xAD\xFF\xE6\x96\x87\xED\xA0\x80x\xE4\xB8"},
       {CodePage::Gbk(), "\xD6\xD0\xCE\xC4"},
       {CodePage::Gbk(),
        "bad\xFF"

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"a\nb\n", {"a", "b"}}, SplitCase{"a\rb\r", {"a", "b"}},
                     SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\r\n", {""}},
                     SplitCase{"\n\n", {"", ""}}, SplitCase{"a\r\n\r\n", {"a", ""}},
-                    SplitCase{"a\r", {"a"}}),
+                    SplitCase{"a\r", {"a"}}, SplitCase{"a\r\rb", {"a", "", "b"}},
+                    SplitCase{"\rx\ny\r\nz", {"", "x", "y", "z"}}, SplitCase{"x\n\r\n", {"x", ""}}),
     test::CaseName());
 
 TEST(StringListTest, TextEndsEveryItemWithCrLf) {
