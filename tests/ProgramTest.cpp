@@ -550,16 +550,19 @@ bool Stopped(pid_t pid) {
   return state == 'T' || state == 't' || state == 'Z' || state == '?';
 }
 
-// The size of a file that the process has open in folder for writing, none when it has none.
-// A page's file that a worker reads is never the program's own.
+// The size of a file without a name yet that the process has open in folder for writing, none
+// when it has none. A page's file that a worker reads is never the program's own. Once named,
+// the file is renamed into place at once: a kill in those microseconds leaves a whole file
+// under a temporary name, which a later run in the folder clears once it is an hour old.
 std::optional<off_t> WrittenIn(pid_t pid, const std::string& folder) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   std::optional<off_t> size;
   if (DIR* dir = opendir(fds.c_str())) {
     while (const dirent* e = readdir(dir)) {
       const std::string fd = std::string("fd/") + e->d_name;
+      const std::string link = LinkOf(pid, fd);
       struct stat st {};
-      if (LinkOf(pid, fd).starts_with(folder + "/") &&
+      if (link.starts_with(folder + "/") && link.ends_with(" (deleted)") &&
           stat((fds + "/" + e->d_name).c_str(), &st) == 0) {
         size = st.st_size;
       }
