@@ -4,18 +4,140 @@
 #include "engine/Document.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Sanitizers.h"
+#include "platform/Utf8.h"
 
 namespace quorvel {
 namespace {
 
 std::atomic<void (*)()> outOfMemory{nullptr};
+
+// Control characters other than white space and NUL (C0, DEL, C1). The HTML standard keeps
+// them in the text as parse errors, and so do browsers; gumbo still turns them into U+FFFD, as
+// the standard once did. They reach it as private-use characters of plane 15 (U+F0000 plus the
+// control's code), which it keeps, and come back once it is done.
+constexpr char32_t kControlStandIn = 0xF0000;
+
+// The control character at pos in UTF-8 text, and its length there.
+std::optional<std::pair<char32_t, std::size_t>> ControlAt(std::string_view s, std::size_t pos) {
+  const auto b = static_cast<unsigned char>(s[pos]);
+  if ((b >= 0x01 && b <= 0x08) || b == 0x0B || (b >= 0x0E && b <= 0x1F) || b == 0x7F) {
+    return std::pair<char32_t, std::size_t>{b, 1};
+  }
+  if (b == 0xC2 && pos + 1 < s.size()) {
+    const auto c = static_cast<unsigned char>(s[pos + 1]);
+    if (c >= 0x80 && c <= 0x9F) return std::pair<char32_t, std::size_t>{c, 2};
+  }
+  return std::nullopt;
+}
+
+// Whether text holds a stand-in already (a page of plane 15's private characters): then the
+// controls are left to gumbo.
+bool HoldsStandIns(std::string_view s) {
+  for (std::size_t pos = s.find("\xF3\xB0"); pos != std::string_view::npos;
+       pos = s.find("\xF3\xB0", pos + 1)) {
+    if (pos + 2 < s.size() && static_cast<unsigned char>(s[pos + 2]) <= 0x82) return true;
+  }
+  return false;
+}
+
+// The text with each control character replaced by its stand-in; nothing when it has none.
+std::optional<std::string> WithStandIns(std::string_view s) {
+  // The bytes that may start one: a quick pass over a page that has none, as most have none.
+  static constexpr auto kMayStart = [] {
+    std::array<bool, 256> may{};
+    for (int b = 0x01; b < 0x20; ++b) may[b] = b != '\t' && b != '\n' && b != '\f' && b != '\r';
+    may[0x7F] = may[0xC2] = true;
+    return may;
+  }();
+  std::size_t pos = 0;
+  while (pos < s.size() && !(kMayStart[static_cast<unsigned char>(s[pos])] && ControlAt(s, pos))) {
+    ++pos;
+  }
+  if (pos == s.size() || HoldsStandIns(s)) return std::nullopt;
+  std::string out(s.substr(0, pos));
+  while (pos < s.size()) {
+    if (const auto control = ControlAt(s, pos)) {
+      AppendUtf8(out, kControlStandIn + control->first);
+      pos += control->second;
+    } else {
+      out += s[pos++];
+    }
+  }
+  return out;
+}
+
+// Puts the control characters back in place of their stand-ins, in place: each is shorter.
+void RestoreControls(char* text) {
+  if (text == nullptr || std::strstr(text, "\xF3\xB0") == nullptr) return;
+  const char* from = text;
+  char* to = text;
+  while (*from != '\0') {
+    const auto* b = reinterpret_cast<const unsigned char*>(from);
+    if (b[0] == 0xF3 && b[1] == 0xB0 && b[2] >= 0x80 && b[2] <= 0x82 && b[3] >= 0x80 &&
+        b[3] <= 0xBF) {
+      const char32_t control = ((b[2] & 0x3Fu) << 6) | (b[3] & 0x3Fu);
+      if (control < 0xA0) {
+        if (control < 0x80) {
+          *to++ = static_cast<char>(control);
+        } else {
+          *to++ = '\xC2';
+          *to++ = static_cast<char>(control);
+        }
+        from += 4;
+        continue;
+      }
+    }
+    *to++ = *from++;
+  }
+  *to = '\0';
+}
+
+// Every text and attribute value of the tree, with its controls back.
+void RestoreControls(GumboNode* root) {
+  std::vector<GumboNode*> stack{root};
+  while (!stack.empty()) {
+    GumboNode* node = stack.back();
+    stack.pop_back();
+    switch (node->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_COMMENT:
+        // gumbo's own blocks, handed out as const to readers of the tree.
+        RestoreControls(const_cast<char*>(node->v.text.text));
+        break;
+      case GUMBO_NODE_DOCUMENT:
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                        : node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+          stack.push_back(static_cast<GumboNode*>(children.data[i]));
+        }
+        if (node->type == GUMBO_NODE_DOCUMENT) break;
+        const GumboVector& attributes = node->v.element.attributes;
+        for (unsigned i = 0; i < attributes.length; ++i) {
+          RestoreControls(
+              const_cast<char*>(static_cast<GumboAttribute*>(attributes.data[i])->value));
+        }
+        break;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -166,15 +288,16 @@ std::optional<std::string_view> AttributeValue(const GumboNode* element, const c
   return attribute->value;
 }
 
-ParsedDocument::ParsedDocument(std::string utf8)
-    : source_(std::make_unique<const std::string>(std::move(utf8))),
-      memory_(std::make_unique<Memory>()) {
+ParsedDocument::ParsedDocument(std::string utf8) : memory_(std::make_unique<Memory>()) {
+  std::optional<std::string> standIns = WithStandIns(utf8);
+  source_ = std::make_unique<const std::string>(standIns ? std::move(*standIns) : std::move(utf8));
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = &Memory::Allocate;
   options.deallocator = &Memory::Deallocate;
   options.userdata = memory_.get();
   options.max_errors = 0;  // recording parse errors costs time and nothing here reads them
   output_ = gumbo_parse_with_options(&options, source_->data(), source_->size());
+  if (standIns) RestoreControls(output_->document);
 }
 
 ParsedDocument::ParsedDocument(ParsedDocument&&) noexcept = default;

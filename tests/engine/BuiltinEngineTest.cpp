@@ -49,6 +49,29 @@ TEST(BuiltinEngineTest, LoadsPagesInTheirOwnEncoding) {
   EXPECT_TRUE(Load(dir / "gbk.html").completed);
 }
 
+// Control characters reach the text as in a browser, through the parser that would make U+FFFD
+// of them; characters of plane 15's private use area, which stand in for them on the way, stay
+// what they are (a page that holds them leaves its controls to the parser).
+TEST(BuiltinEngineTest, ControlCharactersStayAndPrivateCharactersAreNotTakenForThem) {
+  const struct {
+    const char* page;
+    const char* text;
+  } kCases[] = {
+      {"<p>a\x01"
+       "b\x1B[4m \xC2\x9F<b title='x\x02'>c</b>\x7F",
+       "a\x01"
+       "b\x1B[4m \xC2\x9F"
+       "c\x7F"},
+      {"<p>\xF3\xB0\x80\x81 and \xF3\xB0\x82\x9F", "\xF3\xB0\x80\x81 and \xF3\xB0\x82\x9F"},
+      {"<p>\xF3\xB0\x80\x81 x\x01y", "\xF3\xB0\x80\x81 x\xEF\xBF\xBDy"},
+      {"<p>\xF3\xB0\x83\x80 x\x01y", "\xF3\xB0\x83\x80 x\x01y"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.page);
+    EXPECT_EQ(PageBodyText(std::string("<meta charset=utf-8>") + c.page), c.text);
+  }
+}
+
 TEST(BuiltinEngineTest, ABinaryFileIsNoPageAndRaisesNamingIt) {
   test::TempDir dir;
   dir.Write("photo.html", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10));
