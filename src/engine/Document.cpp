@@ -55,16 +55,33 @@ bool HoldsStandIns(std::string_view s) {
 
 // The text with each control character replaced by its stand-in; nothing when it has none.
 std::optional<std::string> WithStandIns(std::string_view s) {
-  // The bytes that may start one: a quick pass over a page that has none, as most have none.
+  // The bytes that may start one, looked for eight at a time: most pages have none.
   static constexpr auto kMayStart = [] {
     std::array<bool, 256> may{};
     for (int b = 0x01; b < 0x20; ++b) may[b] = b != '\t' && b != '\n' && b != '\f' && b != '\r';
     may[0x7F] = may[0xC2] = true;
     return may;
   }();
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  const auto anyBelow = [](std::uint64_t w, std::uint64_t n) {
+    return (w - kOnes * n) & ~w & kHighs;
+  };
+  const auto anyEqual = [anyBelow](std::uint64_t w, std::uint64_t b) {
+    return anyBelow(w ^ (kOnes * b), 1);
+  };
   std::size_t pos = 0;
-  while (pos < s.size() && !(kMayStart[static_cast<unsigned char>(s[pos])] && ControlAt(s, pos))) {
-    ++pos;
+  for (;;) {
+    while (pos + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + pos, 8);
+      if (anyBelow(w, 0x20) | anyEqual(w, 0x7F) | anyEqual(w, 0xC2)) break;
+      pos += 8;
+    }
+    const std::size_t end = std::min(pos + 8, s.size());
+    while (pos < end && !(kMayStart[static_cast<unsigned char>(s[pos])] && ControlAt(s, pos))) {
+      ++pos;
+    }
+    if (pos < end || pos == s.size()) break;
   }
   if (pos == s.size() || HoldsStandIns(s)) return std::nullopt;
   std::string out(s.substr(0, pos));
