@@ -43,12 +43,29 @@ std::optional<std::pair<char32_t, std::size_t>> ControlAt(std::string_view s, st
   return std::nullopt;
 }
 
-// Whether text holds a stand-in already (a page of plane 15's private characters): then the
-// controls are left to gumbo.
+// Whether text holds a stand-in already, as a character or a character reference (icon fonts
+// use plane 15): then the controls are left to gumbo.
 bool HoldsStandIns(std::string_view s) {
   for (std::size_t pos = s.find("\xF3\xB0"); pos != std::string_view::npos;
        pos = s.find("\xF3\xB0", pos + 1)) {
     if (pos + 2 < s.size() && static_cast<unsigned char>(s[pos + 2]) <= 0x82) return true;
+  }
+  for (std::size_t pos = s.find("&#"); pos != std::string_view::npos; pos = s.find("&#", pos + 2)) {
+    std::size_t i = pos + 2;
+    const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+    if (hex) ++i;
+    std::uint32_t value = 0;
+    for (; i < s.size() && value <= 0x10FFFF; ++i) {
+      const char c = s[i];
+      if (c >= '0' && c <= '9') {
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+      } else if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+        value = value * 16 + static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+      } else {
+        break;
+      }
+    }
+    if (value >= kControlStandIn && value < kControlStandIn + 0xA0) return true;
   }
   return false;
 }
@@ -106,7 +123,9 @@ void RestoreControls(char* text) {
     if (b[0] == 0xF3 && b[1] == 0xB0 && b[2] >= 0x80 && b[2] <= 0x82 && b[3] >= 0x80 &&
         b[3] <= 0xBF) {
       const char32_t control = ((b[2] & 0x3Fu) << 6) | (b[3] & 0x3Fu);
-      if (control < 0xA0) {
+      const char bytes[2] = {static_cast<char>(control < 0x80 ? control : 0xC2),
+                             static_cast<char>(control)};
+      if (control < 0xA0 && ControlAt(std::string_view(bytes, control < 0x80 ? 1 : 2), 0)) {
         if (control < 0x80) {
           *to++ = static_cast<char>(control);
         } else {

@@ -25,6 +25,8 @@ namespace {
 // boundaries: a run becomes one space, and none is kept at the start or end of a line.
 class Collector {
  public:
+  static constexpr std::string_view kZeroWidthSpace = "\u200B";
+
   // A required line break count (the standard's step for blocks and paragraphs).
   void RequireLineBreaks(int count) {
     items_.push_back(Item{{}, count});
@@ -44,6 +46,7 @@ class Collector {
       spaceBeforeBreak_ = items_.size() - 1;
     }
     items_.push_back(Item{{}, 2});
+    pendingBreak_ = afterZeroWidth_ = false;
   }
 
   // A forced line break or tab that the standard appends as a string.
@@ -83,7 +86,7 @@ class Collector {
   // An object (an image, a control, generated content) parts the words on each side of it; the
   // words after another atomic inline go on from those before it, as in Chromium.
   void AtomicInlineEnd(bool object) {
-    pendingSpace_ = false;
+    pendingSpace_ = pendingBreak_ = afterZeroWidth_ = false;
     lineStart_ = false;
     if (!outerWords_.empty()) {
       words_ = outerWords_.back();
@@ -136,6 +139,7 @@ class Collector {
         if (text.empty()) return;
         FlushSpace();
         Append(text);
+        afterZeroWidth_ = text.ends_with(kZeroWidthSpace);
         lineStart_ = text.back() == '\n';
         break;
     }
@@ -194,7 +198,6 @@ class Collector {
   // CSS Text 3, segment break transformation, as Chromium applies it: white space holding a
   // segment break is removed after a wbr element or a zero width space, or before the latter.
   void AppendCollapsed(std::string_view text) {
-    static constexpr std::string_view kZeroWidthSpace = "\u200B";
     std::size_t i = 0;
     while (i < text.size()) {
       if (IsAsciiWhitespace(text[i])) {
@@ -518,8 +521,9 @@ std::string DescendantTextContent(const GumboNode* element) {
 }
 
 // The element's style, with what it inherits from its ancestors; nothing when it or an
-// ancestor is not rendered.
-std::optional<ComputedStyle> StyleInTree(StyleCache& styles, const GumboNode* element) {
+// ancestor is not rendered. skipped tells whether it or an ancestor skips its contents.
+std::optional<ComputedStyle> StyleInTree(StyleCache& styles, const GumboNode* element,
+                                         bool& skipped) {
   std::vector<const GumboNode*> chain;
   for (const GumboNode* n = element; n != nullptr && IsElement(n); n = n->parent) {
     chain.push_back(n);
@@ -528,6 +532,7 @@ std::optional<ComputedStyle> StyleInTree(StyleCache& styles, const GumboNode* el
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     style = styles.Compute(*it, style);
     if (style.display == Display::None) return std::nullopt;
+    skipped = skipped || style.skipsContents;
   }
   return style;
 }
@@ -551,8 +556,11 @@ std::string RenderedText(const GumboNode* element, const StyleResolver& resolver
 std::string RenderedText(const GumboNode* element, StyleCache& cache,
                          const std::function<bool(const GumboNode*)>& skip) {
   // If the element is not being rendered, its descendant text content.
-  const std::optional<ComputedStyle> rootStyle = StyleInTree(cache, element);
+  bool skipped = false;
+  const std::optional<ComputedStyle> rootStyle = StyleInTree(cache, element, skipped);
   if (!rootStyle) return DescendantTextContent(element);
+  // Its own contents or an ancestor's are skipped: rendered, with nothing in it.
+  if (skipped) return {};
   Collector collector;
   // HTML standard, rendered text collection steps, walked without recursion: a frame per open
   // element, its opening steps on entry and its closing steps when its children are done.
@@ -586,6 +594,7 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
             style.display = Display::Block;
             style.childrenIn = Display::Block;
             style.visibility = frame.style.visibility;
+            style.skipsContents = false;
           }
           if (style.display == Display::None) break;
           const bool visible = style.visibility == Visibility::Visible;
@@ -601,6 +610,8 @@ std::string RenderedText(const GumboNode* element, StyleCache& cache,
           // A box whose contents are skipped gives no text and no line breaks: an inline one
           // stands in its line as an empty image would, a block parts the white space around it.
           if (style.skipsContents) {
+            // Out of the flow, it is not even that.
+            if (style.outOfFlow) break;
             if (IsAtomicInline(style.display) || style.display == Display::Inline) {
               collector.AtomicInlineStart();
               collector.AtomicInlineEnd(true);

@@ -330,11 +330,11 @@ void ApplyDeclaration(std::string_view name, std::string_view value, const Compu
     }
   } else if (name == "content-visibility") {
     if (from) {
-      style.skipsContents = from->skipsContents;
+      style.contentHidden = from->contentHidden;
     } else if (SameTextAscii(value, "hidden")) {
-      style.skipsContents = true;
+      style.contentHidden = true;
     } else if (SameTextAscii(value, "visible") || SameTextAscii(value, "auto")) {
-      style.skipsContents = false;
+      style.contentHidden = false;
     }
   } else if (name == "position") {
     if (from) {
@@ -453,14 +453,19 @@ ComputedStyle FinishStyle(const GumboNode* element, const ComputedStyle& parent,
     style.display = Blockified(style.display);
   }
   style.childrenIn = style.display == Display::Contents ? parent.childrenIn : style.display;
-  // Size containment, which content-visibility: hidden brings, applies to no inline box but a
-  // replaced one, no box of a table but a cell, and, in Chromium, no table.
-  if (style.skipsContents) {
+  style.outOfFlow = placement.floated || placement.outOfFlow;
+  // Size containment, which content-visibility: hidden brings, applies to no inline box but
+  // replaced content (an outermost svg, math, SVG text), to no box of a table but a cell, and,
+  // in Chromium, to no table.
+  if (style.contentHidden) {
     const Display d = style.display;
+    const GumboElement& e = element->v.element;
+    const bool svgText = e.tag_namespace == GUMBO_NAMESPACE_SVG && TagName(element) == "text";
+    const bool math = e.tag_namespace == GUMBO_NAMESPACE_MATHML && e.tag == GUMBO_TAG_MATH;
     style.skipsContents =
         d == Display::Inline
-            ? IsReplaced(element)
-            : d == Display::TableCell || d == Display::TableCaption ||
+            ? IsReplaced(element) || IsOutermostSvg(element) || svgText || math
+            : d == Display::TableCell ||
                   (d != Display::None && d != Display::Contents && d != Display::Table &&
                    d != Display::InlineTable && !IsTablePart(d));
   }
@@ -480,11 +485,12 @@ namespace {
 // whether that ends in white space that collapses. Alternative text after "/" is not shown.
 GeneratedBox InlineContent(const std::vector<css::ComponentValue>& values, const GumboNode* element,
                            WhiteSpace whiteSpace) {
-  // Spaces that the box's white-space keeps are text like any other.
+  // Spaces that the box's white-space keeps are text like any other; a newline it keeps ("\A")
+  // ends the line, and the white space after it collapses all the same.
   const bool keepsSpaces = whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreWrap ||
                            whiteSpace == WhiteSpace::BreakSpaces;
   const auto isSpace = [keepsSpaces](char c) {
-    return !keepsSpaces && css::IsCssWhitespace(static_cast<char32_t>(c));
+    return keepsSpaces ? c == '\n' : css::IsCssWhitespace(static_cast<char32_t>(c));
   };
   GeneratedBox box = GeneratedBox::None;
   // Text that is all white space is a space of the line, which the white space after it joins.

@@ -58,6 +58,8 @@ struct ComputedStyle {
   // line, but nothing inside it is rendered, not even its line breaks or a cell's tab, as in
   // Chromium. content-visibility: auto shows its contents: they are shown once scrolled to.
   bool skipsContents = false;
+  bool contentHidden = false;  // the computed value, which a child may inherit where it applies
+  bool outOfFlow = false;      // floated or absolutely positioned
 };
 
 // What blockifies a box besides its display.

@@ -32,18 +32,21 @@ std::string StringList::Text(std::string_view lineEnd) const {
 
 void StringList::SetText(std::string_view text) {
   items_.clear();
+  if (text.empty()) return;
   const char* const end = text.data() + text.size();
   const auto next = [end](const char* from, char c) {
     const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
     return found != nullptr ? static_cast<const char*>(found) : end;
   };
-  // Found with memchr, a run's text is a page's: the next CR is kept until passed (texts
-  // rarely hold one) and each LF looked for from the line's start.
+  // Found with memchr, each kind of break is looked for again only once passed: a text of CRs
+  // alone (or LFs alone) is not searched to its end at every line.
   const char* start = text.data();
   const char* cr = next(start, '\r');
+  const char* lf = next(start, '\n');
   while (start < end) {
     if (cr < start) cr = next(start, '\r');
-    const char* const lineEnd = std::min(cr, next(start, '\n'));
+    if (lf < start) lf = next(start, '\n');
+    const char* const lineEnd = std::min(cr, lf);
     items_.emplace_back(start, static_cast<std::size_t>(lineEnd - start));
     if (lineEnd == end) break;
     start = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);

@@ -435,6 +435,7 @@ TEST(BrowserEngineTest, APageIsLaidOutInADesktopsWindow) {
 TEST(BrowserEngineTest, ContentOffScreenIsReadAsInTheBuiltInEngine) {
   test::TempDir dir;
   dir.Write("auto.css", ".far { content-visibility: auto; contain-intrinsic-size: 1px 5000px }");
+  dir.Write("imports.css", "@import url(auto.css);");
   const std::string body =
       "<p>top</p><div style='height: 20000px'>spacer</div><section class=far><p>far away</p>"
       "</section><div style='content-visibility: hidden'>skipped</div><p>end</p>";
@@ -444,6 +445,8 @@ TEST(BrowserEngineTest, ContentOffScreenIsReadAsInTheBuiltInEngine) {
     std::string body;
   } kPages[] = {
       {"linked", "<link rel=stylesheet href=auto.css>", body},
+      {"imported", "<link rel=stylesheet href=imports.css>", body},
+      {"imported by a style element", "<style>@import url(auto.css);</style>", body},
       {"media", "<style>@media screen { .far { content-visibility: auto } }</style>", body},
       {"attribute", "",
        "<p>top</p><div style='height: 20000px'>spacer</div><section "
@@ -454,7 +457,8 @@ TEST(BrowserEngineTest, ContentOffScreenIsReadAsInTheBuiltInEngine) {
   browser.engine.SetScripts(false);
   for (const auto& page : kPages) {
     SCOPED_TRACE(page.name);
-    const std::string name = std::string(page.name) + ".html";
+    std::string name = std::string(page.name) + ".html";
+    std::replace(name.begin(), name.end(), ' ', '-');
     const std::string html = "<!DOCTYPE html><head>" + page.head + "</head><body>" + page.body;
     dir.Write(name, html);
     const std::string expected = "top\n\nspacer\n\nfar away\n\nend";

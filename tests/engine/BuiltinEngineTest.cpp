@@ -65,6 +65,12 @@ TEST(BuiltinEngineTest, ControlCharactersStayAndPrivateCharactersAreNotTakenForT
       {"<p>\xF3\xB0\x80\x81 and \xF3\xB0\x82\x9F", "\xF3\xB0\x80\x81 and \xF3\xB0\x82\x9F"},
       {"<p>\xF3\xB0\x80\x81 x\x01y", "\xF3\xB0\x80\x81 x\xEF\xBF\xBDy"},
       {"<p>\xF3\xB0\x83\x80 x\x01y", "\xF3\xB0\x83\x80 x\x01y"},
+      // Icon fonts' characters given by reference, hexadecimal or decimal.
+      {"<p>e\x1B[0m</p><p>a&#xF0000;b c&#Xf0041;d &#983100;e",
+       "e\xEF\xBF\xBD[0m\n\na\xF3\xB0\x80\x80"
+       "b c\xF3\xB0\x81\x81"
+       "d \xF3\xB0\x80\xBC"
+       "e"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.page);
