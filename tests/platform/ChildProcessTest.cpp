@@ -67,12 +67,16 @@ TEST(ChildProcessTest, AProgramStartedByItsImageIsNamedByItsFileWhenItCannotStar
       const int held = open("/bin/cat", O_PATH | O_CLOEXEC);
       if (held != 3) dup3(held, 3, O_CLOEXEC);
       for (int fd = 4; fd < 1024; ++fd) close(fd);
-      const rlimit few{5, 5};
+      rlimit before{};
+      getrlimit(RLIMIT_NOFILE, &before);
+      const rlimit few{5, before.rlim_max};
       setrlimit(RLIMIT_NOFILE, &few);
       std::string message;
       try {
         ChildProcess child(c.executable, {});
       } catch (const Error& e) {
+        // The limit again first: the sanitizers check an object's memory through a pipe.
+        setrlimit(RLIMIT_NOFILE, &before);
         message = e.what();
       }
       _exit(message.starts_with("Cannot start \"" + c.named + "\". ") ? 0 : 1);
