@@ -212,18 +212,15 @@ namespace {
 // The characters outside ASCII in bytes that are UTF-8 throughout, a last character cut by the
 // end counted; nothing when they are not UTF-8. One pass, stopping at the first bad byte.
 std::optional<std::size_t> NonAsciiUtf8Characters(std::string_view bytes) {
-  std::size_t characters = 0;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t n = Utf8SequenceLength(bytes, pos);
-    if (n == 0) {
-      if (characters == 0 || !IsCutUtf8Sequence(bytes.substr(pos))) return std::nullopt;
-      return characters + 1;
-    }
-    if (n > 1) ++characters;
-    pos += n;
-  }
-  return characters;
+  const std::size_t end = WellFormedUtf8End(bytes);
+  // Each well-formed sequence beyond ASCII has one lead byte, C2 to F4, and no other byte
+  // of the run is over BF.
+  const auto characters = static_cast<std::size_t>(
+      std::count_if(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }));
+  if (end == bytes.size()) return characters;
+  if (characters == 0 || !IsCutUtf8Sequence(bytes.substr(end))) return std::nullopt;
+  return characters + 1;
 }
 
 }  // namespace

@@ -52,16 +52,7 @@ std::string CopyUtf8(std::string_view text, const Iconv::Replace& replace) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // A run of well-formed sequences goes over in one piece: a page's whole text, mostly.
-    std::size_t end = pos;
-    while (end < text.size()) {
-      if (static_cast<unsigned char>(text[end]) < 0x80) {
-        ++end;
-        continue;
-      }
-      const std::size_t n = Utf8SequenceLength(text, end);
-      if (n == 0) break;
-      end += n;
-    }
+    const std::size_t end = WellFormedUtf8End(text, pos);
     out.append(text.substr(pos, end - pos));
     pos = end;
     if (pos < text.size()) pos += std::max<std::size_t>(1, replace(text, pos, out));

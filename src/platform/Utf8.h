@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,38 @@ inline std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
   if (b0 >= 0xF1 && b0 <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
   if (b0 == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
   return 0;
+}
+
+// The end of the run of well-formed UTF-8 sequences that starts at pos: s.size() when all of
+// the rest is well formed, else where the first byte that starts no well-formed sequence is.
+// The same as stepping with Utf8SequenceLength, at a few instructions a byte: ASCII goes eight
+// bytes at a time and the three-byte sequences of CJK text on a path of their own.
+inline std::size_t WellFormedUtf8End(std::string_view s, std::size_t pos = 0) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  const auto cont = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
+  while (pos < n) {
+    if (p[pos] < 0x80) {
+      ++pos;
+      while (pos + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + pos, 8);
+        if ((word & 0x8080808080808080u) != 0) break;
+        pos += 8;
+      }
+      continue;
+    }
+    const unsigned char b0 = p[pos];
+    // E1-EC and EE-EF take any continuation bytes (Unicode table 3-7).
+    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && pos + 2 < n && cont(pos + 1) && cont(pos + 2)) {
+      pos += 3;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(s, pos);
+    if (length == 0) break;
+    pos += length;
+  }
+  return pos;
 }
 
 // The code point at pos, moving pos past it; a byte that starts no well-formed sequence gives
