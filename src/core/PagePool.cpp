@@ -3,6 +3,7 @@
 
 #include "core/PagePool.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -39,13 +41,54 @@ constexpr std::uint8_t kNoBody = 1;
 constexpr std::uint8_t kError = 2;
 constexpr std::uint8_t kOutOfMemory = 3;
 
+constexpr std::size_t kAnswerHeader = 5;
+
+// One write a frame: the parent wakes once for it and finds it whole.
 bool WriteFrame(int fd, std::uint8_t kind, std::string_view payload) {
   const auto length = static_cast<std::uint32_t>(payload.size());
-  char header[5];
-  header[0] = static_cast<char>(kind);
-  std::memcpy(header + 1, &length, 4);
-  return WriteAll(fd, header, 5) && WriteAll(fd, payload.data(), payload.size());
+  std::string frame(kAnswerHeader, '\0');
+  frame[0] = static_cast<char>(kind);
+  std::memcpy(frame.data() + 1, &length, 4);
+  frame += payload;
+  return WriteAll(fd, frame.data(), frame.size());
 }
+
+// The worker's requests, read through a buffer: the paths sent ahead come in one read.
+class RequestReader {
+ public:
+  // The next request's path; nothing at the end of the input.
+  std::optional<std::string> Next() {
+    std::uint32_t length = 0;
+    if (!Take(&length, 4)) return std::nullopt;
+    std::string path(length, '\0');
+    if (!Take(path.data(), length)) return std::nullopt;
+    return path;
+  }
+
+ private:
+  bool Take(void* into, std::size_t size) {
+    auto* out = static_cast<char*>(into);
+    while (size > 0) {
+      if (begin_ == end_) {
+        const ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(n);
+      }
+      const std::size_t part = std::min(size, end_ - begin_);
+      std::memcpy(out, buffer_ + begin_, part);
+      begin_ += part;
+      out += part;
+      size -= part;
+    }
+    return true;
+  }
+
+  char buffer_[4096];
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
 
 // The worker's answer when memory runs out inside the parser, where nothing can be thrown.
 void OutOfMemory() {
@@ -57,6 +100,12 @@ void OutOfMemory() {
 // slow page (which holds the run at its turn, up to its limit), within a bound on the texts kept.
 constexpr int kReadAheadPerWorker = 64;
 constexpr std::size_t kHeldTextBytes = std::size_t{64} << 20;
+
+// What one read of a worker's answers takes at most: a few answers of common pages. The pipe
+// itself holds up to kAnswerPipe, so that a worker does not wait for the run to take a long
+// text before it reads its next page.
+constexpr std::size_t kReceiveBuffer = std::size_t{1} << 16;
+constexpr int kAnswerPipe = 1 << 20;
 
 // The worker's arguments: its memory limit, then its choices in this order.
 constexpr const char* kPageWorker = "--page-worker";
@@ -118,11 +167,11 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
 #endif
   const CodePage& cp = CodePage::Ansi();
   FileSystem& fs = RealFileSystem();
+  RequestReader requests;
   for (;;) {
-    std::uint32_t length = 0;
-    if (!ReadAll(STDIN_FILENO, &length, 4)) return 0;
-    std::string path(length, '\0');
-    if (!ReadAll(STDIN_FILENO, path.data(), length)) return 0;
+    const std::optional<std::string> request = requests.Next();
+    if (!request) return 0;
+    const std::string& path = *request;
     std::uint8_t kind;
     std::string payload;
     try {
@@ -185,6 +234,7 @@ PagePool::~PagePool() = default;
 void PagePool::Stop(Worker& worker) {
   worker.process.reset();
   worker.pending.clear();
+  worker.received.clear();
 }
 
 // A slot is empty until a page needs its worker, so that a start that fails (no descriptors
@@ -200,6 +250,8 @@ std::optional<std::string> PagePool::Start(Worker& worker) const {
     }
     worker.process = std::make_unique<ChildProcess>(options_.executable, std::move(args));
     worker.answered = false;
+    // Where the system allows no larger pipe, long answers wait in the default one.
+    fcntl(worker.process->output(), F_SETPIPE_SZ, kAnswerPipe);
   } catch (const Error& e) {
     return std::string(e.what());
   }
@@ -268,9 +320,11 @@ void PagePool::Dispatch() {
       }
     }
     const auto length = static_cast<std::uint32_t>(path.size());
+    std::string request(4, '\0');
+    std::memcpy(request.data(), &length, 4);
+    request += path;
     if (least->pending.empty()) least->started = std::chrono::steady_clock::now();
-    if (!WriteAll(least->process->input(), &length, 4) ||
-        !WriteAll(least->process->input(), path.data(), path.size())) {
+    if (!WriteAll(least->process->input(), request.data(), request.size())) {
       // The worker has gone: a fresh one takes its pages. Workers that end as soon as they
       // start give the page an error instead of being started for ever.
       Result ended = Ended(*least, path);
@@ -341,29 +395,7 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
   for (std::size_t i = 0; i < fds.size(); ++i) {
     Worker& worker = *owners[i];
     if (ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char header[5];
-      std::uint32_t length = 0;
-      std::string payload;
-      bool ok = ReadAll(worker.process->output(), header, 5);
-      if (ok) {
-        std::memcpy(&length, header + 1, 4);
-        payload.resize(length);
-        ok = ReadAll(worker.process->output(), payload.data(), length);
-      }
-      const std::size_t page = worker.pending.front();
-      if (!ok || static_cast<std::uint8_t>(header[0]) == kOutOfMemory) {
-        Fail(worker, Ended(worker, pages_[page]));
-        continue;
-      }
-      const auto kind = static_cast<std::uint8_t>(header[0]);
-      worker.answered = true;
-      worker.pending.pop_front();
-      worker.started = std::chrono::steady_clock::now();
-      if (page < cursor_) continue;  // a page the run has passed over
-      Keep(page, Result{kind == kText     ? Result::Kind::Text
-                        : kind == kNoBody ? Result::Kind::NoBody
-                                          : Result::Kind::Error,
-                        std::move(payload)});
+      Receive(worker);
       continue;
     }
     if (options_.pageTimeout.count() > 0 &&
@@ -374,6 +406,63 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
            Result{Result::Kind::Error, PageTakesTooLong(pages_[page], options_.pageTimeout)});
     }
   }
+}
+
+// Reads what the worker's pipe holds, up to a buffer's worth, and takes the whole answers in
+// it; the start of one not yet whole waits for the rest, which is still to come on the pipe.
+void PagePool::Receive(Worker& worker) {
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReceiveBuffer);
+  const int fd = worker.process->output();
+  ssize_t n;
+  do {
+    n = read(fd, buffer_.get(), kReceiveBuffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    // The output ended before the answer to the first page pending.
+    Fail(worker, Ended(worker, pages_[worker.pending.front()]));
+    return;
+  }
+  // Without a part answer waiting, the answers are taken from the buffer itself.
+  std::string_view bytes(buffer_.get(), static_cast<std::size_t>(n));
+  if (!worker.received.empty()) {
+    worker.received.append(bytes);
+    bytes = worker.received;
+  }
+  std::size_t taken = 0;
+  while (!worker.pending.empty() && bytes.size() - taken >= kAnswerHeader) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + taken + 1, 4);
+    const auto kind = static_cast<std::uint8_t>(bytes[taken]);
+    const std::size_t have = std::min<std::size_t>(bytes.size() - taken - kAnswerHeader, length);
+    if (have < length && length <= kReceiveBuffer) break;  // the rest comes with the next read
+    std::string payload;
+    payload.reserve(length);
+    payload.assign(bytes.substr(taken + kAnswerHeader, have));
+    taken += kAnswerHeader + have;
+    if (have < length) {
+      // A long text is read whole into its own string, which the worker is writing now: its
+      // bytes do not pass through the buffer, nor does it grow by doubling.
+      payload.resize(length);
+      if (!ReadAll(fd, payload.data() + have, length - have)) {
+        Fail(worker, Ended(worker, pages_[worker.pending.front()]));
+        return;
+      }
+    }
+    const std::size_t page = worker.pending.front();
+    if (kind == kOutOfMemory) {
+      Fail(worker, Ended(worker, pages_[page]));
+      return;
+    }
+    worker.answered = true;
+    worker.pending.pop_front();
+    worker.started = std::chrono::steady_clock::now();
+    if (page < cursor_) continue;  // a page the run has passed over
+    Keep(page, Result{kind == kText     ? Result::Kind::Text
+                      : kind == kNoBody ? Result::Kind::NoBody
+                                        : Result::Kind::Error,
+                      std::move(payload)});
+  }
+  worker.received = std::string(bytes.substr(taken));
 }
 
 std::vector<int> PagePool::AnswerDescriptors() const {
@@ -441,6 +530,7 @@ std::optional<PagePool::Result> PagePool::Poll(const std::string& path) {
 
 std::string PagePool::GetPageText(const std::string& path) {
   const std::size_t index = Seek(path);
+  Collect(std::chrono::milliseconds(0));
   for (;;) {
     Dispatch();
     if (const std::optional<Result> result = Take(index)) {

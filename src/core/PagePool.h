@@ -86,6 +86,7 @@ class PagePool final : public PageTextSource {
     std::deque<std::size_t> pending;                // indexes of pages sent, in order
     std::chrono::steady_clock::time_point started;  // of the first pending page
     bool answered = false;                          // whether its process has answered a page
+    std::string received;  // the start of an answer, read before the rest of it came
   };
 
   // Moves the cursor to the page's place among those announced (announcing it when it is not),
@@ -96,6 +97,7 @@ class PagePool final : public PageTextSource {
   void Keep(std::size_t page, Result result);
   void Dispatch();
   void Collect(std::chrono::milliseconds wait);
+  void Receive(Worker& worker);
   void Fail(Worker& worker, const std::optional<Result>& result);
   // Why a worker's output ended before its answer to the page: the page's error, or none of
   // the page's where the process ended of itself before it read any (NoReader).
@@ -128,6 +130,7 @@ class PagePool final : public PageTextSource {
   std::deque<std::size_t> retry_;          // pages to send again after a worker failed
   std::map<std::size_t, Result> results_;  // read, not yet taken
   std::size_t heldBytes_ = 0;              // of the texts in results_
+  std::unique_ptr<char[]> buffer_;         // what Receive reads into
 };
 
 // The worker's side: reads requests on standard input, answers on standard output, until the
