@@ -200,8 +200,10 @@ class NewFile {
   }
 
   // Names the file if it has no name yet, closes it, so that a failing close is seen, and puts
-  // it in path's place.
-  void RenameTo(const std::string& path) {
+  // it in path's place. Where nothing was there (fresh, not replacing), a file without a name
+  // takes path as its name at once: one link, no rename.
+  void RenameTo(const std::string& path, bool fresh = false) {
+    if (fresh && name_.empty() && LinkAs(path)) return;
     while (name_.empty()) {
       TakeNextName();
       const std::string link = "/proc/self/fd/" + std::to_string(fd_);
@@ -218,6 +220,25 @@ class NewFile {
   }
 
  private:
+  // Gives the file without a name path as its name and closes it; false, leaving it open and
+  // unnamed, when something has that name by now.
+  bool LinkAs(const std::string& path) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) return false;
+      throw Error(CannotCreate(path, errno));
+    }
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) {
+      // The file's last bytes may not have reached the disk: it goes, as a new file would.
+      const int err = errno;
+      unlink(path.c_str());
+      throw Error(CannotWrite(path, err));
+    }
+    return true;
+  }
+
   // Takes the next name, held for a signal before its file can exist.
   void TakeNextName() {
     static std::atomic<unsigned> counter{0};
@@ -424,7 +445,7 @@ class PosixFileSystem final : public FileSystem {
     if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
     fill(temp.fd());
     if (sync && fsync(temp.fd()) != 0) throw Error(CannotWrite(path, errno));
-    temp.RenameTo(path);
+    temp.RenameTo(path, !oldMode);
   }
 };
 

@@ -146,16 +146,24 @@ TEST(FileSystemTest, PipesAndDevicesAreNoFilesAndAreNeverRead) {
 }
 
 TEST(FileSystemTest, AWriteReplacesALinkAndNeverWritesThroughIt) {
-  test::TempDir dir;
-  dir.Write("outside/target.txt", "kept");
-  dir.MakeFolder("tree");
-  ASSERT_EQ(symlink((dir / "outside/target.txt").c_str(), (dir / "tree/page.txt").c_str()), 0);
-  RealFileSystem().WriteFile(dir / "tree/page.txt", "text");
-  EXPECT_EQ(dir.Read("outside/target.txt"), "kept");
-  struct stat st;
-  ASSERT_EQ(lstat((dir / "tree/page.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(dir.Read("tree/page.txt"), "text");
+  // A link to nothing looks like no file at all until the new file is given its name.
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    test::TempDir dir;
+    if (!dangling) dir.Write("outside/target.txt", "kept");
+    dir.MakeFolder("tree");
+    ASSERT_EQ(symlink((dir / "outside/target.txt").c_str(), (dir / "tree/page.txt").c_str()), 0);
+    RealFileSystem().WriteFile(dir / "tree/page.txt", "text");
+    EXPECT_EQ(RealFileSystem().IsFile(dir / "outside/target.txt"), !dangling);
+    if (!dangling) {
+      EXPECT_EQ(dir.Read("outside/target.txt"), "kept");
+    }
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "tree/page.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(dir.Read("tree/page.txt"), "text");
+    EXPECT_EQ(ListAll(dir / "tree").size(), 3u) << "a new file is left";  // with . and ..
+  }
 }
 
 // Files may grow to a limit of bytes while it lives, as if the disk were that full.
