@@ -5,7 +5,8 @@
 # (scripts/package).
 
 install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS quorvel-page-worker RUNTIME DESTINATION ${QUORVEL_INSTALL_WORKERDIR})
+# The programs that only the program runs, in a folder of the package's own.
+install(TARGETS quorvel-page-worker quorvel-desktop RUNTIME DESTINATION ${QUORVEL_INSTALL_WORKERDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvel.svg

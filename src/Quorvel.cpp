@@ -1,177 +1,54 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: Apache-2.0
 
-// The program: the window without arguments, the command line with them.
+// The program: the command line with the built-in engine, linked with Qt Core alone of Qt, so
+// that a conversion starts in a fifth of the time. The window and the browser engine are the
+// desktop program's: a call that needs them is handed to it whole.
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QtGlobal>
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
-#include "cli/ConvertCommand.h"
-#include "cli/TextCommand.h"
-#include "cli/Usage.h"
+#include "cli/CommandLine.h"
 #include "core/PagePool.h"
 #include "core/PageWorkerProgram.h"
-#include "gui/MainWindow.h"
-#include "gui/QtAdapters.h"
-#include "gui/WindowTexts.h"
-#include "platform/Ascii.h"
-#if QUORVEL_HAVE_BROWSER
-#include "BrowserPages.h"
-#include "browser/BrowserEnvironment.h"
-#endif
+#include "platform/Error.h"
 
 namespace {
 
-// A standard descriptor closed when the program starts (`quorvel convert DIR <&-`) reads and
-// writes nothing: /dev/null takes its place before any file or pipe can, so that no message
-// goes into a file of ours and no worker's pipe lands where exec would close it.
-void OpenClosedStandardDescriptors() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (null >= 0 && null != fd) {
-      dup2(null, fd);
-      close(null);
-    }
-  }
-}
-
-// Whether one of the platforms that QT_QPA_PLATFORM lists ("wayland;xcb", each perhaps with
-// ":options") shows windows without a display server.
-bool PlatformNeedsNoDisplay(std::string_view platforms) {
-  constexpr std::string_view kWithoutDisplay[] = {"offscreen", "minimal", "minimalegl",  "eglfs",
-                                                  "linuxfb",   "vnc",     "vkkhrdisplay"};
-  while (!platforms.empty()) {
-    const std::size_t end = std::min(platforms.find(';'), platforms.size());
-    const std::string_view platform = platforms.substr(0, std::min(platforms.find(':'), end));
-    for (const std::string_view name : kWithoutDisplay) {
-      if (quorvel::SameTextAscii(platform, name)) return true;  // as Qt matches them
-    }
-    platforms.remove_prefix(std::min(end + 1, platforms.size()));
-  }
-  return false;
-}
-
-// Whether the environment variable is set to something.
-bool HasValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// Qt's handler of its messages, while PlatformFailed stands in for it.
-QtMessageHandler gQtMessages = nullptr;
-
-// Qt ends a program whose platform plugin cannot start with abort(), a crash to the shell:
-// while the window's application is made, that fatal message ends it as a plain error instead.
-void PlatformFailed(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type != QtFatalMsg) {
-    gQtMessages(type, context, message);
-    return;
-  }
-  std::string why = "Qt's platform plugin could not start";
-  if (HasValue("QT_QPA_PLATFORM")) {
-    why += std::string(" (QT_QPA_PLATFORM=") + std::getenv("QT_QPA_PLATFORM") + ")";
-  }
-  std::fprintf(stderr, "quorvel: cannot open the window: %s\n", why.c_str());
+// Runs this very call, with its arguments, environment and descriptors, in the desktop program
+// in this process's place; comes back only when that program cannot run.
+int HandOver(char** argv) {
+  const std::string desktop = quorvel::DesktopProgramPath();
   std::fflush(nullptr);
-  _exit(quorvel::kExitBadInput);
-}
-
-int RunWindow(int argc, char** argv, const std::string& workerProgram) {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY") &&
-      !PlatformNeedsNoDisplay(platform != nullptr ? platform : "")) {
-    std::fputs("quorvel: cannot open the window: no display\n", stderr);
-    return quorvel::kExitBadInput;
-  }
-#if QUORVEL_HAVE_BROWSER
-  quorvel::PrepareBrowserEnvironment(false);
-#endif
-  gQtMessages = qInstallMessageHandler(PlatformFailed);
-  QApplication app(argc, argv);
-  qInstallMessageHandler(gQtMessages);
-  QApplication::setApplicationName(QString::fromUtf8(quorvel::texts::kApplicationTitle));
-  // The desktop entry that an installed program is started from: its name and icon.
-  QApplication::setDesktopFileName(QStringLiteral("quorvel"));
-  // Qt's own dialogs (the folder picker) in the window's language, Simplified Chinese, whatever
-  // the locale: one window speaks one language.
-  const quorvel::QtTranslation qtTexts(QLocale(QLocale::Chinese, QLocale::China));
-  quorvel::MainWindow::Environment environment;
-  environment.workerProgram = workerProgram;
-  quorvel::MainWindow window(std::move(environment));
-  window.show();
-  return QApplication::exec();
-}
-
-// The exit status of the program with these arguments, other than a page worker's.
-int Run(int argc, char** argv, const std::vector<std::string>& args,
-        const std::string& workerProgram, const quorvel::BrowserPagesFactory& browser) {
-  // Only a call without arguments opens the window: a mistyped option would otherwise open it,
-  // and Qt's own options would be the window's.
-  if (args.empty()) return RunWindow(argc, argv, workerProgram);
-  const std::string& first = args[0];
-  if (first == "convert") {
-    return quorvel::ConvertCommand({args.begin() + 1, args.end()}, stdout, stderr, workerProgram,
-                                   browser);
-  }
-  if (first == "text") {
-    return quorvel::TextCommand({args.begin() + 1, args.end()}, STDIN_FILENO, stdout, stderr,
-                                workerProgram, browser);
-  }
-  if (first == "--help" || first == "-h") {
-    return quorvel::WriteHelp(quorvel::UsageText(), stdout, stderr);
-  }
-  if (first == "--version") {
-    return quorvel::WriteHelp(quorvel::VersionText(QUORVEL_VERSION), stdout, stderr);
-  }
-  std::fprintf(stderr, "quorvel: unknown %s %s\n%s", first.starts_with("-") ? "option" : "command",
-               first.c_str(), quorvel::TryHelp({}).c_str());
-  return quorvel::kExitBadInput;
-}
-
-// Ends the program with status, or, for an output closed by its reader, by SIGPIPE as a
-// program with SIGPIPE at its default would end: the status a shell and `set -o pipefail`
-// expect. (A program that inherited SIGPIPE ignored would exit 1 after its write failed; this
-// one ends by the signal either way.)
-int EndWith(int status) {
-  if (status != quorvel::kExitOutputClosed) return status;
-  std::signal(SIGPIPE, SIG_DFL);
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
-  raise(SIGPIPE);
-  return status;
+  if (!desktop.empty()) execv(desktop.c_str(), argv);
+  const int err = desktop.empty() ? ENOENT : errno;
+  std::fprintf(
+      stderr,
+      "quorvel: cannot run \"%s\", the program of the window and of the browser engine: "
+      "%s\n",
+      desktop.empty() ? std::string(quorvel::kDesktopProgramFileName).c_str() : desktop.c_str(),
+      quorvel::SystemReason(err).c_str());
+  return quorvel::kExitError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenClosedStandardDescriptors();
+  quorvel::OpenClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A page reader of a conversion where the worker program is missing: started by the program
   // itself, never by hand.
   if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
+  // The window: only a call without arguments opens it.
+  if (args.empty()) return HandOver(argv);
   // Found and held from the start: what an upgrade puts in its place later is not this version's.
   const quorvel::PageWorkerProgram workers;
-#if QUORVEL_HAVE_BROWSER
-  const quorvel::BrowserPagesFactory browser = quorvel::MakeBrowserPages;
-#else
-  const quorvel::BrowserPagesFactory browser;
-#endif
-  return EndWith(Run(argc, argv, args, workers.executable(), browser));
+  return quorvel::EndWith(
+      quorvel::RunCommandLine(args, workers.executable(), {}, [argv] { return HandOver(argv); }));
 }

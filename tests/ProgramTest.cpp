@@ -281,10 +281,10 @@ bool Maps(pid_t pid, const std::string& library) {
   return text.str().find("/" + library) != std::string::npos;
 }
 
-// A run's workers are the small worker program beside the program, which loads none of the
-// libraries of the window or the browser; a program alone in its folder (a copy of it) reads
-// its pages with workers of its own file, as before there was a worker program. Each worker is
-// listed under its file's name.
+// A run's workers are the small worker program beside the program; a program alone in its
+// folder (a copy of it) reads its pages with workers of its own file, as before there was a
+// worker program. Neither the program nor its workers load a library of the window or the
+// browser. Each worker is listed under its file's name.
 TEST(ProgramTest, TheWorkersAreTheWorkerProgramBesideTheProgramElseTheProgramItself) {
   test::TempDir dir;
   dir.MakeFolder("alone");
@@ -324,18 +324,58 @@ TEST(ProgramTest, TheWorkersAreTheWorkerProgramBesideTheProgramElseTheProgramIts
             EXPECT_TRUE(Maps(worker, "libQt6Core.so.6"));
             // The program's hold on its worker program goes no further than the exec.
             EXPECT_FALSE(HasOpen(worker, c.worker));
-            EXPECT_TRUE(Maps(pid, "libQt6Widgets.so.6"));
-            const bool small = c.worker != c.program;
-            for (const char* library :
-                 {"libQt6Gui.so.6", "libQt6Widgets.so.6", "libQt6WebEngineCore.so.6"}) {
-              if (!Maps(pid, library)) continue;  // WebEngine in a build without the browser
-              EXPECT_NE(Maps(worker, library), small) << library;
+            for (const pid_t process : {pid, worker}) {
+              for (const char* library :
+                   {"libQt6Gui.so.6", "libQt6Widgets.so.6", "libQt6WebEngineCore.so.6"}) {
+                EXPECT_FALSE(Maps(process, library)) << library;
+              }
             }
           }
           kill(pid, SIGTERM);
         }));
     EXPECT_EQ(r.signal, SIGTERM) << r.err;
   }
+}
+
+// The window and the browser engine are the desktop program's: a call without arguments, or
+// one that chooses the browser engine, runs there, in the program's own process, with its
+// arguments and its standard input still unread. A program without one beside it names the
+// program it misses, starts nothing and writes nothing.
+TEST(ProgramTest, TheWindowAndTheBrowserEngineAreHandedToTheDesktopProgram) {
+  test::TempDir dir;
+  dir.Write("site/a/p.html", "<p>page");
+  std::string ran;
+  test::ProgramResult r = test::RunProgram(
+      {"text", "--engine", "browser", "-"},
+      test::ProgramRun().Input("<p>from standard input").WhileRunning([&](pid_t pid) {
+        WaitFor([&] { return LinkOf(pid, "exe").ends_with("/quorvel-desktop"); });
+        ran = LinkOf(pid, "exe");
+      }));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "from standard input\n");
+  EXPECT_EQ(ran, std::filesystem::canonical(QUORVEL_BINARY).parent_path() / "quorvel-desktop");
+
+  dir.MakeFolder("alone");
+  std::filesystem::copy_file(QUORVEL_BINARY, dir / "alone/quorvel");
+  const std::string missing = "quorvel: cannot run \"" + dir / "alone/quorvel-desktop" +
+                              "\", the program of the window and of the browser engine: No such "
+                              "file or directory\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {},
+           {"convert", dir / "site", "--engine", "browser"},
+           {"text", "--engine=browser", dir / "site/a/p.html"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    r = test::RunProgram(args, test::ProgramRun().Program(dir / "alone/quorvel"));
+    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.err, missing);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "site/a/p.txt"));
+  }
+  // The built-in engine needs none.
+  r = test::RunProgram({"convert", dir / "site"}, test::ProgramRun().Program(dir / "alone/quorvel"));
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read("site/a/p.txt"), "page\r\n");
 }
 
 // A worker program beside the program that cannot read pages (a file that is no program, or

@@ -204,7 +204,8 @@ class TerminalView final : public RunView {
 }  // namespace
 
 int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                   const std::string& workerProgram, const BrowserPagesFactory& browser) {
+                   const std::string& workerProgram, const BrowserPagesFactory& browser,
+                   const BrowserHandOver& handOver) {
   std::string message;
   std::optional<ConvertArguments> parsed = Parse(args, message, workerProgram);
   if (!parsed) {
@@ -213,6 +214,7 @@ int ConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   }
   if (parsed->help) return WriteHelp(ConvertUsage(), out, err);
   if (parsed->shared.browser && !browser) {
+    if (handOver) return handOver();
     std::fprintf(err, "quorvel convert: %s\n", kNoBrowserEngine);
     return kExitBadInput;
   }

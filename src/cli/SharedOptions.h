@@ -44,6 +44,11 @@ struct BrowserPagesOptions {
 using BrowserPagesFactory = std::function<std::unique_ptr<PageTextSource>(
     const CodePage& cp, const BrowserPagesOptions& options)>;
 
+// Runs this very call in the program that has the browser engine, for a program without it:
+// does not come back when that program runs; else gives the exit status of the failure, named
+// on standard error.
+using BrowserHandOver = std::function<int()>;
+
 // The options of convert and text alike: how pages are read, and the text's encoding.
 struct SharedOptions {
   int jobs = 0;  // zero: one per core

@@ -119,7 +119,8 @@ struct Page {
 }  // namespace
 
 int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, std::FILE* err,
-                const std::string& workerProgram, const BrowserPagesFactory& browser) {
+                const std::string& workerProgram, const BrowserPagesFactory& browser,
+                const BrowserHandOver& handOver) {
   std::string message;
   const std::optional<TextArguments> parsed = Parse(args, message, workerProgram);
   if (!parsed) {
@@ -129,6 +130,7 @@ int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, st
   if (parsed->help) return WriteHelp(TextUsage(), out, err);
   const SharedOptions& shared = parsed->shared;
   if (shared.browser && !browser) {
+    if (handOver) return handOver();
     std::fprintf(err, "quorvel text: %s\n", kNoBrowserEngine);
     return kExitBadInput;
   }

@@ -16,8 +16,10 @@ namespace quorvel {
 // the arguments after "text"; the page of standard input is read from the descriptor in. A page
 // that cannot be read is named on err and the others are still written. Pages are read by
 // worker processes of workerProgram (this program when empty), or by the browser engine that
-// browser makes (none: this build has no browser engine). Returns the exit status.
+// browser makes; without one, handOver runs the call in the program that has it (neither: this
+// build has no browser engine). Returns the exit status.
 int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, std::FILE* err,
-                const std::string& workerProgram = {}, const BrowserPagesFactory& browser = {});
+                const std::string& workerProgram = {}, const BrowserPagesFactory& browser = {},
+                const BrowserHandOver& handOver = {});
 
 }  // namespace quorvel

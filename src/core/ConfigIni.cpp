@@ -99,10 +99,25 @@ ConfigLocation ConfigLocation::ForProgram(std::string programFolder,
                         cp, installed};
 }
 
+std::string SettingsProgramFolder(std::string_view programFolder,
+                                  std::string_view installedBinFolder,
+                                  std::string_view installedProgramFolder) {
+  const CodePage& cp = CodePage::Ansi();
+  const std::string folder = path::WithoutTrailingSeparator(cp, programFolder);
+  if (!folder.empty() && folder == path::WithoutTrailingSeparator(cp, installedProgramFolder)) {
+    return std::string(installedBinFolder);
+  }
+  return std::string(programFolder);
+}
+
 const ConfigLocation& ConfigLocation::Program() {
   // Links and "..", in the program's path or in the prefix, do not make it another folder.
-  static const ConfigLocation location =
-      ForProgram(path::Canonical(path::ExecutableFolder()), path::Canonical(QUORVEL_INSTALLED_BIN));
+  static const ConfigLocation location = [] {
+    const std::string bin = path::Canonical(QUORVEL_INSTALLED_BIN);
+    return ForProgram(SettingsProgramFolder(path::Canonical(path::ExecutableFolder()), bin,
+                                            path::Canonical(QUORVEL_INSTALLED_WORKER)),
+                      bin);
+  }();
   return location;
 }
 

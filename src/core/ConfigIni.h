@@ -42,6 +42,13 @@ struct ConfigLocation {
 std::string ConfigFilePath(std::string_view programFolder, std::string_view installedBinFolder,
                            std::string_view xdgConfigHome, std::string_view home);
 
+// The folder whose program's settings a program in programFolder keeps: its own, but for the
+// desktop program installed in installedProgramFolder, which keeps those of the installed
+// program in installedBinFolder (all canonical), whose calls it runs.
+std::string SettingsProgramFolder(std::string_view programFolder,
+                                  std::string_view installedBinFolder,
+                                  std::string_view installedProgramFolder);
+
 // The four settings helpers. No error leaves them: a failed read gives its default, a failed
 // write does nothing.
 std::string ReadConfigString(std::string_view section, std::string_view key,

@@ -19,18 +19,31 @@ bool IsExecutableFile(const std::string& file) {
 
 }  // namespace
 
+std::string PackageProgramPath(std::string_view fileName, std::string_view programFolder,
+                               std::string_view installedBinFolder,
+                               std::string_view installedProgramFolder) {
+  // A relative folder would be looked for in the working folder.
+  if (programFolder.empty() || programFolder.front() != '/') return {};
+  // The installed program's own folder is the system's: the programs it runs live in a folder
+  // of the package's own, as Debian keeps programs that only other programs run.
+  const std::string_view folder =
+      programFolder == installedBinFolder ? installedProgramFolder : programFolder;
+  if (folder.empty() || folder.front() != '/') return {};
+  return path::Join(folder, fileName);
+}
+
 std::string FindPageWorkerProgram(std::string_view programFolder,
                                   std::string_view installedBinFolder,
                                   std::string_view installedWorkerFolder) {
-  // A relative folder would be looked for in the working folder.
-  if (programFolder.empty() || programFolder.front() != '/') return {};
-  // The installed program's own folder is the system's: its worker lives in a folder of the
-  // package's own, as Debian keeps programs that only other programs run.
-  const std::string_view folder =
-      programFolder == installedBinFolder ? installedWorkerFolder : programFolder;
-  if (folder.empty() || folder.front() != '/') return {};
-  std::string file = path::Join(folder, kPageWorkerFileName);
-  return IsExecutableFile(file) ? file : std::string();
+  std::string file = PackageProgramPath(kPageWorkerFileName, programFolder, installedBinFolder,
+                                        installedWorkerFolder);
+  return !file.empty() && IsExecutableFile(file) ? file : std::string();
+}
+
+std::string DesktopProgramPath() {
+  return PackageProgramPath(kDesktopProgramFileName, path::Canonical(path::ExecutableFolder()),
+                            path::Canonical(QUORVEL_INSTALLED_BIN),
+                            path::Canonical(QUORVEL_INSTALLED_WORKER));
 }
 
 PageWorkerProgram::PageWorkerProgram()

@@ -12,6 +12,23 @@ namespace quorvel {
 // and the browser's libraries, so that a worker starts in a tenth of the time.
 inline constexpr std::string_view kPageWorkerFileName = "quorvel-page-worker";
 
+// The program with the window and the browser engine, and their libraries (Qt Widgets, Qt
+// WebEngine): the command line's own program hands it the calls that need them, so that a
+// conversion by the built-in engine starts without loading those libraries.
+inline constexpr std::string_view kDesktopProgramFileName = "quorvel-desktop";
+
+// The path of the program named fileName that comes with a program whose file is in
+// programFolder, built to be installed in installedBinFolder with the programs it runs in
+// installedProgramFolder (all canonical): in installedProgramFolder when the program runs from
+// installedBinFolder, else beside the program. Empty for a folder that is not absolute.
+std::string PackageProgramPath(std::string_view fileName, std::string_view programFolder,
+                               std::string_view installedBinFolder,
+                               std::string_view installedProgramFolder);
+
+// This program's desktop program (PackageProgramPath for its own folder), whether it is there
+// or not.
+std::string DesktopProgramPath();
+
 // The worker program of a program whose file is in programFolder, built to be installed in
 // installedBinFolder with its worker in installedWorkerFolder (all canonical): in
 // installedWorkerFolder when the program runs from installedBinFolder, else beside the program.

@@ -160,6 +160,15 @@ TEST(ConfigIniTest, ThePathIsFormedForEveryCallAndNeverTheWorkingFolder) {
   EXPECT_FALSE(ConfigLocation::Program().makeFolders);
 }
 
+TEST(ConfigIniTest, TheInstalledDesktopProgramKeepsTheInstalledProgramsSettings) {
+  EXPECT_EQ(SettingsProgramFolder("/usr/lib/quorvel", "/usr/bin", "/usr/lib/quorvel"), "/usr/bin");
+  EXPECT_EQ(SettingsProgramFolder("/usr/lib/quorvel/", "/usr/bin", "/usr/lib/quorvel"), "/usr/bin");
+  // Copies elsewhere, the desktop program beside the program, keep their own.
+  EXPECT_EQ(SettingsProgramFolder("/opt/q", "/usr/bin", "/usr/lib/quorvel"), "/opt/q");
+  EXPECT_EQ(SettingsProgramFolder("/usr/bin", "/usr/bin", "/usr/lib/quorvel"), "/usr/bin");
+  EXPECT_EQ(SettingsProgramFolder("", "/usr/bin", ""), "");
+}
+
 struct PlaceCase {
   std::string programFolder;
   std::string installedBin;
