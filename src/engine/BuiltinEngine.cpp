@@ -119,10 +119,9 @@ bool IsFramePageOf(std::string_view top, std::string_view frame) {
 
 std::string ReadPageFile(FileSystem& fs, const std::string& path) {
   // Its start first: a file of gigabytes under a page's name is told by its first bytes.
-  if (IsBinaryResource(fs.ReadFileStart(path, kResourceHeaderSize))) {
-    throw Error(NotAWebPage(path));
-  }
-  return fs.ReadFile(path);
+  return fs.ReadFileIf(path, kResourceHeaderSize, [&](std::string_view start) {
+    if (IsBinaryResource(start)) throw Error(NotAWebPage(path));
+  });
 }
 
 LoadedPage LoadPage(std::string_view bytes, const SheetFiles* files, bool scripting,

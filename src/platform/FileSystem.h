@@ -72,6 +72,14 @@ class FileSystem {
   virtual std::string ReadFileStart(const std::string& path, std::size_t size) {
     return ReadFile(path).substr(0, size);
   }
+  // The whole content of a file that check lets pass by its first startSize bytes (all of a
+  // shorter file): check sees them before the rest is read, and raises to refuse the file. The
+  // machine's file system opens the file once and reads no more of a file refused.
+  virtual std::string ReadFileIf(const std::string& path, std::size_t startSize,
+                                 const std::function<void(std::string_view start)>& check) {
+    check(ReadFileStart(path, startSize));
+    return ReadFile(path);
+  }
   // Creates or replaces a file with these bytes. A file that cannot be created or written
   // raises Error naming the file's full path and the system's reason. The bytes go to a new
   // file beside it that then takes its place: a failing write, a signal or a kill leaves no

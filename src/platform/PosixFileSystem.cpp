@@ -367,31 +367,16 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string ReadFile(const std::string& path) override {
-    return ReadFileStart(path, std::string::npos);
+    return Read(path, std::string::npos, 0, nullptr);
   }
 
   std::string ReadFileStart(const std::string& path, std::size_t size) override {
-    // Without blocking, so that a pipe in a page's place cannot stop the open for ever; only
-    // regular files are read (a device such as /dev/zero would never end).
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) throw Error(CannotOpen(path, errno));
-    struct stat st;
-    if (fstat(fd.get(), &st) != 0) throw Error(CannotOpen(path, errno));
-    if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, EISDIR));
-    if (!S_ISREG(st.st_mode)) throw Error("Cannot open file \"" + path + "\". Not a regular file");
-    std::string bytes;
-    if (st.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), size));
-    char buffer[65536];
-    while (bytes.size() < size) {
-      const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, size - bytes.size()));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw Error("Cannot read file \"" + path + "\". " + SystemReason(errno));
-      }
-      if (n == 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
+    return Read(path, size, 0, nullptr);
+  }
+
+  std::string ReadFileIf(const std::string& path, std::size_t startSize,
+                         const std::function<void(std::string_view start)>& check) override {
+    return Read(path, std::string::npos, startSize, &check);
   }
 
   void WriteFile(const std::string& path, std::string_view bytes) override {
@@ -432,6 +417,41 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // Up to size bytes of the file, those up to startSize first shown to check, if any.
+  static std::string Read(const std::string& path, std::size_t size, std::size_t startSize,
+                          const std::function<void(std::string_view start)>* check) {
+    // Without blocking, so that a pipe in a page's place cannot stop the open for ever; only
+    // regular files are read (a device such as /dev/zero would never end).
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) throw Error(CannotOpen(path, errno));
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0) throw Error(CannotOpen(path, errno));
+    if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, EISDIR));
+    if (!S_ISREG(st.st_mode)) throw Error("Cannot open file \"" + path + "\". Not a regular file");
+    std::string bytes;
+    if (check != nullptr) {
+      ReadUpTo(fd.get(), std::min(startSize, size), bytes, path);
+      (*check)(bytes);
+    }
+    if (st.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), size));
+    ReadUpTo(fd.get(), size, bytes, path);
+    return bytes;
+  }
+
+  // Appends what the file holds from where its descriptor stands, until bytes has size bytes.
+  static void ReadUpTo(int fd, std::size_t size, std::string& bytes, const std::string& path) {
+    char buffer[65536];
+    while (bytes.size() < size) {
+      const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, size - bytes.size()));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw Error("Cannot read file \"" + path + "\". " + SystemReason(errno));
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
   static void WriteAndRename(const std::string& path, std::string_view bytes, bool sync) {
     WriteAndRename(
         path, [&](int fd) { WriteAll(fd, bytes, path); }, sync);

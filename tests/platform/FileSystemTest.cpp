@@ -126,6 +126,37 @@ TEST(FileSystemTest, TheStartOfAFileIsItsFirstBytesOnly) {
   EXPECT_THROW(fs.ReadFileStart(dir / "zero", 10), Error);
 }
 
+// A file read whole once its start has passed a check, on one descriptor: the check sees the
+// first bytes only (all of a short file), and its error refuses the file.
+TEST(FileSystemTest, AFileIsReadWholeOnlyOnceItsStartPasses) {
+  test::TempDir dir;
+  const std::string big = std::string(100000, 'a') + std::string(100000, 'b');
+  dir.Write("big", big);
+  dir.Write("short", "abc");
+  FileSystem& fs = RealFileSystem();
+  const struct {
+    std::string file;
+    std::size_t startSize;
+    std::string start;
+  } cases[] = {{"big", 1445, std::string(1445, 'a')},
+               {"big", 150000, big.substr(0, 150000)},
+               {"short", 1445, "abc"},
+               {"short", 0, ""}};
+  for (const auto& c : cases) {
+    std::string seen;
+    EXPECT_EQ(fs.ReadFileIf(dir / c.file, c.startSize,
+                            [&](std::string_view start) { seen = std::string(start); }),
+              c.file == "big" ? big : "abc");
+    EXPECT_EQ(seen, c.start) << c.file << " " << c.startSize;
+  }
+  const auto refuse = [](std::string_view) { throw Error("refused"); };
+  EXPECT_THROW(fs.ReadFileIf(dir / "big", 10, refuse), Error);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  bool checked = false;
+  EXPECT_THROW(fs.ReadFileIf(dir / "zero", 10, [&](std::string_view) { checked = true; }), Error);
+  EXPECT_FALSE(checked) << "a device is no file";
+}
+
 TEST(FileSystemTest, PipesAndDevicesAreNoFilesAndAreNeverRead) {
   // Opening a pipe for reading would wait for a writer for ever; /dev/zero never ends.
   test::TempDir dir;
