@@ -259,12 +259,12 @@ std::string DecodeUtf8(std::string_view in) {
   out.reserve(in.size());
   std::size_t i = 0;
   while (i < in.size()) {
+    // Well-formed sequences are themselves: a page's whole text, mostly, in one piece.
+    const std::size_t end = WellFormedUtf8End(in, i);
+    out.append(in.substr(i, end - i));
+    i = end;
+    if (i == in.size()) break;
     const auto b0 = static_cast<unsigned char>(in[i]);
-    if (b0 < 0x80) {
-      out += static_cast<char>(b0);
-      ++i;
-      continue;
-    }
     std::size_t needed = 0;
     unsigned char lower = 0x80, upper = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -464,8 +464,9 @@ std::string DecodeGb18030(std::string_view in) {
   while (i < in.size()) {
     const unsigned char first = byte(i);
     if (first < 0x80) {
-      out += static_cast<char>(first);
-      ++i;
+      const std::size_t end = AsciiRunEnd(in, i + 1);
+      out.append(in.substr(i, end - i));
+      i = end;
       continue;
     }
     if (first == 0x80) {

@@ -11,23 +11,44 @@
 
 namespace quorvel {
 
-// Appends a code point in UTF-8.
+// Appends a code point in UTF-8, in one append: a decoder's hot path.
 inline void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  std::size_t n;
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    bytes[0] = static_cast<char>(cp);
+    n = 1;
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 2;
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 3;
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 4;
   }
+  out.append(bytes, n);
+}
+
+// The end of the run of ASCII bytes that starts at pos, found eight bytes at a time.
+inline std::size_t AsciiRunEnd(std::string_view s, std::size_t pos = 0) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  while (pos + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, p + pos, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+    pos += 8;
+  }
+  while (pos < n && p[pos] < 0x80) ++pos;
+  return pos;
 }
 
 // Length of the well-formed UTF-8 sequence at pos (Unicode 15, table 3-7), or 0 when the
@@ -60,13 +81,7 @@ inline std::size_t WellFormedUtf8End(std::string_view s, std::size_t pos = 0) {
   const auto cont = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
   while (pos < n) {
     if (p[pos] < 0x80) {
-      ++pos;
-      while (pos + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, p + pos, 8);
-        if ((word & 0x8080808080808080u) != 0) break;
-        pos += 8;
-      }
+      pos = AsciiRunEnd(s, pos + 1);
       continue;
     }
     const unsigned char b0 = p[pos];

@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\xEF\xBF\xBD"
                    "b\xEF\xBF\xBD\xEF\xBF\xBD"
                    "c"},
+        // Runs of ASCII and of well-formed text longer than a word, around the errors.
+        DecodeCase{"Utf8LongRuns",
+                   "0123456789\xE4\xB8\xAD\xE4\xB8\xAD"
+                   "abcdefgh\xE4\xB8"
+                   "0123456789\xED\xA0",
+                   "UTF-8",
+                   "0123456789\xE4\xB8\xAD\xE4\xB8\xAD"
+                   "abcdefgh\xEF\xBF\xBD"
+                   "0123456789\xEF\xBF\xBD\xEF\xBF\xBD"},
+        DecodeCase{"GbkLongRuns",
+                   "0123456789\xD6\xD0"
+                   "abcdefghijklmnopq\xCE",
+                   "GBK",
+                   "0123456789\xE4\xB8\xAD"
+                   "abcdefghijklmnopq\xEF\xBF\xBD"},
         DecodeCase{"Utf8Surrogate", "\xED\xA0\x80", "UTF-8",
                    "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         DecodeCase{"Gbk", "\xD6\xD0\xCE\xC4", "GBK", "\xE4\xB8\xAD\xE6\x96\x87"},
