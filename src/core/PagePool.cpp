@@ -30,6 +30,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Sanitizers.h"
+#include "platform/Utf8.h"
 
 namespace quorvel {
 namespace {
@@ -536,6 +537,11 @@ std::string PagePool::GetPageText(const std::string& path) {
     if (const std::optional<Result> result = Take(index)) {
       switch (result->kind) {
         case Result::Kind::Text:
+          // Well-formed UTF-8 is already the text of a UTF-8 code page: not copied again.
+          if (cp_.kind() == CodePage::Kind::Utf8 &&
+              WellFormedUtf8End(result->text) == result->text.size()) {
+            return std::move(result->text);
+          }
           return cp_.FromUtf8(result->text);
         case Result::Kind::NoBody:
           return std::string();

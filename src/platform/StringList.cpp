@@ -19,10 +19,15 @@ void StringList::AddStrings(const StringList& other) {
 }
 
 std::string StringList::Text(std::string_view lineEnd) const {
-  std::size_t size = 0;
+  return TextAfter({}, lineEnd);
+}
+
+std::string StringList::TextAfter(std::string_view start, std::string_view lineEnd) const {
+  std::size_t size = start.size();
   for (const std::string& item : items_) size += item.size() + lineEnd.size();
   std::string text;
   text.reserve(size);
+  text += start;
   for (const std::string& item : items_) {
     text += item;
     text += lineEnd;
@@ -63,11 +68,7 @@ std::optional<std::size_t> StringList::IndexOfName(std::string_view name) const 
 }
 
 void StringList::SaveToFile(FileSystem& fs, const std::string& path, std::string_view start) const {
-  if (start.empty()) {
-    fs.WriteFile(path, Text());
-  } else {
-    fs.WriteFile(path, std::string(start) + Text());
-  }
+  fs.WriteFile(path, TextAfter(start, "\r\n"));
 }
 
 }  // namespace quorvel

@@ -47,6 +47,9 @@ class StringList {
   void SaveToFile(FileSystem& fs, const std::string& path, std::string_view start = {}) const;
 
  private:
+  // Text after start, in one string.
+  std::string TextAfter(std::string_view start, std::string_view lineEnd) const;
+
   std::vector<std::string> items_;
 };
 

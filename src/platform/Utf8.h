@@ -84,8 +84,22 @@ inline std::size_t WellFormedUtf8End(std::string_view s, std::size_t pos = 0) {
       pos = AsciiRunEnd(s, pos + 1);
       continue;
     }
+    // Two three-byte sequences at once, from one eight-byte load: leads E0-EF, their
+    // continuation bytes 80-BF. E0 and ED take a narrower second byte (Unicode table 3-7) and
+    // go the long way.
+    while (pos + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + pos, 8);
+      if ((word & 0x0000C0C0F0C0C0F0u) != 0x00008080E08080E0u) break;
+      const auto lead1 = static_cast<unsigned char>(word);
+      const auto lead2 = static_cast<unsigned char>(word >> 24);
+      if (lead1 == 0xE0 || lead1 == 0xED || lead2 == 0xE0 || lead2 == 0xED) break;
+      pos += 6;
+    }
+    if (pos >= n) break;
     const unsigned char b0 = p[pos];
-    // E1-EC and EE-EF take any continuation bytes (Unicode table 3-7).
+    if (b0 < 0x80) continue;
+    // E1-EC and EE-EF take any continuation bytes.
     if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && pos + 2 < n && cont(pos + 1) && cont(pos + 2)) {
       pos += 3;
       continue;

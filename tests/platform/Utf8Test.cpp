@@ -60,20 +60,55 @@ TEST(WellFormedUtf8EndTest, StopsAtTheFirstByteThatStartsNoSequence) {
             4u);
 }
 
-// Random text of the bytes that matter (ASCII, leads, continuations, bytes never in UTF-8),
-// read from every start: the fast paths must agree with the table everywhere.
+// Random text of the bytes that matter (ASCII, leads, continuations, bytes never in UTF-8) and
+// of whole sequences, well-formed or just not (CJK text, surrogates, overlongs), read from every
+// start: the fast paths must agree with the table everywhere.
 TEST(WellFormedUtf8EndTest, AgreesWithSteppingOneSequenceAtATime) {
-  const unsigned char alphabet[] = {'a',  ' ',  0x7F, 0x80, 0x8F, 0x90, 0x9F,
-                                    0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xE4,
-                                    0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
+  const std::string_view pieces[] = {"x",
+                                     "x",
+                                     "x",
+                                     " ",
+                                     "\x7F",
+                                     "\x80",
+                                     "\x8F",
+                                     "\x90",
+                                     "\x9F",
+                                     "\xA0",
+                                     "\xBF",
+                                     "\xC0",
+                                     "\xC2",
+                                     "\xDF",
+                                     "\xE0",
+                                     "\xE4",
+                                     "\xED",
+                                     "\xEF",
+                                     "\xF0",
+                                     "\xF3",
+                                     "\xF4",
+                                     "\xF5",
+                                     "\xFF",
+                                     "\xE4\xB8\xAD",
+                                     "\xE4\xB8\xAD",
+                                     "\xE4\xB8\xAD",
+                                     "\xEF\xBC\x8C",
+                                     "\xE3\x80\x82",
+                                     "\xE0\xA0\x80",
+                                     "\xE0\x9F\xBF",
+                                     "\xED\x9F\xBF",
+                                     "\xED\xA0\x80",
+                                     "\xEF\xBF\xBF",
+                                     "\xE4\xB8",
+                                     "\xC2\xA0",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xF4\x90\x80\x80"};
   std::mt19937 random(25);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const int length = static_cast<int>(random() % 40);
-    for (int i = 0; i < length; ++i) {
-      // Mostly ASCII, as pages are, so that the eight-byte steps are taken too.
-      text += random() % 3 == 0 ? static_cast<char>(alphabet[random() % sizeof alphabet]) : 'x';
-    }
+    const int length = static_cast<int>(random() % 24);
+    // Mostly one kind a text, so that the runs the fast paths take are long enough.
+    const std::size_t from = random() % 2 == 0 ? 0 : 23;
+    const std::size_t count = std::size(pieces) - from;
+    for (int i = 0; i < length; ++i) text += pieces[from + random() % count];
     for (std::size_t pos = 0; pos <= text.size(); ++pos) {
       ASSERT_EQ(WellFormedUtf8End(text, pos), StepwiseEnd(text, pos))
           << testing::PrintToString(text) << " from " << pos;
