@@ -373,9 +373,46 @@ TEST(ProgramTest, TheWindowAndTheBrowserEngineAreHandedToTheDesktopProgram) {
     EXPECT_FALSE(std::filesystem::exists(dir / "site/a/p.txt"));
   }
   // The built-in engine needs none.
-  r = test::RunProgram({"convert", dir / "site"}, test::ProgramRun().Program(dir / "alone/quorvel"));
+  r = test::RunProgram({"convert", dir / "site"},
+                       test::ProgramRun().Program(dir / "alone/quorvel"));
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(dir.Read("site/a/p.txt"), "page\r\n");
+}
+
+// A desktop program beside the program that is the program itself (a link to it, or a copy
+// under the desktop program's name) would be handed the call for ever, exec after exec: the
+// call ends with a line that names it instead.
+TEST(ProgramTest, ADesktopProgramThatIsTheProgramItselfIsAnErrorNotALoop) {
+  test::TempDir dir;
+  dir.Write("p.html", "<p>page");
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a copy");
+    const std::string folder = dir / (link ? "link" : "copy");
+    dir.MakeFolder(link ? "link" : "copy");
+    std::filesystem::copy_file(QUORVEL_BINARY, folder + "/quorvel");
+    if (link) {
+      ASSERT_EQ(symlink("quorvel", (folder + "/quorvel-desktop").c_str()), 0);
+    } else {
+      std::filesystem::copy_file(QUORVEL_BINARY, folder + "/quorvel-desktop");
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {"text", "--engine=browser", dir / "p.html"},
+         }) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const test::ProgramResult r = test::RunProgram(
+          args, test::ProgramRun().Program(folder + "/quorvel").WhileRunning([](pid_t pid) {
+            // The loop never ends of itself.
+            if (!WaitFor([&] { return test::ProcessState(pid) == 'Z'; }, std::chrono::seconds(20)))
+              kill(pid, SIGKILL);
+          }));
+      EXPECT_EQ(r.status, kExitError) << r.signal;
+      EXPECT_EQ(r.err, "quorvel: \"" + folder +
+                           "/quorvel-desktop\" is this program, not the program of the window "
+                           "and of the browser engine\n");
+      EXPECT_EQ(r.out, "");
+    }
+  }
 }
 
 // A worker program beside the program that cannot read pages (a file that is no program, or
