@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -47,11 +48,25 @@ constexpr std::size_t kAnswerHeader = 5;
 // One write a frame: the parent wakes once for it and finds it whole.
 bool WriteFrame(int fd, std::uint8_t kind, std::string_view payload) {
   const auto length = static_cast<std::uint32_t>(payload.size());
-  std::string frame(kAnswerHeader, '\0');
-  frame[0] = static_cast<char>(kind);
-  std::memcpy(frame.data() + 1, &length, 4);
-  frame += payload;
-  return WriteAll(fd, frame.data(), frame.size());
+  char header[kAnswerHeader];
+  header[0] = static_cast<char>(kind);
+  std::memcpy(header + 1, &length, 4);
+  // Header and text gathered by the kernel: the text is not copied into a frame of its own.
+  iovec parts[2] = {{header, kAnswerHeader}, {const_cast<char*>(payload.data()), payload.size()}};
+  std::size_t part = 0;
+  while (part < 2) {
+    const ssize_t n = writev(fd, parts + part, static_cast<int>(2 - part));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    // A write cut short by a full pipe goes on where it stopped.
+    auto written = static_cast<std::size_t>(n);
+    while (part < 2 && written >= parts[part].iov_len) written -= parts[part++].iov_len;
+    if (part < 2) {
+      parts[part].iov_base = static_cast<char*>(parts[part].iov_base) + written;
+      parts[part].iov_len -= written;
+    }
+  }
+  return true;
 }
 
 // The worker's requests, read through a buffer: the paths sent ahead come in one read.
@@ -190,7 +205,7 @@ int RunPageWorker(std::uint64_t memoryLimit, bool mainContent, bool linkedStyleS
                            : PageBodyText(bytes, sheets, scripting, inputEncoding);
       }
       kind = text ? kText : kNoBody;
-      if (text) payload = *text;
+      if (text) payload = std::move(*text);
     } catch (const std::bad_alloc&) {
       OutOfMemory();
     } catch (const std::exception& e) {

@@ -529,9 +529,12 @@ TEST(HostileTreesTest, PagesChangingMidRunGiveAnErrorOrSuccessNotAWrongFile) {
   int checked = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "site")) {
     if (e.path().extension() != ".txt") continue;
-    EXPECT_EQ(dir.Read(e.path().string().substr(dir.path().size() + 1)),
-              e.path().stem().string() + "\r\n")
-        << e.path();
+    // Or nothing: a page read between its file's making and its bytes (the changer writes as
+    // a program saving a page does) is empty.
+    const std::string text = dir.Read(e.path().string().substr(dir.path().size() + 1));
+    if (!text.empty()) {
+      EXPECT_EQ(text, e.path().stem().string() + "\r\n") << e.path();
+    }
     ++checked;
   }
   // A run that ends well has written the pages that stayed (some always do).
