@@ -546,7 +546,6 @@ std::optional<PagePool::Result> PagePool::Poll(const std::string& path) {
 
 std::string PagePool::GetPageText(const std::string& path) {
   const std::size_t index = Seek(path);
-  Collect(std::chrono::milliseconds(0));
   for (;;) {
     Dispatch();
     if (const std::optional<Result> result = Take(index)) {
