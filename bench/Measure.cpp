@@ -23,13 +23,13 @@
 
 namespace {
 
+// From statm, the cheapest of a process's memory files: the sampling must take little of the
+// processor that the run it measures uses, all of it with all cores at work.
 long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Resident kilobytes of pid and its descendants, found through each task's children list, so
