@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "core/PagePool.h"
 #include "core/PageWorkerProgram.h"
 #include "platform/Error.h"
 
@@ -57,12 +56,8 @@ int HandOver(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  quorvel::OpenClosedStandardDescriptors();
-  std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // A page reader of a conversion where the worker program is missing: started by the program
-  // itself, never by hand.
-  if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
+  if (const std::optional<int> worker = quorvel::StartProgram(args)) return *worker;
   // The window: only a call without arguments opens it.
   if (args.empty()) return HandOver(argv);
   // Found and held from the start: what an upgrade puts in its place later is not this version's.

@@ -7,16 +7,15 @@
 #include <QApplication>
 #include <QtGlobal>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "core/PagePool.h"
 #include "core/PageWorkerProgram.h"
 #include "gui/MainWindow.h"
 #include "gui/QtAdapters.h"
@@ -99,12 +98,8 @@ int RunWindow(int argc, char** argv, const std::string& workerProgram) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  quorvel::OpenClosedStandardDescriptors();
-  std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // A page reader of a conversion where the worker program is missing: started by the program
-  // itself, never by hand.
-  if (quorvel::IsPageWorkerCall(args)) return quorvel::RunPageWorker(args);
+  if (const std::optional<int> worker = quorvel::StartProgram(args)) return *worker;
   // Found and held from the start: what an upgrade puts in its place later is not this version's.
   const quorvel::PageWorkerProgram workers;
   // Only a call without arguments opens the window: a mistyped option would otherwise open it,

@@ -8,16 +8,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 
 #include "cli/ConvertCommand.h"
 #include "cli/TextCommand.h"
 #include "cli/Usage.h"
+#include "core/PagePool.h"
 
 namespace quorvel {
 
-void OpenClosedStandardDescriptors() {
+std::optional<int> StartProgram(const std::vector<std::string>& args) {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
@@ -26,6 +28,9 @@ void OpenClosedStandardDescriptors() {
       close(null);
     }
   }
+  std::setlocale(LC_ALL, "");
+  if (IsPageWorkerCall(args)) return RunPageWorker(args);
+  return std::nullopt;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const std::string& workerProgram,
