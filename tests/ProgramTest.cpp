@@ -351,9 +351,15 @@ TEST(ProgramTest, TheWindowAndTheBrowserEngineAreHandedToTheDesktopProgram) {
         WaitFor([&] { return LinkOf(pid, "exe").ends_with("/quorvel-desktop"); });
         ran = LinkOf(pid, "exe");
       }));
+#if QUORVEL_HAVE_BROWSER
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(r.out, "from standard input\n");
   EXPECT_EQ(ran, std::filesystem::canonical(QUORVEL_BINARY).parent_path() / "quorvel-desktop");
+#else
+  // A build without Qt WebEngine: its desktop program says so, the moment it has the call.
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_EQ(r.err, std::string("quorvel text: ") + kNoBrowserEngine + "\n");
+#endif
 
   dir.MakeFolder("alone");
   std::filesystem::copy_file(QUORVEL_BINARY, dir / "alone/quorvel");
