@@ -524,7 +524,7 @@ TEST(HostileTreesTest, PagesChangingMidRunGiveAnErrorOrSuccessNotAWrongFile) {
   const ConvertResult r = ConvertProcess({dir / "site"});
   done = true;
   changer.join();
-  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_TRUE(r.status == kExitOk || r.status == kExitError) << r.status << r.err;
   int checked = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "site")) {
@@ -533,7 +533,7 @@ TEST(HostileTreesTest, PagesChangingMidRunGiveAnErrorOrSuccessNotAWrongFile) {
     // a program saving a page does) is empty.
     const std::string text = dir.Read(e.path().string().substr(dir.path().size() + 1));
     if (!text.empty()) {
-      EXPECT_EQ(text, e.path().stem().string() + "\r\n") << e.path();
+      EXPECT_EQ(text, e.path().stem().string() + "\r\n") << e.path() << "\n" << r.err;
     }
     ++checked;
   }
