@@ -195,9 +195,7 @@ int TextCommand(const std::vector<std::string>& args, int in, std::FILE* out, st
         report(page, WithoutPageName(e.what(), page.path));
         continue;
       }
-      StringList lines;
-      lines.SetText(text);
-      std::string bytes = lines.Text("\n");
+      std::string bytes = StringList::TextOf(text, "\n");
       if (!started && !bytes.empty()) {
         bytes.insert(0, TextStart(shared.encoding));
         started = true;

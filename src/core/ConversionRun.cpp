@@ -36,11 +36,6 @@ std::string InTextCodePage(const std::string& text, const CodePage& cp, const Co
   return textCp.FromUtf8(cp.ToUtf8(text));
 }
 
-void AddHeaderAndFooter(StringList& lines, const RunOptions& options) {
-  if (!IsBlank(options.header)) lines.Insert(0, options.header);
-  if (!IsBlank(options.footer)) lines.Add(options.footer);
-}
-
 // The merged texts of a run, one per folder that gets a merged file. The texts wait on the disk
 // until the run has read its last page, so that a tree of any size costs the run's memory only
 // a few numbers per folder. All wait in one spool: one file per folder would take as many
@@ -280,12 +275,6 @@ class Run {
     view_.Status(stopped);
   }
 
-  // Writes a page's text file.
-  void Save(const StringList& lines, const std::string& file, const std::string& writer) {
-    lines.SaveToFile(fs_, file, TextStart(options_.encoding));
-    Written(file, writer, false);
-  }
-
   // Counts each file written once and names a text that an earlier write in this run put
   // there: two pages with one base name, or a page named after its folder, whose text the
   // merged file takes the place of.
@@ -329,9 +318,9 @@ class Run {
     if (options_.merged && baseName == MergedName(pageFolder)) {
       namedAfterFolder_.emplace(textFile, page);
     }
-    StringList lines;
+    std::string text;
     try {
-      lines.SetText(source_.GetPageText(page));
+      text = source_.GetPageText(page);
     } catch (const NoPageReader&) {
       throw;
     } catch (const Error& e) {
@@ -342,14 +331,40 @@ class Run {
       return;
     }
     ++summary_.pagesConverted;
-    if (options_.collapseBlankLines) CollapseBlankLines(textCp_, lines);
-    // The merged file takes the text without the page's header and footer.
-    std::string mergeText = options_.merged ? lines.Text() : std::string();
-    if (options_.perPage) {
-      AddHeaderAndFooter(lines, options_);
-      Save(lines, textFile, page);
+    // The page's lines, each ended by CR LF; the merged file takes them without the page's
+    // header and footer. Only blank lines to collapse need the lines one by one.
+    std::string lines;
+    if (options_.collapseBlankLines) {
+      StringList list;
+      list.SetText(text);
+      CollapseBlankLines(textCp_, list);
+      lines = list.Text();
+    } else {
+      lines = StringList::TextOf(text);
     }
-    if (options_.merged) merged.Add(pageFolder, baseName, std::move(mergeText));
+    if (options_.perPage) {
+      if (TextStart(options_.encoding).empty() && IsBlank(options_.header) &&
+          IsBlank(options_.footer)) {
+        fs_.WriteFile(textFile, lines);
+      } else {
+        fs_.WriteFile(textFile, PageFileText(lines));
+      }
+      Written(textFile, page, false);
+    }
+    if (options_.merged) merged.Add(pageFolder, baseName, std::move(lines));
+  }
+
+  // A page's text file: its lines after the encoding's start, between the header's line and
+  // the footer's.
+  std::string PageFileText(std::string_view lines) const {
+    const std::string_view start = TextStart(options_.encoding);
+    std::string text;
+    text.reserve(start.size() + options_.header.size() + lines.size() + options_.footer.size() + 4);
+    text += start;
+    if (!IsBlank(options_.header)) text.append(options_.header).append("\r\n");
+    text += lines;
+    if (!IsBlank(options_.footer)) text.append(options_.footer).append("\r\n");
+    return text;
   }
 
   RunView& view_;

@@ -37,6 +37,10 @@ class StringList {
   // Replaces the items with the lines of text: CR LF, a lone CR and a lone LF each end a line;
   // a line break at the very end adds no empty item.
   void SetText(std::string_view text);
+  // The text form, after start, of the list that SetText(text) makes, without making it: each
+  // line break becomes lineEnd, and a last line without one gets one.
+  static std::string TextOf(std::string_view text, std::string_view lineEnd = "\r\n",
+                            std::string_view start = {});
 
   // Index of the first item whose name part (text before the first "=") equals name, without
   // regard to ASCII letter case.

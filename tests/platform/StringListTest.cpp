@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "support/CaseName.h"
@@ -30,6 +32,16 @@ TEST_P(StringListSplitTest, SplitsAtEveryLineBreak) {
   EXPECT_EQ(list.Items(), GetParam().lines);
 }
 
+// The text form made straight from a text is that of the list split from it, with any line
+// end and start.
+TEST_P(StringListSplitTest, TheTextFormWithoutAListIsThatOfTheList) {
+  StringList list;
+  list.SetText(GetParam().text);
+  EXPECT_EQ(StringList::TextOf(GetParam().text), list.Text());
+  EXPECT_EQ(StringList::TextOf(GetParam().text, "\n", "\xEF\xBB\xBF"),
+            "\xEF\xBB\xBF" + list.Text("\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, StringListSplitTest,
     testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\nb", {"a", "b"}},
@@ -39,6 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"a\r", {"a"}}, SplitCase{"a\r\rb", {"a", "", "b"}},
                     SplitCase{"\rx\ny\r\nz", {"", "x", "y", "z"}}, SplitCase{"x\n\r\n", {"x", ""}}),
     test::CaseName());
+
+// Texts of every mix of breaks, long lines and CR LF split at any place.
+TEST(StringListTest, TheTextFormWithoutAListIsThatOfTheListForRandomTexts) {
+  std::mt19937 random(7);
+  const std::string_view pieces[] = {"\r", "\n", "\r\n", "a", "line of text", "\xE4\xB8\xAD"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    StringList list;
+    list.SetText(text);
+    ASSERT_EQ(StringList::TextOf(text), list.Text()) << testing::PrintToString(text);
+  }
+}
 
 TEST(StringListTest, TextEndsEveryItemWithCrLf) {
   StringList list;
