@@ -65,19 +65,23 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Refuses, before anything is written, a path whose file or folder is read-only. Gives the
-// permissions of the regular file already there, if any.
-std::optional<mode_t> CheckWritable(const std::string& path) {
+// Refuses, before anything is written, a path in a folder that nobody may write to. The system
+// refuses it to everyone but the superuser, who would be let through: only then is it looked at.
+void CheckFolderWritable(const std::string& path) {
+  static const bool superuser = geteuid() == 0;
   struct stat st;
-  std::optional<mode_t> existing;
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (NobodyMayWrite(st)) throw Error(CannotCreate(path, EACCES));
-    existing = st.st_mode & 07777;
-  }
-  if (stat(FolderOf(path).c_str(), &st) == 0 && NobodyMayWrite(st)) {
+  if (superuser && stat(FolderOf(path).c_str(), &st) == 0 && NobodyMayWrite(st)) {
     throw Error(CannotCreate(path, EACCES));
   }
-  return existing;
+}
+
+// Refuses a path whose regular file is read-only; gives the permissions of the regular file
+// there, if any.
+std::optional<mode_t> CheckFileWritable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (NobodyMayWrite(st)) throw Error(CannotCreate(path, EACCES));
+  return st.st_mode & 07777;
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
@@ -199,30 +203,10 @@ class NewFile {
     return std::exchange(fd_, -1);
   }
 
-  // Names the file if it has no name yet, closes it, so that a failing close is seen, and puts
-  // it in path's place. Where nothing was there (fresh, not replacing), a file without a name
-  // takes path as its name at once: one link, no rename.
-  void RenameTo(const std::string& path, bool fresh = false) {
-    if (fresh && name_.empty() && LinkAs(path)) return;
-    while (name_.empty()) {
-      TakeNextName();
-      const std::string link = "/proc/self/fd/" + std::to_string(fd_);
-      if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-      const int err = errno;
-      name_.clear();
-      if (err != EEXIST) throw Error(CannotCreate(path, err));
-    }
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    if (rc != 0) throw Error(CannotWrite(path, errno));
-    if (rename(name_.c_str(), path.c_str()) != 0) throw Error(CannotCreate(path, errno));
-    name_.clear();
-  }
-
- private:
-  // Gives the file without a name path as its name and closes it; false, leaving it open and
-  // unnamed, when something has that name by now.
+  // Gives a file without a name path as its name and closes it; false, leaving it open, when
+  // the file has a name already or something has that name.
   bool LinkAs(const std::string& path) {
+    if (!name_.empty()) return false;
     const std::string link = "/proc/self/fd/" + std::to_string(fd_);
     if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) return false;
@@ -239,6 +223,25 @@ class NewFile {
     return true;
   }
 
+  // Names the file if it has no name yet, closes it, so that a failing close is seen, and puts
+  // it in path's place.
+  void RenameTo(const std::string& path) {
+    while (name_.empty()) {
+      TakeNextName();
+      const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+      if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      const int err = errno;
+      name_.clear();
+      if (err != EEXIST) throw Error(CannotCreate(path, err));
+    }
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) throw Error(CannotWrite(path, errno));
+    if (rename(name_.c_str(), path.c_str()) != 0) throw Error(CannotCreate(path, errno));
+    name_.clear();
+  }
+
+ private:
   // Takes the next name, held for a signal before its file can exist.
   void TakeNextName() {
     static std::atomic<unsigned> counter{0};
@@ -459,13 +462,17 @@ class PosixFileSystem final : public FileSystem {
 
   static void WriteAndRename(const std::string& path, const std::function<void(int fd)>& fill,
                              bool sync) {
-    const std::optional<mode_t> oldMode = CheckWritable(path);
+    CheckFolderWritable(path);
     RemoveNewFilesOfEndedRuns(FolderOf(path));
     NewFile temp(FolderOf(path), path);
-    if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
     fill(temp.fd());
     if (sync && fsync(temp.fd()) != 0) throw Error(CannotWrite(path, errno));
-    temp.RenameTo(path, !oldMode);
+    // Most files are new: the unnamed file takes the name where nothing has it, and only a
+    // name already taken is looked at.
+    if (temp.LinkAs(path)) return;
+    const std::optional<mode_t> oldMode = CheckFileWritable(path);
+    if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
+    temp.RenameTo(path);
   }
 };
 
