@@ -104,11 +104,16 @@ TEST(WellFormedUtf8EndTest, AgreesWithSteppingOneSequenceAtATime) {
   std::mt19937 random(25);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const int length = static_cast<int>(random() % 24);
-    // Mostly one kind a text, so that the runs the fast paths take are long enough.
-    const std::size_t from = random() % 2 == 0 ? 0 : 23;
-    const std::size_t count = std::size(pieces) - from;
-    for (int i = 0; i < length; ++i) text += pieces[from + random() % count];
+    const int length = static_cast<int>(random() % 120);
+    // Mostly one kind a text, so that the runs the fast paths take are long enough: any
+    // bytes, sequences, or well-formed CJK text with a rare fault, over blocks of 64 bytes.
+    const int kind = static_cast<int>(random() % 3);
+    const std::size_t from = kind == 0 ? 0 : 23;
+    const std::size_t count = kind == 2 ? 5 : std::size(pieces) - from;
+    for (int i = 0; i < length; ++i) {
+      text += kind == 2 && random() % 200 == 0 ? pieces[random() % std::size(pieces)]
+                                               : pieces[from + random() % count];
+    }
     for (std::size_t pos = 0; pos <= text.size(); ++pos) {
       ASSERT_EQ(WellFormedUtf8End(text, pos), StepwiseEnd(text, pos))
           << testing::PrintToString(text) << " from " << pos;
