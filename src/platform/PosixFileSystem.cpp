@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#endif
 #include <ctime>
 
 #include <algorithm>
@@ -65,12 +69,28 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Whether the system lets this process write where the permissions forbid it, as it lets the
+// superuser (CAP_DAC_OVERRIDE); asked once, since the program never changes it.
+bool PermissionsOverridden() {
+#ifdef __linux__
+  static const bool overridden = [] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return true;
+    return (data[CAP_DAC_OVERRIDE / 32].effective & (1u << (CAP_DAC_OVERRIDE % 32))) != 0;
+  }();
+  return overridden;
+#else
+  return true;
+#endif
+}
+
 // Refuses, before anything is written, a path in a folder that nobody may write to. The system
-// refuses it to everyone but the superuser, who would be let through: only then is it looked at.
+// refuses it itself to every process but one that may override permissions: only then is the
+// folder looked at.
 void CheckFolderWritable(const std::string& path) {
-  static const bool superuser = geteuid() == 0;
   struct stat st;
-  if (superuser && stat(FolderOf(path).c_str(), &st) == 0 && NobodyMayWrite(st)) {
+  if (PermissionsOverridden() && stat(FolderOf(path).c_str(), &st) == 0 && NobodyMayWrite(st)) {
     throw Error(CannotCreate(path, EACCES));
   }
 }
@@ -463,15 +483,14 @@ class PosixFileSystem final : public FileSystem {
   static void WriteAndRename(const std::string& path, const std::function<void(int fd)>& fill,
                              bool sync) {
     CheckFolderWritable(path);
+    const std::optional<mode_t> oldMode = CheckFileWritable(path);
     RemoveNewFilesOfEndedRuns(FolderOf(path));
     NewFile temp(FolderOf(path), path);
+    if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
     fill(temp.fd());
     if (sync && fsync(temp.fd()) != 0) throw Error(CannotWrite(path, errno));
-    // Most files are new: the unnamed file takes the name where nothing has it, and only a
-    // name already taken is looked at.
-    if (temp.LinkAs(path)) return;
-    const std::optional<mode_t> oldMode = CheckFileWritable(path);
-    if (oldMode) fchmod(temp.fd(), *oldMode);  // the new file keeps the old one's permissions
+    // Where no file was, the unnamed file takes the name at once: one link, no rename.
+    if (!oldMode && temp.LinkAs(path)) return;
     temp.RenameTo(path);
   }
 };

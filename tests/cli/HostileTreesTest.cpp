@@ -284,6 +284,39 @@ TEST(HostileTreesTest, AnUnreadableFolderIsSkippedAndAnUnreadablePageNamed) {
   EXPECT_FALSE(dir.Exists("site/open/secret.txt"));
 }
 
+// A folder that nobody may write gets no text file, whoever runs the program: the system
+// refuses an ordinary user, and the program refuses root, or a user with root's power to
+// override permissions, whom the system would let write there.
+TEST(HostileTreesTest, AReadOnlyFolderGetsNoTextWhoeverRunsTheProgram) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  test::ProcessLimits ordinary, privileged;
+  ordinary.user = privileged.user = static_cast<int>(nobody->pw_uid);
+  ordinary.group = privileged.group = static_cast<int>(nobody->pw_gid);
+  privileged.overridePermissions = true;
+  const std::pair<const char*, test::ProcessLimits> runners[] = {{"this process's user", {}},
+                                                                 {"an ordinary user", ordinary},
+                                                                 {"a privileged user", privileged}};
+  for (const auto& [who, limits] : runners) {
+    SCOPED_TRACE(who);
+    if (limits.user >= 0 && geteuid() != 0) continue;  // only root can run as another user
+    test::TempDir dir;
+    dir.Write("site/locked/page.html", "<p>page</p>");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir / "site").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir / "site/locked").c_str(), 0555), 0);
+    const ConvertResult r = ConvertProcess({dir / "site"}, limits);
+    ASSERT_EQ(chmod((dir / "site/locked").c_str(), 0755), 0);
+    EXPECT_EQ(r.status, kExitError) << r.err;
+    EXPECT_TRUE(Contains(
+        r.err, "Cannot create file \"" + dir / "site/locked/page.txt" + "\". Permission denied"))
+        << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "site/locked"),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
 // A folder that can be listed but not entered names pages that can be neither read nor told
 // apart from folders: it is a folder not read, not a run that says nothing.
 TEST(HostileTreesTest, AFolderThatCanBeListedButNotEnteredIsNamed) {

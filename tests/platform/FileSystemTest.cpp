@@ -58,37 +58,6 @@ TEST(FileSystemTest, FileAndFolderTests) {
   EXPECT_EQ(gone.error, ENOENT);
 }
 
-// A read-only file, or a file in a read-only folder, is refused (even to the superuser, whom
-// the system would let through) and nothing is left; a file replaced keeps its permissions.
-TEST(FileSystemTest, AWriteKeepsTheOldPermissionsAndRefusesReadOnlyPlaces) {
-  test::TempDir dir;
-  dir.Write("kept/r.txt", "kept");
-  ASSERT_EQ(chmod((dir / "kept/r.txt").c_str(), 0444), 0);
-  dir.MakeFolder("locked");
-  ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
-  dir.Write("own/o.txt", "old");
-  ASSERT_EQ(chmod((dir / "own/o.txt").c_str(), 0640), 0);
-  for (const std::string file : {"kept/r.txt", "locked/new.txt"}) {
-    SCOPED_TRACE(file);
-    try {
-      RealFileSystem().WriteFile(dir / file, "new");
-      ADD_FAILURE() << "written";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Cannot create file \"" + (dir / file) + "\". " + SystemReason(EACCES));
-    }
-  }
-  EXPECT_EQ(dir.Read("kept/r.txt"), "kept");
-  EXPECT_EQ(ListAll(dir / "kept").size(), 3u) << "a new file is left";  // with . and ..
-  EXPECT_EQ(ListAll(dir / "locked").size(), 2u) << "a new file is left";
-  RealFileSystem().WriteFile(dir / "own/o.txt", "new");
-  EXPECT_EQ(dir.Read("own/o.txt"), "new");
-  struct stat st {};
-  ASSERT_EQ(stat((dir / "own/o.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  ASSERT_EQ(chmod((dir / "locked").c_str(), 0755), 0);  // for the folder's removal
-}
-
 TEST(FileSystemTest, APrivateFolderIsMadeOnceAndOnlyWhereItCanBe) {
   test::TempDir dir;
   FileSystem& fs = RealFileSystem();
@@ -265,6 +234,39 @@ TEST(FileSystemTest, AWriteThatRunsOutOfSpaceLeavesTheOldFileWholeAndNoPart) {
     EXPECT_FALSE(fs.IsFile(dir / "new.txt"));
     EXPECT_EQ(ListAll(dir.path()).size(), 3u) << "a temporary file is left";
   }
+}
+
+// A read-only file, or a file in a read-only folder, is refused (even to the superuser, whom
+// the system would let through) before a byte is written, so that a full disk changes nothing
+// of the refusal, and nothing is left; a file replaced keeps its permissions.
+TEST(FileSystemTest, AWriteKeepsTheOldPermissionsAndRefusesReadOnlyPlaces) {
+  test::TempDir dir;
+  dir.Write("kept/r.txt", "kept");
+  ASSERT_EQ(chmod((dir / "kept/r.txt").c_str(), 0444), 0);
+  dir.MakeFolder("locked");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
+  dir.Write("own/o.txt", "old");
+  ASSERT_EQ(chmod((dir / "own/o.txt").c_str(), 0640), 0);
+  for (const std::string file : {"kept/r.txt", "locked/new.txt"}) {
+    SCOPED_TRACE(file);
+    try {
+      const FileSizeLimit full(4096);
+      RealFileSystem().WriteFile(dir / file, std::string(10000, 'x'));
+      ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot create file \"" + (dir / file) + "\". " + SystemReason(EACCES));
+    }
+  }
+  EXPECT_EQ(dir.Read("kept/r.txt"), "kept");
+  EXPECT_EQ(ListAll(dir / "kept").size(), 3u) << "a new file is left";  // with . and ..
+  EXPECT_EQ(ListAll(dir / "locked").size(), 2u) << "a new file is left";
+  RealFileSystem().WriteFile(dir / "own/o.txt", "new");
+  EXPECT_EQ(dir.Read("own/o.txt"), "new");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "own/o.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0755), 0);  // for the folder's removal
 }
 
 }  // namespace

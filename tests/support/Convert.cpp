@@ -4,11 +4,15 @@
 #include "support/Convert.h"
 
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -54,7 +58,18 @@ ConvertResult ConvertProcess(const std::vector<std::string>& args, ProcessLimits
     }
     if (limits.group >= 0 && setgroups(0, nullptr) != 0) _exit(126);
     if (limits.group >= 0 && setgid(static_cast<gid_t>(limits.group)) != 0) _exit(126);
+    if (limits.overridePermissions && prctl(PR_SET_KEEPCAPS, 1L, 0L, 0L, 0L) != 0) _exit(126);
     if (limits.user >= 0 && setuid(static_cast<uid_t>(limits.user)) != 0) _exit(126);
+    if (limits.overridePermissions) {
+      // Kept through the program's start as an ambient capability.
+      const std::uint32_t bit = 1u << CAP_DAC_OVERRIDE;
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {{bit, bit, bit}, {}};
+      if (syscall(SYS_capset, &header, data) != 0 ||
+          prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_OVERRIDE, 0L, 0L) != 0) {
+        _exit(126);
+      }
+    }
     if (limits.environment) {
       execve(pointers[0], pointers.data(), environment.data());
     } else {

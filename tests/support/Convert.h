@@ -24,6 +24,9 @@ struct ProcessLimits {
   long fileSizeBytes = -1;  // files may grow to this size at most, as on a full disk
   int user = -1;            // runs as this user and group, when given
   int group = -1;
+  // Run as that user, it keeps the power to override file permissions that root has
+  // (CAP_DAC_OVERRIDE), as a service or container given that power alone does.
+  bool overridePermissions = false;
   // The program's whole environment ("NAME=value" each), when given; else this process's.
   std::optional<std::vector<std::string>> environment;
 };
