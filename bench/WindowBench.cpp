@@ -99,6 +99,13 @@ Timing WindowRun(quorvel::MainWindow& form, const std::string& tree) {
   return timing;
 }
 
+// The text files that a run left in tree.
+void RemoveTexts(const std::string& tree) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tree)) {
+    if (e.is_regular_file() && e.path().extension() == ".txt") std::filesystem::remove(e.path());
+  }
+}
+
 // Pages that take the page reader a while each (unclosed formatting elements, which the
 // parser handles in quadratic time), so that the window mostly waits.
 std::string SlowTree() {
@@ -152,8 +159,11 @@ int main(int argc, char** argv) {
 
   const auto best = [&](const std::string& folder, Timing& convert, Timing& window) {
     for (int i = 0; i < runs; ++i) {
-      // Alternated, so that both meet the machine in the same state.
+      // Alternated, so that both meet the machine in the same state, and each writes its text
+      // files where none are: replacing a file costs more than making one.
+      RemoveTexts(folder);
       if (const Timing t = Convert(quorvel, folder); t.seconds < convert.seconds) convert = t;
+      RemoveTexts(folder);
       if (const Timing t = WindowRun(form, folder); t.seconds < window.seconds) window = t;
     }
   };

@@ -665,7 +665,10 @@ void MainWindow::ProgressStep() {
 }
 
 void MainWindow::Status(const RunStatus& status) {
-  lblPercent->setText(texts::StatusText(status));
+  const QString text = texts::StatusText(status);
+  // Most pages leave the percentage as it was: nothing to measure, lay out or paint again.
+  if (status.kind == RunStatus::Kind::Percent && text == lblPercent->text()) return;
+  lblPercent->setText(text);
   // The tip goes with the status it explains: a run that shows none leaves both as they were.
   // It changes only where the run's notes can have: not at every page.
   if (status.kind != RunStatus::Kind::Percent) lblPercent->setToolTip(RunTip());
