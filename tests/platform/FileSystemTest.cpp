@@ -102,12 +102,20 @@ TEST(FileSystemTest, ReadingAFolderOrAMissingFileRaises) {
 
 // A file's start is read without the rest: a multi-gigabyte file under a page's name costs no
 // more than its first bytes. A file larger than the buffer shows a read that stops in time.
-TEST(FileSystemTest, TheStartOfAFileIsItsFirstBytesOnly) {
+// A file of 200,000 bytes (a's, then b's) and one of three, to read from.
+class FileSystemReadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("big", big);
+    dir.Write("short", "abc");
+  }
+
   test::TempDir dir;
   const std::string big = std::string(100000, 'a') + std::string(100000, 'b');
-  dir.Write("big", big);
-  dir.Write("short", "abc");
   FileSystem& fs = RealFileSystem();
+};
+
+TEST_F(FileSystemReadTest, TheStartOfAFileIsItsFirstBytesOnly) {
   EXPECT_EQ(fs.ReadFileStart(dir / "big", 70000), big.substr(0, 70000));
   EXPECT_EQ(fs.ReadFileStart(dir / "big", 1445), std::string(1445, 'a'));
   EXPECT_EQ(fs.ReadFileStart(dir / "short", 1445), "abc");
@@ -120,12 +128,7 @@ TEST(FileSystemTest, TheStartOfAFileIsItsFirstBytesOnly) {
 
 // A file read whole once its start has passed a check, on one descriptor: the check sees the
 // first bytes only (all of a short file), and its error refuses the file.
-TEST(FileSystemTest, AFileIsReadWholeOnlyOnceItsStartPasses) {
-  test::TempDir dir;
-  const std::string big = std::string(100000, 'a') + std::string(100000, 'b');
-  dir.Write("big", big);
-  dir.Write("short", "abc");
-  FileSystem& fs = RealFileSystem();
+TEST_F(FileSystemReadTest, AFileIsReadWholeOnlyOnceItsStartPasses) {
   const struct {
     std::string file;
     std::size_t startSize;
