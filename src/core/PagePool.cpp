@@ -31,7 +31,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Sanitizers.h"
-#include "platform/Utf8.h"
 
 namespace quorvel {
 namespace {
@@ -391,7 +390,7 @@ PagePool::Result PagePool::Ended(Worker& worker, const std::string& page) const 
           "The page reader ended unexpectedly" + how + " while reading page \"" + page + "\""};
 }
 
-void PagePool::Collect(std::chrono::milliseconds wait) {
+bool PagePool::Collect(std::chrono::milliseconds wait) {
   std::vector<pollfd> fds;
   std::vector<Worker*> owners;
   for (Worker& worker : workers_) {
@@ -399,7 +398,7 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
     fds.push_back(pollfd{worker.process->output(), POLLIN, 0});
     owners.push_back(&worker);
   }
-  if (fds.empty()) return;
+  if (fds.empty()) return false;
   // Wake in time for the nearest page limit.
   auto timeout = wait;
   if (const auto deadline = NextDeadline()) {
@@ -422,6 +421,7 @@ void PagePool::Collect(std::chrono::milliseconds wait) {
            Result{Result::Kind::Error, PageTakesTooLong(pages_[page], options_.pageTimeout)});
     }
   }
+  return true;
 }
 
 // Reads what the worker's pipe holds, up to a buffer's worth, and takes the whole answers in
@@ -536,27 +536,28 @@ std::optional<PagePool::Result> PagePool::Take(std::size_t index) {
   return result;
 }
 
-std::optional<PagePool::Result> PagePool::Poll(const std::string& path) {
+std::optional<PagePool::Result> PagePool::Poll(const std::string& path,
+                                               std::chrono::milliseconds wait) {
   const std::size_t index = Seek(path);
-  Dispatch();
-  if (std::optional<Result> result = Take(index)) return result;
-  Collect(std::chrono::milliseconds(0));
-  return Take(index);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    Dispatch();
+    if (std::optional<Result> result = Take(index)) return result;
+    const auto left = std::max(
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()),
+        std::chrono::milliseconds(0));
+    if (!Collect(left) || left.count() == 0) return Take(index);
+  }
 }
 
 std::string PagePool::GetPageText(const std::string& path) {
   const std::size_t index = Seek(path);
   for (;;) {
     Dispatch();
-    if (const std::optional<Result> result = Take(index)) {
+    if (std::optional<Result> result = Take(index)) {
       switch (result->kind) {
         case Result::Kind::Text:
-          // Well-formed UTF-8 is already the text of a UTF-8 code page: not copied again.
-          if (cp_.kind() == CodePage::Kind::Utf8 &&
-              WellFormedUtf8End(result->text) == result->text.size()) {
-            return std::move(result->text);
-          }
-          return cp_.FromUtf8(result->text);
+          return cp_.TakeFromUtf8(std::move(result->text));
         case Result::Kind::NoBody:
           return std::string();
         case Result::Kind::Error:

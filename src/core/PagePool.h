@@ -71,9 +71,10 @@ class PagePool final : public PageTextSource {
   // announced: a stopped run's reading must not go on behind it.
   void StopAll();
 
-  // Without waiting: the page's result when it is ready (taken, like GetPageText takes it),
-  // else nothing; reading goes on meanwhile.
-  std::optional<Result> Poll(const std::string& path);
+  // The page's result when it is ready (taken, like GetPageText takes it), waiting for it at
+  // most `wait` while the workers read; else nothing, and reading goes on meanwhile.
+  std::optional<Result> Poll(const std::string& path,
+                             std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
   // What to wait for before the next Poll can find more: the workers' answers, and the time
   // limit of the page nearest to it (nothing without a limit).
@@ -96,7 +97,8 @@ class PagePool final : public PageTextSource {
   // Holds a page's result until the run takes it.
   void Keep(std::size_t page, Result result);
   void Dispatch();
-  void Collect(std::chrono::milliseconds wait);
+  // Takes the answers that come within `wait`; false when no worker has a page to answer.
+  bool Collect(std::chrono::milliseconds wait);
   void Receive(Worker& worker);
   void Fail(Worker& worker, const std::optional<Result>& result);
   // Why a worker's output ended before its answer to the page: the page's error, or none of

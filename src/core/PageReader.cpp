@@ -138,10 +138,10 @@ std::string PageReader::GetPageText(const std::string& path) {
   if (body == nullptr) return std::string();
   if (mainContent_) {
     const std::vector<ScriptedMarkup> markup = document->Markup();
-    if (!markup.empty()) return textCp_.FromUtf8(ScriptedMainText(markup, fileNames_));
+    if (!markup.empty()) return textCp_.TakeFromUtf8(ScriptedMainText(markup, fileNames_));
   }
   // The body's rendered text, in the text code page.
-  return textCp_.FromUtf8(body->RenderedText());
+  return textCp_.TakeFromUtf8(body->RenderedText());
 }
 
 void PageReader::SetMainContent(bool mainContent) {

@@ -11,7 +11,8 @@ class PooledEngine::Page final : public HtmlDocument, public HtmlElement {
  public:
   explicit Page(std::optional<std::string> text) : text_(std::move(text)) {}
   HtmlElement* Body() override { return text_ ? this : nullptr; }
-  std::string RenderedText() override { return *text_; }
+  // Handed over, not copied: a page's text is read once.
+  std::string RenderedText() override { return std::move(*text_); }
 
  private:
   std::optional<std::string> text_;  // nothing: no body
@@ -37,18 +38,20 @@ void PooledEngine::Navigate(std::string_view address) {
   busy_ = true;
   // Only absolute paths are pages; anything else completes without a document.
   path_ = address.starts_with('/') ? std::string(address) : std::string();
-  Poll(generation_);
+  // Most pages are read within a few milliseconds of being asked for: waiting for them here,
+  // as a run without a window does, costs one sleep on the workers' pipes, where a pass of the
+  // window's event loop with a notifier for each worker costs several times the processor.
+  // The wait is short enough that the window still answers at once.
+  Poll(generation_, kBriefWait);
 }
 
-// Looks for the page's result; while it is not read, looks again when a worker answers or a
-// page's time is up.
-void PooledEngine::Poll(unsigned generation) {
+void PooledEngine::Poll(unsigned generation, std::chrono::milliseconds wait) {
   if (generation != generation_) return;
   watch_.reset();
   if (!path_.empty()) {
     std::optional<PagePool::Result> result;
     try {
-      result = pool_.Poll(path_);
+      result = pool_.Poll(path_, wait);
     } catch (const std::exception& e) {
       result = PagePool::Result{PagePool::Result::Kind::Error, e.what()};
     }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +40,12 @@ class PooledEngine final : public HtmlEngine {
   void SetMainContent(bool mainContent) { pool_.SetMainContent(mainContent); }
 
  private:
+  // How long Navigate waits for its page before leaving the wait to the event queue.
+  static constexpr std::chrono::milliseconds kBriefWait{10};
   class Page;
-  void Poll(unsigned generation);
+  // Looks for the page's result, waiting for it at most `wait`; while it is not read, looks
+  // again when a worker answers or a page's time is up.
+  void Poll(unsigned generation, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
   EventQueue& events_;
   PagePool pool_;

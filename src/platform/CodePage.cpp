@@ -172,6 +172,11 @@ std::string CodePage::FromUtf8(std::string_view utf8) const {
   return iconv.Convert(utf8, replace);
 }
 
+std::string CodePage::TakeFromUtf8(std::string&& utf8) const {
+  if (kind_ == Kind::Utf8 && WellFormedUtf8End(utf8, 0) == utf8.size()) return std::move(utf8);
+  return FromUtf8(std::string_view(utf8));
+}
+
 std::string CodePage::ToUtf8(std::string_view narrow) const {
   const auto escape = [](std::string_view in, std::size_t pos, std::string& out) -> std::size_t {
     AppendEscape(out, static_cast<unsigned char>(in[pos]));

@@ -39,6 +39,9 @@ class CodePage {
   // code page's default character; a no-break space falls back to a space, as Windows'
   // best-fit tables do.
   std::string FromUtf8(std::string_view utf8) const;
+  // The same for a text given up: well-formed UTF-8 into the UTF-8 code page is the text
+  // itself, not copied (a page's text, mostly).
+  std::string TakeFromUtf8(std::string&& utf8) const;
   // Converts from this code page to UTF-8. Bytes that are no character of the code page are
   // kept as escapes (U+DC80..U+DCFF, as Python's "surrogateescape" does), which FromUtf8 turns
   // back into the same bytes: a path read from the disk survives the round trip.

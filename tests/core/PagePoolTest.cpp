@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/ConversionRun.h"
@@ -150,6 +152,27 @@ TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
     pool.SetPageTimeout(std::chrono::milliseconds(0));
     EXPECT_EQ(pool.GetPageText(dir / "fine.html"), "fine");
   }
+  EXPECT_EQ(Children(), 0);
+}
+
+// A look for a page waits for it as long as it is asked to, and no longer: the window's thread
+// waits so for a page about to come, and leaves a slow one to its event loop.
+TEST(PagePoolTest, ALookForAPageWaitsAsLongAsAsked) {
+  test::TempDir dir;
+  dir.Write("slow.html", SlowPage());
+  dir.Write("fine.html", "<p>fine");
+  PagePool pool(Pool(2, 4, std::chrono::milliseconds(0)), CodePage::Utf8());
+  pool.WillRead({dir / "fine.html", dir / "slow.html"});
+  const std::optional<PagePool::Result> fine =
+      pool.Poll(dir / "fine.html", std::chrono::seconds(60));
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine->kind, PagePool::Result::Kind::Text);
+  EXPECT_EQ(fine->text, "fine");
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pool.Poll(dir / "slow.html", std::chrono::milliseconds(200)));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(200));
+  EXPECT_FALSE(pool.Poll(dir / "slow.html"));
+  pool.StopAll();
   EXPECT_EQ(Children(), 0);
 }
 

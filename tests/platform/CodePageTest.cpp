@@ -113,6 +113,24 @@ TEST(CodePageTest, IdeographicSpace) {
 
 // Page text, as the gb18030 decoder gives it, written back in a Chinese code page: the bytes the
 // page had, never the A3A0 that also decodes to U+3000.
+// A text given up is converted as one lent: well-formed UTF-8 into UTF-8 is kept, the rest as
+// FromUtf8 makes it.
+TEST(CodePageTest, ATextGivenUpConvertsAsOneLent) {
+  const std::string texts[] = {
+      "",
+      "plain",
+      "\xE4\xB8\xAD\xE6\x96\x87\xC2\xA0\xF0\x9F\x98\x80",
+      "bad\xFF\xFEx\xC3",
+      "\xE4\xB8\xAD\xED\xB3\xBF",  // an escaped byte, which FromUtf8 gives back as itself
+      "\xE4\xB8",                  // a sequence cut at the end
+  };
+  for (const CodePage& cp : {CodePage::Utf8(), CodePage::Gbk(), CodePage::Gb18030()}) {
+    for (const std::string& text : texts) {
+      EXPECT_EQ(cp.TakeFromUtf8(std::string(text)), cp.FromUtf8(text)) << cp.name() << ": " << text;
+    }
+  }
+}
+
 TEST(CodePageTest, DecodedPageTextEncodesToItsBytes) {
   struct Case {
     const char* utf8;
