@@ -77,12 +77,16 @@ QPlainTextEdit* MakeMemo(QGroupBox* group) {
 // The width of the status label when it shows a percentage.
 constexpr int kStatusWidth = 88;
 
-// How often the status strip shows the run's progress.
-constexpr std::chrono::milliseconds kStatusPaintPeriod{40};
+// How often the status strip shows the run's progress: ten times a second reads as smooth,
+// and each paint of it costs the run's thread as much as several pages.
+constexpr std::chrono::milliseconds kStatusPaintPeriod{100};
 
-// The wait for a page on pbGetTxt: from empty to full in twenty steps, then again.
+// The wait for a page on pbGetTxt: from empty to full in twenty steps, then again. A page
+// read sooner than kWaitShownAfter leaves the bar full: most take a millisecond, and a bar
+// emptied and filled for each of them would only flicker.
 constexpr int kWaitMax = 100;
 constexpr int kWaitStep = 5;
+constexpr std::chrono::milliseconds kWaitShownAfter{100};
 
 // The property of an option box that holds the value the settings store for it.
 constexpr const char* kTag = "Tag";
@@ -577,7 +581,8 @@ void MainWindow::Locked() {
   runNotes_.clear();
   // Pages come by hundreds a second: painting the strip for each would cost the run more than
   // the eye can see.
-  pnl1->setUpdatesEnabled(false);
+  for (QWidget* part : StatusParts()) part->setUpdatesEnabled(false);
+  statusPainted_ = {};
   statusPaint_.start();
 }
 
@@ -585,7 +590,7 @@ void MainWindow::Unlocked() {
   SetEnabledInputs(true);
   btnStartSwith->setText(Text(texts::kBtnStartSwith));
   statusPaint_.stop();
-  pnl1->setUpdatesEnabled(true);
+  for (QWidget* part : StatusParts()) part->setUpdatesEnabled(true);
 }
 
 bool MainWindow::StopRequested() {
@@ -599,9 +604,24 @@ bool MainWindow::ConvertTopPages(int pages) {
 }
 
 void MainWindow::PaintStatusNow() {
-  pnl1->setUpdatesEnabled(true);
-  pnl1->repaint();
-  pnl1->setUpdatesEnabled(false);
+  const std::array<QWidget*, 3> parts = StatusParts();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    Shown shown;
+    shown.geometry = parts[i]->geometry();
+    if (const auto* bar = qobject_cast<const QProgressBar*>(parts[i])) {
+      shown.value = bar->value();
+      shown.maximum = bar->maximum();
+    } else {
+      shown.text = lblPercent->text();
+    }
+    // A bar drawn again costs the run's thread as much as a few pages: the wait's indicator
+    // mostly stands full, and the percentage changes only every hundredth of the pages.
+    if (statusPainted_[i] == shown) continue;
+    statusPainted_[i] = shown;
+    parts[i]->setUpdatesEnabled(true);
+    parts[i]->repaint();
+    parts[i]->setUpdatesEnabled(false);
+  }
 }
 
 void MainWindow::SetEnabledInputs(bool enabled) {
@@ -665,10 +685,11 @@ void MainWindow::ProgressStep() {
 }
 
 void MainWindow::Status(const RunStatus& status) {
-  const QString text = texts::StatusText(status);
-  // Most pages leave the percentage as it was: nothing to measure, lay out or paint again.
-  if (status.kind == RunStatus::Kind::Percent && text == lblPercent->text()) return;
-  lblPercent->setText(text);
+  // Most pages leave the percentage as it was: nothing to write, measure, lay out or paint.
+  const bool percent = status.kind == RunStatus::Kind::Percent;
+  if (percent && status.percent == shownPercent_) return;
+  shownPercent_ = percent ? status.percent : -1;
+  lblPercent->setText(texts::StatusText(status));
   // The tip goes with the status it explains: a run that shows none leaves both as they were.
   // It changes only where the run's notes can have: not at every page.
   if (status.kind != RunStatus::Kind::Percent) lblPercent->setToolTip(RunTip());
@@ -697,10 +718,16 @@ void MainWindow::PageWaitReport(PageWait wait) {
   switch (wait) {
     case PageWait::Started:
       pbGetTxtBar_->SetMax(kWaitMax);
-      pbGetTxtBar_->SetPosition(0);
       pbGetTxtBar_->SetStep(kWaitStep);
+      waitStarted_ = std::chrono::steady_clock::now();
+      waitShown_ = false;
       break;
     case PageWait::Step:
+      if (!waitShown_) {
+        if (std::chrono::steady_clock::now() - waitStarted_ < kWaitShownAfter) break;
+        waitShown_ = true;
+        pbGetTxtBar_->SetPosition(0);
+      }
       pbGetTxtBar_->StepIt();
       break;
     case PageWait::Ended:

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
+#include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,8 +142,11 @@ class MainWindow final : public QWidget, private RunView {
   // The folder a path stands for: itself, or the folder of a page file.
   std::optional<QString> FolderOf(const std::string& path) const;
   void FitStatus();
-  // During a run the status strip is painted a few times a second, not at every page.
+  // During a run the status strip is painted a few times a second, not at every page, and only
+  // the parts of it that changed.
   void PaintStatusNow();
+  // The status strip's parts that a run changes, painted by PaintStatusNow.
+  std::array<QWidget*, 3> StatusParts() const { return {lblPercent, pbSwith, pbGetTxt}; }
   QString RunTip() const;
   // The folder a dialog's path names, bytes that Qt could not decode included.
   std::string ChosenFolder(const QString& chosen) const;
@@ -164,9 +169,22 @@ class MainWindow final : public QWidget, private RunView {
   // Mht=1, read only too: web archives (.mht, .mhtml) are pages of the runs.
   bool webArchives_ = false;
   std::unique_ptr<QtProgressBar> pbGetTxtBar_;
+  // The wait for the page under way began then; the bar shows it only once it lasts.
+  std::chrono::steady_clock::time_point waitStarted_;
+  bool waitShown_ = false;
+  int shownPercent_ = -1;  // the percentage lblPercent shows; -1: another status
   std::unique_ptr<QtProgressBar> pbSwithBar_;
   std::unique_ptr<PageReader> reader_;
   QTimer statusPaint_;
+  // What each of StatusParts showed when last painted.
+  struct Shown {
+    QString text;
+    int value = 0;
+    int maximum = 0;
+    QRect geometry;
+    bool operator==(const Shown&) const = default;
+  };
+  std::array<std::optional<Shown>, 3> statusPainted_;
   QString unreadFolders_;  // of the run under way: which, and why
   QStringList runNotes_;   // of the run under way: pages not read and texts replaced, and why
   bool running_ = false;

@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "gui/QtAdapters.h"
@@ -694,8 +695,10 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
   // Whenever the run waits for a page, note what the window shows.
   std::vector<std::pair<QString, int>> seen;
   bool locked = true;
-  // The wait's indicator runs from 0 to 100 in steps of 5.
+  // The wait's indicator runs from 0 to 100 in steps of 5. Full after the first page, it stays
+  // so for pages that come at once: it does not flicker.
   bool waitInSteps = true;
+  std::set<int> waitsAfterFirstPage;
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -704,6 +707,7 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
     locked = locked && w.LockedForARun();
     const int waited = w.form->pbGetTxt->value();
     waitInSteps = waitInSteps && w.form->pbGetTxt->maximum() == 100 && waited % 5 == 0;
+    if (w.form->pbSwith->value() > 1) waitsAfterFirstPage.insert(waited);
   });
   watch.start();
   w.form->btnStartSwith->click();
@@ -713,6 +717,7 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
                       {"已完成1%", 1}, {"已完成0%", 2}, {"已完成33%", 3}}));
   EXPECT_TRUE(locked);
   EXPECT_TRUE(waitInSteps);
+  EXPECT_EQ(waitsAfterFirstPage, std::set<int>{100});
   EXPECT_TRUE(w.AllInputs(true));
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
   EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -1323,11 +1328,18 @@ TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
   w.form->edtHtmlDir->setText(QString::fromStdString(w.dir / "site"));
   bool stopped = false;
   std::chrono::steady_clock::time_point stopAt;
+  // The wait for the slow page shows on its indicator, which moves from empty.
+  std::vector<int> waitShown;
   QTimer watch;
   watch.setInterval(20);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     // The first page is done and the slow one under way.
     if (stopped || w.form->lblPercent->text() != QStringLiteral("已完成0%")) return;
+    if (const int waited = w.form->pbGetTxt->value();
+        waited < 100 && (waitShown.empty() || waitShown.back() != waited)) {
+      waitShown.push_back(waited);
+    }
+    if (waitShown.size() < 3) return;
     stopped = true;
     stopAt = std::chrono::steady_clock::now();
     w.form->btnStartSwith->click();
@@ -1336,7 +1348,7 @@ TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
   w.form->btnStartSwith->click();
   watch.stop();
   const auto tookAfterStop = std::chrono::steady_clock::now() - stopAt;
-  ASSERT_TRUE(stopped);
+  ASSERT_TRUE(stopped);  // after the indicator showed three steps of the wait
   EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已停止，已转换1页"));
   EXPECT_EQ(w.dir.Read("site/a/1.txt"), "one\r\n");
   EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));
