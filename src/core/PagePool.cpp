@@ -402,8 +402,9 @@ bool PagePool::Collect(std::chrono::milliseconds wait) {
   // Wake in time for the nearest page limit.
   auto timeout = wait;
   if (const auto deadline = NextDeadline()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        *deadline - std::chrono::steady_clock::now());
+    // Rounded up: a wait of nothing would look again and again until the limit.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
     timeout = std::min(timeout, std::max(left, std::chrono::milliseconds(0)));
   }
   const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));

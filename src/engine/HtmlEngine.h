@@ -14,7 +14,8 @@ namespace quorvel {
 class HtmlElement {
  public:
   virtual ~HtmlElement() = default;
-  // The element's text as the engine renders it, without markup, in UTF-8. Raises Error.
+  // The element's text as the engine renders it, without markup, in UTF-8. Raises Error. An
+  // engine may hand its text over: read it once.
   virtual std::string RenderedText() = 0;
 };
 

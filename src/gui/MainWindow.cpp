@@ -268,6 +268,7 @@ MainWindow::MainWindow(Environment environment) : env_(std::move(environment)) {
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(lbl4, &ClickLabel::clicked, this, [this] { lbl4Click(); });
   statusPaint_.setInterval(kStatusPaintPeriod);
+  pnl1->installEventFilter(this);
   connect(&statusPaint_, &QTimer::timeout, this, [this] { PaintStatusNow(); });
   // Every change of state, also one the program makes, runs the click handler.
   for (QCheckBox* box : {chk1, chk2, chk3, chkAutoDelRow, chkNaturalOrder, chkMainContent}) {
@@ -613,15 +614,28 @@ void MainWindow::PaintStatusNow() {
       shown.maximum = bar->maximum();
     } else {
       shown.text = lblPercent->text();
+      shown.colour = lblPercent->palette().color(QPalette::WindowText).rgba();
     }
     // A bar drawn again costs the run's thread as much as a few pages: the wait's indicator
     // mostly stands full, and the percentage changes only every hundredth of the pages.
     if (statusPainted_[i] == shown) continue;
-    statusPainted_[i] = shown;
+    paintingStatus_ = true;
     parts[i]->setUpdatesEnabled(true);
     parts[i]->repaint();
     parts[i]->setUpdatesEnabled(false);
+    paintingStatus_ = false;
+    statusPainted_[i] = shown;
   }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The strip painted for another reason (the window activated or uncovered, a box closed over
+  // it) was painted without the parts whose updates a run holds: they are painted again at the
+  // next tick.
+  if (watched == pnl1 && event->type() == QEvent::Paint && !paintingStatus_) {
+    statusPainted_ = {};
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::SetEnabledInputs(bool enabled) {

@@ -105,6 +105,8 @@ class MainWindow final : public QWidget, private RunView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Notes when the status strip was painted other than by PaintStatusNow.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Esc during a run stops it, as the start button does then.
   void keyPressEvent(QKeyEvent* event) override;
   // A folder, or a page file (.htm, .html; .mht, .mhtml with Mht=1) for its folder, dropped on
@@ -179,14 +181,16 @@ class MainWindow final : public QWidget, private RunView {
   // What each of StatusParts showed when last painted.
   struct Shown {
     QString text;
+    QRgb colour = 0;
     int value = 0;
     int maximum = 0;
     QRect geometry;
     bool operator==(const Shown&) const = default;
   };
   std::array<std::optional<Shown>, 3> statusPainted_;
-  QString unreadFolders_;  // of the run under way: which, and why
-  QStringList runNotes_;   // of the run under way: pages not read and texts replaced, and why
+  bool paintingStatus_ = false;  // PaintStatusNow is under way
+  QString unreadFolders_;        // of the run under way: which, and why
+  QStringList runNotes_;         // of the run under way: pages not read and texts replaced, and why
   bool running_ = false;
   bool stopRequested_ = false;  // the run under way is asked to stop before its next page
   bool pressedInRun_ = false;   // btnStartSwith's press, not let go yet, came during a run

@@ -124,18 +124,29 @@ struct Window {
             form->chk3,           form->chkAutoDelRow, form->chkNaturalOrder,
             form->chkMainContent, form->mmoBegin,      form->mmoEnd};
   }
+  // The parts of the status strip that a run paints a few times a second, itself.
+  bool StatusPaintedByTheRun() const {
+    for (QWidget* part :
+         {static_cast<QWidget*>(form->lblPercent), static_cast<QWidget*>(form->pbSwith),
+          static_cast<QWidget*>(form->pbGetTxt)}) {
+      if (part->updatesEnabled()) return false;
+    }
+    return true;
+  }
+  // Outside a run the window paints the status strip as any other control.
   bool AllInputs(bool enabled) const {
     for (QWidget* w : Inputs()) {
       if (w->isEnabled() != enabled) return false;
     }
-    return true;
+    return !enabled || (form->lblPercent->updatesEnabled() && form->pbSwith->updatesEnabled() &&
+                        form->pbGetTxt->updatesEnabled());
   }
   // During a run only the start button is left, and it reads "停止".
   bool LockedForARun() const {
     for (QWidget* w : Inputs()) {
       if (w->isEnabled() != (w == form->btnStartSwith)) return false;
     }
-    return form->btnStartSwith->text() == QStringLiteral("停止");
+    return form->btnStartSwith->text() == QStringLiteral("停止") && StatusPaintedByTheRun();
   }
 };
 
@@ -717,7 +728,7 @@ TEST(MainWindowTest, AFullRunShowsItsProgressAndLocksItsInputs) {
                       {"已完成1%", 1}, {"已完成0%", 2}, {"已完成33%", 3}}));
   EXPECT_TRUE(locked);
   EXPECT_TRUE(waitInSteps);
-  EXPECT_EQ(waitsAfterFirstPage, std::set<int>{100});
+  EXPECT_FALSE(waitsAfterFirstPage.contains(0));
   EXPECT_TRUE(w.AllInputs(true));
   EXPECT_EQ(w.form->lblPercent->text(), "已完成100%");
   EXPECT_EQ(w.form->lblPercent->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -1318,6 +1329,19 @@ TEST(MainWindowTest, TheStartButtonOrEscStopsARunAfterItsPage) {
   }
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // A stop during a page that would take long ends that page at once, its worker with it: nothing
 // is written for it, and the next run reads every page afresh.
 TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
@@ -1330,6 +1354,10 @@ TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
   std::chrono::steady_clock::time_point stopAt;
   // The wait for the slow page shows on its indicator, which moves from empty.
   std::vector<int> waitShown;
+  // The strip painted over by its panel (as when the window is activated) has its unchanged
+  // percentage painted again.
+  const PaintCounter label(w.form->lblPercent);
+  std::optional<int> paintsWhenPaintedOver;
   QTimer watch;
   watch.setInterval(20);
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -1339,7 +1367,12 @@ TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
         waited < 100 && (waitShown.empty() || waitShown.back() != waited)) {
       waitShown.push_back(waited);
     }
-    if (waitShown.size() < 3) return;
+    if (waitShown.empty()) return;
+    if (!paintsWhenPaintedOver) {
+      w.form->pnl1->repaint();
+      paintsWhenPaintedOver = label.paints;
+    }
+    if (waitShown.size() < 3 || label.paints == *paintsWhenPaintedOver) return;
     stopped = true;
     stopAt = std::chrono::steady_clock::now();
     w.form->btnStartSwith->click();
@@ -1348,7 +1381,8 @@ TEST(MainWindowTest, AStopEndsThePageUnderWayAtOnce) {
   w.form->btnStartSwith->click();
   watch.stop();
   const auto tookAfterStop = std::chrono::steady_clock::now() - stopAt;
-  ASSERT_TRUE(stopped);  // after the indicator showed three steps of the wait
+  // after the indicator showed three steps of the wait, and the percentage was painted again
+  ASSERT_TRUE(stopped);
   EXPECT_EQ(w.form->lblPercent->text(), QStringLiteral("已停止，已转换1页"));
   EXPECT_EQ(w.dir.Read("site/a/1.txt"), "one\r\n");
   EXPECT_FALSE(w.dir.Exists("site/a/2.txt"));

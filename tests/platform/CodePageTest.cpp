@@ -111,8 +111,6 @@ TEST(CodePageTest, IdeographicSpace) {
   EXPECT_EQ(CodePage::ForCodeset("ISO-8859-1").IdeographicSpace(), "");
 }
 
-// Page text, as the gb18030 decoder gives it, written back in a Chinese code page: the bytes the
-// page had, never the A3A0 that also decodes to U+3000.
 // A text given up is converted as one lent: well-formed UTF-8 into UTF-8 is kept, the rest as
 // FromUtf8 makes it.
 TEST(CodePageTest, ATextGivenUpConvertsAsOneLent) {
@@ -131,6 +129,8 @@ TEST(CodePageTest, ATextGivenUpConvertsAsOneLent) {
   }
 }
 
+// Page text, as the gb18030 decoder gives it, written back in a Chinese code page: the bytes the
+// page had, never the A3A0 that also decodes to U+3000.
 TEST(CodePageTest, DecodedPageTextEncodesToItsBytes) {
   struct Case {
     const char* utf8;
