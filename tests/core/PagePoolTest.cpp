@@ -131,10 +131,17 @@ TEST(PagePoolTest, WithAnErrorInTheTreeTooTheOutputIsTheSame) {
   EXPECT_EQ(many.writes, single.writes);
 }
 
-TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
+// A page that takes far longer than any limit the tests set, and one read at once.
+class PagePoolLimitTest : public testing::Test {
+ protected:
+  PagePoolLimitTest() {
+    dir.Write("slow.html", SlowPage());
+    dir.Write("fine.html", "<p>fine");
+  }
   test::TempDir dir;
-  dir.Write("slow.html", SlowPage());
-  dir.Write("fine.html", "<p>fine");
+};
+
+TEST_F(PagePoolLimitTest, APathologicalPageIsStoppedAtItsLimit) {
   {
     // One worker: the fine page waits behind the slow one and is sent again after it.
     PagePool pool(Pool(1, 4, std::chrono::seconds(1)), CodePage::Utf8());
@@ -157,10 +164,7 @@ TEST(PagePoolTest, APathologicalPageIsStoppedAtItsLimit) {
 
 // A look for a page waits for it as long as it is asked to, and no longer: the window's thread
 // waits so for a page about to come, and leaves a slow one to its event loop.
-TEST(PagePoolTest, ALookForAPageWaitsAsLongAsAsked) {
-  test::TempDir dir;
-  dir.Write("slow.html", SlowPage());
-  dir.Write("fine.html", "<p>fine");
+TEST_F(PagePoolLimitTest, ALookForAPageWaitsAsLongAsAsked) {
   PagePool pool(Pool(2, 4, std::chrono::milliseconds(0)), CodePage::Utf8());
   pool.WillRead({dir / "fine.html", dir / "slow.html"});
   const std::optional<PagePool::Result> fine =
